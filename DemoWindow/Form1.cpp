@@ -1,0 +1,352 @@
+#include "DemoWindow/Form1.h"
+
+#include "Platform/InputBox.h"
+#include "Platform/MsgBox.h"
+#include "Platform/NumberConversion.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+// Continue-on-error: a step that fails is abandoned and the handler goes on.
+template <typename Step> void Try(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+const char* const kInitialLines[] = {
+    "This is a normal listbox.",
+    "The listbox is a very useful control,",
+    "however it can be limited.",
+    "But with the help of a little API you can do much more with it",
+    "than it does by itself.",
+    "This Class Module will greately improve the",
+    "standard listbox's functionality.coded by Tolvex example",
+};
+
+constexpr int kButtonLeft = 4800;
+constexpr int kButtonWidth = 1755;
+constexpr int kButtonHeight = 255;
+constexpr int kCheckHeight = 195;
+constexpr int kLabelHeight = 195;
+
+} // namespace
+
+Form1::Form1(QWidget* parent) : Form(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("List extention example by Tolvex"));
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+    SetClientSize(6600, 3690);
+
+    // Created first, so that it lies beneath every other control and its
+    // tooltip shows over the bare background only.
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setToolTip(QStringLiteral("Tolvex inc"));
+    Label1->setAutoFillBackground(false);
+    Label1->setAccessibleName(QStringLiteral("Label1"));
+    Place(Label1, 0, 0, 15255, 11175);
+
+    List1 = new ListBox(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setAccessibleName(QStringLiteral("List"));
+    Place(List1, 120, 120, 4575, 1815);
+    List1->ToolTipText(QStringLiteral("Tolvex inc"));
+    for (const char* line : kInitialLines) {
+        SendMessageA(List1->hWnd(), LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(line));
+    }
+
+    ckHScroll = new QCheckBox(QStringLiteral("Horizontal Scroll"), this);
+    ckHScroll->setObjectName(QStringLiteral("ckHScroll"));
+    Place(ckHScroll, kButtonLeft, 60, kButtonWidth, kCheckHeight);
+
+    Command1 = Button("Command1", QStringLiteral("Set Index"), 300, QStringLiteral("set index"));
+    Command2 = Button("Command2", QStringLiteral("Get Item"), 600, QStringLiteral("get index"));
+    Command5 =
+        Button("Command5", QStringLiteral("Modify Item"), 960, QStringLiteral("modify item"));
+    Command3 =
+        Button("Command3", QStringLiteral("Insert Item"), 1320, QStringLiteral("insert item"));
+
+    ckDup = new QCheckBox(QStringLiteral("Check For Dup"), this);
+    ckDup->setObjectName(QStringLiteral("ckDup"));
+    ckDup->setToolTip(QStringLiteral("check for duplicates"));
+    Place(ckDup, kButtonLeft, 1680, kButtonWidth, kCheckHeight);
+
+    Command4 = Button("Command4", QStringLiteral("Remove All Dups"), 1920,
+                      QStringLiteral("remoce duplicates"));
+    Command6 = Button("Command6", QStringLiteral("Remove Selected"), 2280,
+                      QStringLiteral("remove selected"));
+    Command8 = Button("Command8", QStringLiteral("Load List"), 2640, QStringLiteral("load list"));
+    Command7 = Button("Command7", QStringLiteral("Save List"), 3000, QStringLiteral("save list"));
+    Command9 =
+        Button("Command9", QStringLiteral("Clear List"), 3360, QStringLiteral("clear list."));
+
+    lblSelected = StatusLabel("lblSelected", 2160, 2775);
+    lblSIndex = StatusLabel("lblSIndex", 2520, 2820);
+    lblCount = StatusLabel("lblCount", 2880, 2820);
+    m_labelHeight = PixelsY(kLabelHeight);
+
+    // Keyboard focus follows the designed tab order; labels take no focus.
+    QWidget* order[] = {List1,    ckHScroll, Command1, Command2, Command3, ckDup,
+                        Command4, Command5,  Command6, Command7, Command8, Command9};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(5);
+
+    CD1 = new CommonDialog(this);
+    CD1->setObjectName(QStringLiteral("CD1"));
+
+    mnuMenu = new QMenu(QStringLiteral("Menu"), this);
+    mnuMenu->setObjectName(QStringLiteral("mnuMenu"));
+    mnuM1 = mnuMenu->addAction(QStringLiteral("Menu Item 1"));
+    mnuM1->setObjectName(QStringLiteral("mnuM1"));
+    mnuM2 = mnuMenu->addAction(QStringLiteral("Menu Item 2"));
+    mnuM2->setObjectName(QStringLiteral("mnuM2"));
+    mnuM3 = mnuMenu->addAction(QStringLiteral("Menu Item 3"));
+    mnuM3->setObjectName(QStringLiteral("mnuM3"));
+
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
+    connect(Command7, &QPushButton::clicked, this, &Form1::Command7_Click);
+    connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
+    connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
+    connect(ckHScroll, &QCheckBox::clicked, this, &Form1::ckHScroll_Click);
+    connect(List1, &ListBox::MouseMove, this, &Form1::List1_MouseMove);
+    connect(List1, &ListBox::MouseUp, this, &Form1::List1_MouseUp);
+
+    Form_Load();
+    Timer1->start();
+}
+
+Form1::~Form1() = default;
+
+clsLB& Form1::cLB() {
+    if (!m_cLB) {
+        m_cLB = std::make_unique<clsLB>();
+    }
+    return *m_cLB;
+}
+
+QPushButton* Form1::Button(const char* Name, const QString& Caption, int Top, const QString& Tip) {
+    auto* button = new QPushButton(Caption, this);
+    button->setObjectName(QLatin1String(Name));
+    button->setToolTip(Tip);
+    button->setAutoDefault(false);
+    Place(button, kButtonLeft, Top, kButtonWidth, kButtonHeight);
+    return button;
+}
+
+QLabel* Form1::StatusLabel(const char* Name, int Top, int Width) {
+    auto* label = new QLabel(QStringLiteral("Label1"), this);
+    label->setObjectName(QLatin1String(Name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setMargin(0);
+    Place(label, 60, Top, Width, kLabelHeight);
+    return label;
+}
+
+int Form1::Value(const QCheckBox* Box) {
+    switch (Box->checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void Form1::AutoSize(QLabel* Label, const QString& Caption) {
+    if (Label->text() == Caption) {
+        return;
+    }
+    Label->setText(Caption);
+    Label->resize(Label->width(), std::max(m_labelHeight, Label->heightForWidth(Label->width())));
+}
+
+void Form1::Form_Load() {
+    cLB().BindList(List1);
+}
+
+void Form1::Timer1_Timer() {
+    clsLB& lb = cLB();
+    AutoSize(lblSelected, QStringLiteral("Selected: ") + lb.Text());
+    AutoSize(lblSIndex, QStringLiteral("Index: ") + QString::number(lb.ListIndex()));
+    AutoSize(lblCount, QStringLiteral("Count: ") + QString::number(lb.ListCount()));
+    SetTop(lblSIndex, HeightOf(lblSelected) + TopOf(lblSelected));
+    SetTop(lblCount, HeightOf(lblSIndex) + TopOf(lblSIndex));
+}
+
+void Form1::Command1_Click() {
+    clsLB& lb = cLB();
+    int32_t index = 0;
+    const auto answer = InputBox(QStringLiteral("Enter New Index:"), QStringLiteral("Set Index"),
+                                 QStringLiteral("0"), this);
+    if (!answer) {
+        return;
+    }
+    Try([&] {
+        if (const auto value = ToInt32(*answer)) {
+            index = *value;
+        }
+    });
+    Try([&] { lb.ListIndex(index); });
+}
+
+void Form1::Command2_Click() {
+    clsLB& lb = cLB();
+    int32_t index = 0;
+    const auto answer = InputBox(QStringLiteral("Enter Index To Find:"),
+                                 QStringLiteral("Find Item"), QStringLiteral("0"), this);
+    if (!answer) {
+        return;
+    }
+    Try([&] {
+        if (const auto value = ToInt32(*answer)) {
+            index = *value;
+        }
+    });
+    Try([&] {
+        const QString item = lb.List(index);
+        MsgBox(QStringLiteral("The Item with the index of ") + QString::number(index) +
+                   QStringLiteral(" is:\r\n\r\n") + item,
+               MsgBoxStyle::OkOnly, QString(), this);
+    });
+}
+
+void Form1::Command3_Click() {
+    clsLB& lb = cLB();
+    const auto item = InputBox(QStringLiteral("Enter Item Text:"), QStringLiteral("Insert Item"),
+                               QString(), this);
+    if (!item) {
+        return;
+    }
+    const auto position = InputBox(QStringLiteral("Enter Item Index (Optional):"),
+                                   QStringLiteral("Insert Item"), QString(), this);
+    if (!position) {
+        return;
+    }
+    const bool checkDup = Value(ckDup) != 0;
+    if (position->isEmpty()) {
+        Try([&] { lb.AddItem(*item, -1, checkDup); });
+        return;
+    }
+    const auto index = ToInt32(*position);
+    if (!index) {
+        return;
+    }
+    Try([&] { lb.AddItem(*item, *index, checkDup); });
+}
+
+void Form1::Command4_Click() {
+    cLB().RemoveDuplicateEntries(false);
+}
+
+void Form1::Command5_Click() {
+    clsLB& lb = cLB();
+    if (lb.ListIndex() == -1) {
+        MsgBox(QStringLiteral("You must select an item to modify."), MsgBoxStyle::Information,
+               QStringLiteral("Error"), this);
+        return;
+    }
+    const auto text =
+        InputBox(QStringLiteral("Enter New Text:"), QStringLiteral("Modify Item"), QString(), this);
+    if (!text) {
+        return;
+    }
+    Try([&] { lb.ModifyItem(lb.ListIndex(), *text); });
+}
+
+void Form1::Command6_Click() {
+    clsLB& lb = cLB();
+    if (lb.ListIndex() == -1) {
+        MsgBox(QStringLiteral("You must select an item to remove."), MsgBoxStyle::Information,
+               QStringLiteral("Error"), this);
+        return;
+    }
+    lb.RemoveItem(lb.ListIndex());
+}
+
+void Form1::Command7_Click() {
+    clsLB& lb = cLB();
+    try {
+        CD1->DialogTitle(QStringLiteral("Save List"));
+        CD1->Filter(QStringLiteral("Text Files|*.txt"));
+        CD1->CancelError(true);
+        CD1->ShowSave();
+        // Every existing file counts, hidden ones included, so that none is
+        // overwritten without the question.
+        const QFileInfo existing(CD1->FileName());
+        if (existing.exists() && existing.isFile()) {
+            const int answer =
+                MsgBox(QStringLiteral("The file ") + CD1->FileTitle() +
+                           QStringLiteral(" already exists.\r\n") +
+                           QStringLiteral("Are you sure you want to overwrite it?"),
+                       MsgBoxStyle::YesNo, QStringLiteral("Confirm Overwrite"), this);
+            if (answer == MsgBoxResult::No) {
+                return;
+            }
+        }
+        const QString path = CD1->FileName();
+        if (!lb.SaveListToFile(path, false)) {
+            MsgBox(QStringLiteral("The list could not be saved to ") + CD1->FileTitle() +
+                       QStringLiteral(": ") + lb.ErrorString(),
+                   MsgBoxStyle::Information, QStringLiteral("Error"), this);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void Form1::Command8_Click() {
+    clsLB& lb = cLB();
+    try {
+        CD1->DialogTitle(QStringLiteral("Load List"));
+        CD1->Filter(QStringLiteral("Text Files|*.txt"));
+        CD1->CancelError(true);
+        CD1->ShowOpen();
+        QString path = CD1->FileName();
+        if (!lb.LoadListFromFile(path, true)) {
+            MsgBox(QStringLiteral("The list could not be loaded from ") + CD1->FileTitle() +
+                       QStringLiteral(": ") + lb.ErrorString(),
+                   MsgBoxStyle::Information, QStringLiteral("Error"), this);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void Form1::Command9_Click() {
+    cLB().Clear();
+}
+
+void Form1::ckHScroll_Click() {
+    cLB().HorizontalScroll(Value(ckHScroll) == 1);
+}
+
+void Form1::List1_MouseMove(int16_t Button, int16_t, float X, float Y) {
+    cLB().ExtendToolTip(Button, X, Y);
+}
+
+void Form1::List1_MouseUp(int16_t Button, int16_t, float X, float Y) {
+    if (Button != 2) {
+        return;
+    }
+    cLB().RightClickMenu(*this, *mnuMenu, X, Y);
+}

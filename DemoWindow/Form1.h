@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ListExtension/clsLB.h"
+#include "Platform/CommonDialog.h"
+#include "Platform/Form.h"
+#include "Platform/ListBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+// The demonstration window: the list List1, pre-filled with seven lines and
+// driven through one clsLB, nine command buttons and two check boxes, three
+// status labels kept current by a 5-millisecond timer, a file dialog and a
+// popup menu. Every control's objectName is its name below.
+class Form1 : public Form {
+    Q_OBJECT
+
+  public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The window's one list extension, created on first use.
+    clsLB& cLB();
+
+    ListBox* List1;
+    QCheckBox* ckHScroll;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command5;
+    QPushButton* Command3;
+    QCheckBox* ckDup;
+    QPushButton* Command4;
+    QPushButton* Command6;
+    QPushButton* Command8;
+    QPushButton* Command7;
+    QPushButton* Command9;
+    QLabel* lblSelected;
+    QLabel* lblSIndex;
+    QLabel* lblCount;
+    QLabel* Label1;
+    QTimer* Timer1;
+    CommonDialog* CD1;
+    QMenu* mnuMenu;
+    QAction* mnuM1;
+    QAction* mnuM2;
+    QAction* mnuM3;
+
+  public slots:
+    // Binds cLB to List1.
+    void Form_Load();
+    // Shows the selected text, the selected index and the count.
+    void Timer1_Timer();
+    // Set Index: selects the item whose index the user types.
+    void Command1_Click();
+    // Get Item: shows the text of the item whose index the user types.
+    void Command2_Click();
+    // Insert Item: inserts a typed text at a typed position or at the end.
+    void Command3_Click();
+    // Remove All Dups: removes duplicates, yielding between steps.
+    void Command4_Click();
+    // Modify Item: replaces the selected item with a typed text.
+    void Command5_Click();
+    // Remove Selected: removes the selected item.
+    void Command6_Click();
+    // Save List: saves the list to a file chosen in the save dialog.
+    void Command7_Click();
+    // Load List: appends the lines of a file chosen in the open dialog.
+    void Command8_Click();
+    // Clear List: removes every item.
+    void Command9_Click();
+    // Horizontal Scroll: switches the sideways scroll range on and off.
+    void ckHScroll_Click();
+    // Shows the item under the pointer as the list's tooltip.
+    void List1_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+    // Opens the popup menu over the item under a right-button release.
+    void List1_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+
+    // A check box's value: 0 unchecked, 1 checked, 2 grayed.
+    static int Value(const QCheckBox* Box);
+
+  private:
+    void AutoSize(QLabel* Label, const QString& Caption);
+    QPushButton* Button(const char* Name, const QString& Caption, int Top, const QString& Tip);
+    QLabel* StatusLabel(const char* Name, int Top, int Width);
+
+    std::unique_ptr<clsLB> m_cLB;
+    int m_labelHeight = 0;
+};

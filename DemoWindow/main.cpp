@@ -1,0 +1,10 @@
+#include "DemoWindow/Form1.h"
+#include "Platform/Application.h"
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("Tolvex example"));
+    Form1 window;
+    window.show();
+    return Application::exec();
+}

@@ -1,0 +1,197 @@
+#include "ListExtension/ListFileReader.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kChunk = size_t{1} << 20;
+
+// Windows-1252 bytes 0x80 to 0x9F; the unassigned ones map to the control
+// characters of the same value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+ListFileReader::ListFileReader(const QString& Path) : m_path(Path) {}
+
+ListFileReader::~ListFileReader() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+void ListFileReader::Fail(int error) {
+    m_failed = true;
+    m_error = QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool ListFileReader::Open() {
+    if (m_path.isEmpty()) {
+        m_failed = true;
+        m_error = QStringLiteral("No file name was given");
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(m_path);
+    // Non-blocking, so that opening a named pipe returns at once; the check
+    // below refuses it before anything is read.
+    m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) {
+        Fail(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) {
+        Fail(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        Fail(EISDIR);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        m_failed = true;
+        m_error = QStringLiteral("Not a regular file");
+        return false;
+    }
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    m_buffer.resize(kChunk);
+    return true;
+}
+
+bool ListFileReader::Fill() {
+    while (true) {
+        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        if (got > 0) {
+            m_pos = 0;
+            m_end = static_cast<size_t>(got);
+            return true;
+        }
+        if (got == 0) {
+            m_eof = true;
+            return false;
+        }
+        if (errno != EINTR) {
+            Fail(errno);
+            return false;
+        }
+    }
+}
+
+bool ListFileReader::NextLine(std::string& Line) {
+    Line.clear();
+    if (m_fd < 0 || m_failed) {
+        return false;
+    }
+    bool any = false;
+    while (true) {
+        if (m_pos == m_end) {
+            if (m_eof || !Fill()) {
+                return !m_failed && any;
+            }
+        }
+        if (m_skipLineFeed) {
+            m_skipLineFeed = false;
+            if (m_buffer[m_pos] == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        const char* start = m_buffer.data() + m_pos;
+        const void* cr = std::memchr(start, '\r', m_end - m_pos);
+        if (cr == nullptr) {
+            Line.append(start, m_end - m_pos);
+            m_pos = m_end;
+            any = true;
+            continue;
+        }
+        const auto length = static_cast<size_t>(static_cast<const char*>(cr) - start);
+        Line.append(start, length);
+        m_pos += length + 1;
+        m_skipLineFeed = true;
+        return true;
+    }
+}
+
+bool ListFileReader::IsValidUtf8(std::string_view Bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const size_t n = Bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= n) {
+            return false;
+        }
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string ListFileReader::ToUtf8(std::string_view Line) {
+    if (IsValidUtf8(Line)) {
+        return std::string(Line);
+    }
+    std::string out;
+    out.reserve(Line.size() * 2);
+    for (char ch : Line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80 && c <= 0x9F) {
+            AppendUtf8(out, kCp1252High[c - 0x80]);
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,327 @@
+#include "ListExtension/clsLB.h"
+
+#include "ListExtension/ListFileReader.h"
+#include "Platform/NumberConversion.h"
+#include "Platform/Screen.h"
+#include "Platform/Yield.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QSaveFile>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+LPARAM TextParam(const QByteArray& bytes) {
+    return reinterpret_cast<LPARAM>(bytes.constData());
+}
+
+LPARAM TextParam(const std::string& bytes) {
+    return reinterpret_cast<LPARAM>(bytes.c_str());
+}
+
+WPARAM IndexParam(int32_t index) {
+    return static_cast<WPARAM>(static_cast<std::intptr_t>(index));
+}
+
+// Pointer position in twips to whole pixels at Twips twips a pixel; the
+// quotient is formed in double precision.
+int32_t TwipsToPixels(float Position, float TwipsPerPixel) {
+    if (!(TwipsPerPixel != 0.0f) || !std::isfinite(TwipsPerPixel)) {
+        throw std::domain_error("Division by zero");
+    }
+    return RoundToInt32(static_cast<double>(Position) / static_cast<double>(TwipsPerPixel));
+}
+
+// Writes Bytes to device, failing when not every byte was taken.
+bool WriteAll(QFileDevice& device, const std::string& bytes) {
+    return device.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+           static_cast<qint64>(bytes.size());
+}
+
+} // namespace
+
+LRESULT clsLB::Send(UINT Msg, WPARAM wParam, LPARAM lParam) const {
+    const HWND handle = m_LBox != nullptr ? m_LBox->hWnd() : 0;
+    return SendMessageA(handle, Msg, wParam, lParam);
+}
+
+bool clsLB::BindList(ListBox* LBox) {
+    m_LBox = LBox;
+    return m_LBox != nullptr && static_cast<int32_t>(m_LBox->hWnd()) > 0;
+}
+
+std::string clsLB::ReadItemBytes(int32_t Index) const {
+    const LRESULT length = Send(LB_GETTEXTLEN, IndexParam(Index), 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT got =
+        Send(LB_GETTEXT, IndexParam(Index), reinterpret_cast<LPARAM>(buffer.data()));
+    if (got < 0) {
+        return {};
+    }
+    buffer.resize(static_cast<size_t>(std::min(got, length)));
+    return buffer;
+}
+
+QString clsLB::ReadItemText(int32_t Index) const {
+    const std::string bytes = ReadItemBytes(Index);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString clsLB::Text() const {
+    return ReadItemText(ListIndex());
+}
+
+QString clsLB::List(int32_t Index) const {
+    return ReadItemText(Index);
+}
+
+int32_t clsLB::ListCount() const {
+    return static_cast<int32_t>(Send(LB_GETCOUNT, 0, 0));
+}
+
+int32_t clsLB::ListIndex() const {
+    if (m_LBox == nullptr) {
+        return -1;
+    }
+    return static_cast<int32_t>(Send(LB_GETCURSEL, 0, 0));
+}
+
+void clsLB::ListIndex(int32_t Index) {
+    Send(LB_SETCURSEL, IndexParam(Index), 0);
+}
+
+void clsLB::AddItem(const QString& Item, int32_t Index, bool CheckForDuplicateEntry) {
+    if (Index == -1) {
+        Index = ListCount();
+    }
+    const QByteArray bytes = Item.toUtf8();
+    if (CheckForDuplicateEntry && Send(LB_FINDSTRINGEXACT, 0, TextParam(bytes)) != LB_ERR) {
+        return;
+    }
+    Send(LB_INSERTSTRING, IndexParam(Index), TextParam(bytes));
+}
+
+void clsLB::ModifyItem(int32_t Index, const QString& Item) {
+    RemoveItem(Index);
+    Send(LB_INSERTSTRING, IndexParam(Index), TextParam(Item.toUtf8()));
+}
+
+void clsLB::RemoveItem(int32_t Index) {
+    Send(LB_DELETESTRING, IndexParam(Index), 0);
+}
+
+void clsLB::Clear() {
+    if (m_LBox != nullptr) {
+        m_LBox->Clear();
+    }
+}
+
+void clsLB::AppendLine(std::string_view Bytes) {
+    const std::string text(Bytes);
+    Send(LB_INSERTSTRING, IndexParam(-1), TextParam(text));
+}
+
+bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
+    m_ErrorString.clear();
+    ListFileReader reader(FilePath);
+    if (!reader.Open()) {
+        m_ErrorString = reader.ErrorString();
+        return false;
+    }
+    std::string line;
+    while (reader.NextLine(line)) {
+        // The list holds texts up to a NUL; a line's text ends at its first NUL.
+        const size_t nul = line.find('\0');
+        if (nul != std::string::npos) {
+            line.resize(nul);
+        }
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) {
+            continue;
+        }
+        const std::string text = ListFileReader::ToUtf8(line);
+        if (!AllowDups) {
+            const size_t begin = text.find_first_not_of(' ');
+            const size_t end = text.find_last_not_of(' ');
+            const std::string trimmed = text.substr(begin, end - begin + 1);
+            if (Send(LB_FINDSTRINGEXACT, 0, TextParam(trimmed)) != LB_ERR) {
+                continue;
+            }
+        }
+        AppendLine(text);
+    }
+    if (reader.Failed()) {
+        m_ErrorString = reader.ErrorString();
+        return false;
+    }
+    FilePath.clear();
+    return true;
+}
+
+bool clsLB::SaveListToFile(const QString& OutputFile, bool AppendFile) {
+    m_ErrorString.clear();
+    if (OutputFile.isEmpty()) {
+        m_ErrorString = QStringLiteral("No file name was given");
+        return false;
+    }
+    const QFileInfo target(OutputFile);
+    if (target.exists() && !target.isFile()) {
+        m_ErrorString = target.isDir() ? QStringLiteral("Is a directory")
+                                       : QStringLiteral("Not a regular file");
+        return false;
+    }
+
+    QSaveFile replacement(OutputFile);
+    QFile appended(OutputFile);
+    QFileDevice& file =
+        AppendFile ? static_cast<QFileDevice&>(appended) : static_cast<QFileDevice&>(replacement);
+    const QIODevice::OpenMode mode =
+        AppendFile ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly;
+    if (!file.open(mode)) {
+        m_ErrorString = file.errorString();
+        return false;
+    }
+
+    constexpr size_t kChunk = size_t{1} << 20;
+    std::string chunk;
+    chunk.reserve(kChunk + 4096);
+    bool ok = true;
+    const int32_t count = ListCount();
+    for (int32_t i = 0; ok && i < count; ++i) {
+        chunk += ReadItemBytes(i);
+        chunk += "\r\n";
+        if (chunk.size() >= kChunk) {
+            ok = WriteAll(file, chunk);
+            chunk.clear();
+        }
+    }
+    ok = ok && WriteAll(file, chunk) && file.flush();
+    if (ok) {
+        ok = AppendFile ? (appended.close(), appended.error() == QFileDevice::NoError)
+                        : replacement.commit();
+    }
+    if (!ok) {
+        m_ErrorString = file.errorString();
+        if (m_ErrorString.isEmpty() || file.error() == QFileDevice::NoError) {
+            m_ErrorString = QStringLiteral("The file could not be written");
+        }
+        if (!AppendFile) {
+            replacement.cancelWriting();
+        }
+        return false;
+    }
+    return true;
+}
+
+void clsLB::RemoveDuplicateEntries(bool FastLag) {
+    int32_t count = ListCount();
+    if (count <= 0) {
+        return;
+    }
+    const QPointer<QWidget> window = m_LBox != nullptr ? m_LBox->window() : nullptr;
+    const bool wasShown = window != nullptr && window->isVisible();
+    int32_t i = 0;
+    while (i < count) {
+        const std::string s = ReadItemBytes(i);
+        if (s.empty()) {
+            ++i;
+        } else {
+            const LRESULT r = Send(LB_FINDSTRINGEXACT, 0, TextParam(s));
+            // Another item holds the text only when the search names one.
+            if (r == i || r == LB_ERR) {
+                ++i;
+            } else {
+                Send(LB_DELETESTRING, IndexParam(i), 0);
+                --count;
+            }
+        }
+        if (!FastLag) {
+            DoEvents();
+            if (m_LBox == nullptr || window == nullptr || (wasShown && !window->isVisible())) {
+                return;
+            }
+        }
+    }
+}
+
+int32_t clsLB::ItemFromPointer(float X, float Y) const {
+    const int32_t px = TwipsToPixels(X, Screen::TwipsPerPixelX());
+    const int32_t py = TwipsToPixels(Y, Screen::TwipsPerPixelY());
+    const int64_t product = static_cast<int64_t>(py) * 65536;
+    if (product < INT32_MIN || product > INT32_MAX) {
+        throw std::overflow_error("Overflow");
+    }
+    const int64_t packed = product + px;
+    if (packed < INT32_MIN || packed > INT32_MAX) {
+        throw std::overflow_error("Overflow");
+    }
+    return static_cast<int32_t>(Send(LB_ITEMFROMPOINT, 0, static_cast<LPARAM>(packed)));
+}
+
+void clsLB::ExtendToolTip(int16_t Button, float X, float Y) {
+    if (Button != 0 || m_LBox == nullptr) {
+        return;
+    }
+    const int32_t r = ItemFromPointer(X, Y);
+    const int32_t n = ListCount();
+    if (m_LBox == nullptr) {
+        return;
+    }
+    if (r > n - 1 || r < 0) {
+        m_LBox->ToolTipText(QString());
+        return;
+    }
+    m_LBox->ToolTipText(ReadItemText(r));
+}
+
+void clsLB::RightClickMenu(Form& MForm, QMenu& PopMenu, float X, float Y) {
+    if (m_LBox == nullptr) {
+        return;
+    }
+    const int32_t r = ItemFromPointer(X, Y);
+    const int32_t n = ListCount();
+    if (r < n) {
+        ListIndex(r);
+        MForm.PopupMenu(PopMenu);
+    }
+}
+
+void clsLB::HorizontalScroll(bool m_New_HScroll) {
+    m_HScroll = m_New_HScroll;
+    if (m_LBox == nullptr) {
+        return;
+    }
+    if (!m_HScroll) {
+        Send(LB_SETHORIZONTALEXTENT, 0, 0);
+        return;
+    }
+    const int32_t n = ListCount();
+    int32_t longest = 0;
+    qsizetype longestLength = List(0).length();
+    for (int32_t i = 0; i < n; ++i) {
+        const qsizetype length = List(i).length();
+        if (length > longestLength) {
+            longest = i;
+            longestLength = length;
+        }
+    }
+    const QString s = List(longest) + QLatin1Char(' ');
+    int32_t pixels = 0;
+    QWidget* parent = m_LBox->Parent();
+    if (const Form* form = qobject_cast<const Form*>(parent)) {
+        const int32_t width = RoundToInt32(form->TextWidth(s));
+        pixels = RoundToInt32(
+            form->ScaleX(static_cast<float>(width), form->ScaleMode(), Form::vbPixels));
+    } else {
+        const QWidget* measured = parent != nullptr ? parent : m_LBox.data();
+        pixels = RoundToInt32(QFontMetricsF(measured->font()).horizontalAdvance(s));
+    }
+    Send(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(std::max(pixels, 0)), 0);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Platform/Form.h"
+#include "Platform/ListBox.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+// A list extension bound to one ListBox. It keeps no copy of the items, the
+// count or the selection: every answer is asked of the control at the time of
+// the call, through its list messages. Unbound, or once the control is gone,
+// reads answer an empty text, 0 or -1 and every other operation does nothing.
+// Failures of the few operations that compute (ExtendToolTip, RightClickMenu,
+// HorizontalScroll) are thrown as exceptions derived from std::exception.
+class clsLB {
+  public:
+    // Binds the component to LBox, replacing any earlier control. Answers
+    // whether LBox has a window handle; the control stays bound either way.
+    bool BindList(ListBox* LBox);
+
+    // The text of the selected item, or an empty text when none is selected.
+    QString Text() const;
+
+    // The text of item Index, read whole; an invalid index gives an empty text.
+    QString List(int32_t Index) const;
+
+    // The number of items.
+    int32_t ListCount() const;
+
+    // The selected index, or -1 when none is selected.
+    int32_t ListIndex() const;
+
+    // Selects item Index, or nothing for -1; another invalid index changes
+    // nothing.
+    void ListIndex(int32_t Index);
+
+    // Inserts Item at Index (-1, the default, appends); later items move down.
+    // With CheckForDuplicateEntry, nothing is inserted when an item equal to
+    // Item apart from letter case exists. An Index above the count or below -1
+    // inserts nothing.
+    void AddItem(const QString& Item, int32_t Index = -1, bool CheckForDuplicateEntry = false);
+
+    // Replaces item Index with Item: removes it, then inserts Item there. With
+    // -1 or the count, removes nothing and appends; further out changes
+    // nothing. The selection is not restored.
+    void ModifyItem(int32_t Index, const QString& Item);
+
+    // Removes item Index; an invalid index changes nothing.
+    void RemoveItem(int32_t Index);
+
+    // Appends the lines of the text file FilePath to the list, one item per
+    // non-blank line (blank: nothing but spaces). Lines end at a carriage
+    // return, with a line feed right after it belonging to the same line end;
+    // a lone line feed is text. A line holds its text up to any NUL byte; a
+    // line that is not valid UTF-8 is read as Windows-1252. Without AllowDups
+    // a line is skipped when an item equals its space-trimmed text apart from
+    // letter case. Answers true and empties FilePath when the whole file was
+    // read; on failure (ErrorString() says why) the lines added so far stay.
+    // What is not a regular file is refused.
+    bool LoadListFromFile(QString& FilePath, bool AllowDups = true);
+
+    // Writes every item, followed by CR LF, to OutputFile as UTF-8. Without
+    // AppendFile the file is replaced only once every line was written, so a
+    // failure leaves an existing file as it was; a link is followed and an
+    // existing file keeps its permissions. With AppendFile the lines follow
+    // the present content (a missing file is created). A target that exists
+    // but is not a regular file is refused. Answers whether it succeeded;
+    // ErrorString() says why not.
+    bool SaveListToFile(const QString& OutputFile, bool AppendFile = false);
+
+    // The reason the last failed load or save gave, empty after a success.
+    QString ErrorString() const { return m_ErrorString; }
+
+    // With no button held (Button 0), sets the control's tooltip to the text
+    // of the item under the pointer at X, Y (twips from the client area's
+    // corner), or to the empty text where no item is. A held button changes
+    // nothing.
+    void ExtendToolTip(int16_t Button, float X, float Y);
+
+    // Removes every item whose non-empty text, apart from letter case, a later
+    // item holds at position 0, or an earlier one from position 1 on; empty
+    // items stay. Unless FastLag, yields to the event loop after every step,
+    // and stops at a yield after which the control is gone or its shown window
+    // was closed.
+    void RemoveDuplicateEntries(bool FastLag = false);
+
+    // Selects the item under the pointer at X, Y (twips) and opens PopMenu
+    // at the pointer through MForm; where no item is, does nothing.
+    void RightClickMenu(Form& MForm, QMenu& PopMenu, float X, float Y);
+
+    // The last value set, false at first.
+    bool HorizontalScroll() const { return m_HScroll; }
+
+    // True gives the control a horizontal extent as wide as its item with the
+    // most characters (the first of equals) plus one space, measured in the
+    // parent window's font; false sets the extent to 0. Later changes to the
+    // items do not change the extent.
+    void HorizontalScroll(bool m_New_HScroll);
+
+    // Removes all items.
+    void Clear();
+
+  private:
+    LRESULT Send(UINT Msg, WPARAM wParam, LPARAM lParam) const;
+    std::string ReadItemBytes(int32_t Index) const;
+    QString ReadItemText(int32_t Index) const;
+    int32_t ItemFromPointer(float X, float Y) const;
+    void AppendLine(std::string_view Bytes);
+
+    QPointer<ListBox> m_LBox;
+    bool m_HScroll = false;
+    QString m_ErrorString;
+};

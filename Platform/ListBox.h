@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Platform/ListItems.h"
+#include "Platform/ListMessages.h"
+
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include <cstdint>
+
+// A single-column, single-selection list control that answers the list
+// messages of ListMessages.h through its window handle. Rows are drawn
+// unsorted, one text line each, never elided or wrapped; only visible rows are
+// painted, and repaints are coalesced to about 60 a second so that a list that
+// changes at every step stays cheap to keep on screen.
+class ListBox : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    explicit ListBox(QWidget* parent = nullptr);
+    ~ListBox() override;
+
+    // The control's window handle: greater than 0 while the control lives and
+    // never reused by another control of the process.
+    HWND hWnd() const { return m_hWnd; }
+
+    // Removes all items and the selection.
+    void Clear();
+
+    // Sets the control's tooltip, which QWidget::toolTip() reads back. It is
+    // shown as plain text; a shown tooltip follows the new text at once, and
+    // an empty text hides it.
+    void ToolTipText(const QString& Text);
+
+    // The window that holds the control, or nullptr when it stands alone.
+    QWidget* Parent() const;
+
+    // Answers the list message Msg (see ListMessages.h).
+    LRESULT HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam);
+
+    // The live control with handle hWnd, or nullptr when none has it.
+    static ListBox* FromHandle(HWND hWnd);
+
+    // The index of the first visible row (0 on an empty list).
+    int32_t TopIndex() const;
+
+    // The height of a row in pixels.
+    int RowHeight() const;
+
+    // The items, for code of the platform that reads them directly.
+    const ListItems& Items() const { return m_items; }
+
+  signals:
+    // Mouse events over the client area. Button is the button pressed or
+    // released (1 left, 2 right, 4 middle) or, for a move, the buttons held;
+    // Shift the modifiers (1 Shift, 2 Ctrl, 4 Alt); X and Y the position in
+    // twips from the client area's top-left corner.
+    void MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+    void MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+    void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    LRESULT ItemFromPoint(LPARAM lParam) const;
+    int FullRows() const;
+    void SetSelection(int32_t index);
+    void EnsureVisible(int32_t index);
+    void UpdateScrollBars();
+    void ScheduleRefresh();
+    void ShowToolTip(const QPoint& globalPos);
+    void EmitMouse(void (ListBox::*signal)(int16_t, int16_t, float, float), int16_t button,
+                   QMouseEvent* event);
+
+    ListItems m_items;
+    HWND m_hWnd;
+    int m_extent = 0;
+    QTimer m_refresh;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The items of a list control: UTF-8 texts in list order, with the selection.
+// Every operation costs O(log n) expected on a list of n items: the items form
+// a treap ordered by position, and an index from case-folded text to the items
+// that hold it keeps each group of equal texts in list order.
+class ListItems {
+  public:
+    ListItems();
+    ~ListItems();
+    ListItems(const ListItems&) = delete;
+    ListItems& operator=(const ListItems&) = delete;
+
+    // The number of items.
+    int32_t Count() const { return Size(m_root); }
+
+    // Inserts text as the item at position (0 to Count()); later items move
+    // down. Another position inserts nothing and answers false.
+    bool Insert(int32_t position, std::string_view text);
+
+    // Removes the item at index; an invalid index changes nothing and answers
+    // false. Removing the selected item leaves no selection.
+    bool Remove(int32_t index);
+
+    // Removes every item and the selection.
+    void Clear();
+
+    // Whether index names an item.
+    bool IsValid(int32_t index) const { return index >= 0 && index < Count(); }
+
+    // The text of the item at index, valid until the list changes; an invalid
+    // index gives an empty text.
+    std::string_view Text(int32_t index) const;
+
+    // The index of the first item equal to text after case folding, searching
+    // from the item after start to the last, then from item 0 up to start
+    // itself. A start of -1 or outside the list searches from item 0. Answers
+    // -1 when no item matches.
+    int32_t FindExact(int32_t start, std::string_view text) const;
+
+    // The selected index, or -1 when none is selected.
+    int32_t Selection() const;
+
+    // Selects the item at index, or nothing for -1. Another index changes
+    // nothing and answers false.
+    bool Select(int32_t index);
+
+    // Calls visit with the index and text of up to count items from first on,
+    // in order. An invalid first visits nothing.
+    void Visit(int32_t first, int32_t count,
+               const std::function<void(int32_t, std::string_view)>& visit) const;
+
+    // Case-folded form of a UTF-8 text (Unicode simple case folding), the key
+    // by which texts are compared.
+    static std::string Fold(std::string_view text);
+
+  private:
+    struct Node;
+
+    static int32_t Size(const Node* n);
+    static std::string_view TextOf(const Node* n);
+    static void Pull(Node* n);
+    static void Split(Node* t, int32_t k, Node*& left, Node*& right);
+    static Node* Merge(Node* left, Node* right);
+    static int32_t Rank(const Node* n);
+    static Node* Leftmost(Node* n);
+    static const Node* Next(const Node* n);
+    static void GroupSplit(Node* t, int32_t rank, Node*& left, Node*& right);
+    static Node* GroupMerge(Node* left, Node* right);
+    static Node* GroupInsert(Node* t, Node* n, int32_t rank);
+    static Node* GroupErase(Node* t, Node* n, int32_t rank);
+    static bool EqualsFolded(const Node* n, std::string_view folded);
+    static uint32_t HashOf(std::string_view folded);
+
+    Node* At(int32_t index) const;
+    Node* NewNode(std::string_view text, uint32_t hash);
+    size_t FindSlot(uint32_t hash, std::string_view folded) const;
+    void EraseSlot(size_t slot);
+    void Grow();
+    void FreeAll();
+
+    Node* m_root = nullptr;
+    Node* m_selected = nullptr;
+    std::vector<Node*> m_slots;
+    size_t m_groups = 0;
+    uint32_t m_seed = 0x9E3779B9u;
+};

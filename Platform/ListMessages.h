@@ -1,0 +1,81 @@
+#pragma once
+
+// The numbered message interface of the list control. Every message goes to a
+// control's window handle through SendMessageA and is answered at once.
+// Texts travel as NUL-terminated UTF-8 (`const char*` or `char*` cast to
+// LPARAM). Indexes in wParam are read as signed values, so -1 arrives as
+// `WPARAM(-1)`.
+
+#include <cstdint>
+
+using HWND = std::intptr_t;
+using UINT = std::uint32_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+// The answer of a message that failed: an invalid index or position, or no
+// text where one is needed.
+inline constexpr LRESULT LB_ERR = -1;
+
+// Inserts the text of lParam as the item at position wParam (0 to the count;
+// -1 appends); later items move down and nothing is sorted. Answers the new
+// item's index, or LB_ERR for another position or a null text.
+inline constexpr UINT LB_INSERTSTRING = 0x0181;
+
+// Removes the item at index wParam; lParam is ignored. Answers the remaining
+// count, or LB_ERR for an invalid index, which changes nothing.
+inline constexpr UINT LB_DELETESTRING = 0x0182;
+
+// Selects the item at index wParam and scrolls it into view; -1 removes the
+// selection. Answers the index, or LB_ERR for -1 and for an invalid index,
+// which changes nothing.
+inline constexpr UINT LB_SETCURSEL = 0x0186;
+
+// Answers the index of the selected item, or LB_ERR (-1) when none is selected.
+inline constexpr UINT LB_GETCURSEL = 0x0188;
+
+// Writes the text of item wParam and a NUL byte to the buffer of lParam, which
+// must hold LB_GETTEXTLEN + 1 bytes. Answers the length written without the
+// NUL, or LB_ERR for an invalid index or a null buffer, which writes nothing.
+inline constexpr UINT LB_GETTEXT = 0x0189;
+
+// Answers the length in bytes of item wParam's text without its NUL, or LB_ERR
+// for an invalid index.
+inline constexpr UINT LB_GETTEXTLEN = 0x018A;
+
+// Answers the number of items; wParam and lParam are ignored.
+inline constexpr UINT LB_GETCOUNT = 0x018B;
+
+// Answers the horizontal extent in pixels last set with
+// LB_SETHORIZONTALEXTENT (0 at first).
+inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+
+// Sets the horizontal extent to wParam pixels (0 switches it off): the control
+// scrolls sideways over that width while it exceeds the visible width, and
+// shows no horizontal scroll bar otherwise. Answers 0.
+inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
+
+// Answers the height of a row in pixels.
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+
+// Finds the first item whose whole text equals the text of lParam after
+// Unicode case folding, searching from the item after start index wParam to
+// the last item, then from item 0 up to the start index itself; a start of -1
+// or beyond the list searches from item 0. Answers its index, or LB_ERR when
+// no item matches or the text is null.
+inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+
+// Hit test of the point in lParam: x in the low 16 bits, y in the high 16
+// bits, each a signed pixel offset from the client area's top-left corner.
+// Inside the client area answers the index of the nearest item (the last one
+// below the rows); outside answers the nearest index in the low 16 bits with
+// 1 in the high 16 bits. Lists of more than 65,536 items answer the exact index
+// inside and the item count outside, so an outside answer is never below the
+// count. An empty list answers 0 inside and 0x10000 outside.
+inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
+
+// Sends message Msg to the list control with handle hWnd and answers its
+// result. A handle that names no live control answers 0 and changes nothing;
+// an unknown message answers 0.
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,7 @@
+#include "Platform/Yield.h"
+
+#include <QCoreApplication>
+
+void DoEvents() {
+    QCoreApplication::processEvents();
+}
