@@ -1,0 +1,201 @@
+#include "ListExtension/clsLB.h"
+#include "TestLists.h"
+
+#include <QTest>
+
+class tst_clsLB : public QObject {
+    Q_OBJECT
+
+private slots:
+    void list_data();
+    void list();
+    void textFollowsSelection();
+    void readsItemsWhole_data();
+    void readsItemsWhole();
+    void addItem_data();
+    void addItem();
+    void modifyItem_data();
+    void modifyItem();
+    void removeItem_data();
+    void removeItem();
+    void listIndex_data();
+    void listIndex();
+    void clear();
+    void unboundAndGoneControl();
+};
+
+void tst_clsLB::list_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("-1") << -1 << "";
+    QTest::newRow("0") << 0 << "first";
+    QTest::newRow("middle") << 1 << "second";
+    QTest::newRow("count") << 3 << "";
+    QTest::newRow("beyond count") << 40 << "";
+}
+
+void tst_clsLB::list() {
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    BoundList list({"first", "second", "third"});
+    QCOMPARE(list.lb.List(index), expected);
+    QCOMPARE(list.lb.ListCount(), 3);
+}
+
+void tst_clsLB::textFollowsSelection() {
+    BoundList list({"first", "second"});
+    QCOMPARE(list.lb.Text(), QString());
+    list.lb.ListIndex(1);
+    QCOMPARE(list.lb.Text(), QStringLiteral("second"));
+}
+
+void tst_clsLB::readsItemsWhole_data() {
+    QTest::addColumn<QString>("item");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("trailing spaces") << QStringLiteral("text   ");
+    QTest::newRow("spaces only") << QStringLiteral("   ");
+    QTest::newRow("254 bytes") << QString(253, QLatin1Char('a')) + QLatin1Char(' ');
+    QTest::newRow("255 bytes ending in spaces") << QString(252, QLatin1Char('b')) + QStringLiteral("   ");
+    QTest::newRow("256 bytes") << QString(256, QLatin1Char('c'));
+    QTest::newRow("100000 bytes") << QString(100000, QLatin1Char('d'));
+    QTest::newRow("multi-byte") << QStringLiteral("Grüße, 日本語 and 😀 ");
+    QTest::newRow("multi-byte across 255 bytes") << QString(85, QChar(0x65E5));
+}
+
+// Regression: items of 255 bytes and more lost their trailing spaces and
+// their last character, and longer ones were cut, in a fixed read buffer.
+void tst_clsLB::readsItemsWhole() {
+    QFETCH(QString, item);
+    BoundList list({"before", item, "after"});
+    QCOMPARE(list.lb.List(1), item);
+    list.lb.ListIndex(1);
+    QCOMPARE(list.lb.Text(), item);
+}
+
+void tst_clsLB::addItem_data() {
+    QTest::addColumn<QStringList>("initial");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("checkDup");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList abc{"a", "b", "c"};
+    QTest::newRow("append by default") << abc << "x" << -1 << false << QStringList{"a", "b", "c", "x"};
+    QTest::newRow("at 0") << abc << "x" << 0 << false << QStringList{"x", "a", "b", "c"};
+    QTest::newRow("in the middle") << abc << "x" << 1 << false << QStringList{"a", "x", "b", "c"};
+    QTest::newRow("at the count") << abc << "x" << 3 << false << QStringList{"a", "b", "c", "x"};
+    QTest::newRow("beyond the count") << abc << "x" << 4 << false << abc;
+    QTest::newRow("below -1") << abc << "x" << -2 << false << abc;
+    QTest::newRow("duplicate kept without check") << abc << "B" << -1 << false
+                                                  << QStringList{"a", "b", "c", "B"};
+    QTest::newRow("duplicate apart from case refused") << abc << "B" << -1 << true << abc;
+    QTest::newRow("check inserts a new text") << abc << "d" << 0 << true
+                                              << QStringList{"d", "a", "b", "c"};
+    QTest::newRow("check on an empty list") << QStringList{} << "a" << -1 << true << QStringList{"a"};
+    QTest::newRow("check does not trim") << abc << "b " << -1 << true
+                                         << QStringList{"a", "b", "c", "b "};
+    QTest::newRow("empty item") << abc << "" << -1 << false << QStringList{"a", "b", "c", ""};
+}
+
+void tst_clsLB::addItem() {
+    QFETCH(QStringList, initial);
+    QFETCH(QString, item);
+    QFETCH(int, index);
+    QFETCH(bool, checkDup);
+    QFETCH(QStringList, expected);
+    BoundList list(initial);
+    list.lb.AddItem(item, index, checkDup);
+    QCOMPARE(list.Items(), expected);
+}
+
+void tst_clsLB::modifyItem_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("-1 appends") << -1 << QStringList{"a", "b", "c", "x"};
+    QTest::newRow("0") << 0 << QStringList{"x", "b", "c"};
+    QTest::newRow("middle") << 1 << QStringList{"a", "x", "c"};
+    QTest::newRow("last") << 2 << QStringList{"a", "b", "x"};
+    QTest::newRow("count appends") << 3 << QStringList{"a", "b", "c", "x"};
+    QTest::newRow("beyond count") << 4 << QStringList{"a", "b", "c"};
+}
+
+void tst_clsLB::modifyItem() {
+    QFETCH(int, index);
+    QFETCH(QStringList, expected);
+    BoundList list({"a", "b", "c"});
+    list.lb.ModifyItem(index, QStringLiteral("x"));
+    QCOMPARE(list.Items(), expected);
+}
+
+void tst_clsLB::removeItem_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("-1") << -1 << QStringList{"a", "b", "c"};
+    QTest::newRow("0") << 0 << QStringList{"b", "c"};
+    QTest::newRow("middle") << 1 << QStringList{"a", "c"};
+    QTest::newRow("count") << 3 << QStringList{"a", "b", "c"};
+    QTest::newRow("beyond count") << 9 << QStringList{"a", "b", "c"};
+}
+
+void tst_clsLB::removeItem() {
+    QFETCH(int, index);
+    QFETCH(QStringList, expected);
+    BoundList list({"a", "b", "c"});
+    list.lb.RemoveItem(index);
+    QCOMPARE(list.Items(), expected);
+}
+
+void tst_clsLB::listIndex_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("-1 clears") << -1 << -1;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("last") << 2 << 2;
+    QTest::newRow("count changes nothing") << 3 << 1;
+    QTest::newRow("below -1 changes nothing") << -5 << 1;
+}
+
+void tst_clsLB::listIndex() {
+    QFETCH(int, index);
+    QFETCH(int, selected);
+    BoundList list({"a", "b", "c"});
+    list.lb.ListIndex(1);
+    list.lb.ListIndex(index);
+    QCOMPARE(list.lb.ListIndex(), selected);
+}
+
+void tst_clsLB::clear() {
+    BoundList list({"a", "b"});
+    list.lb.ListIndex(1);
+    list.lb.Clear();
+    QCOMPARE(list.lb.ListCount(), 0);
+    QCOMPARE(list.lb.ListIndex(), -1);
+    list.lb.Clear();
+    QCOMPARE(list.lb.ListCount(), 0);
+}
+
+void tst_clsLB::unboundAndGoneControl() {
+    clsLB unbound;
+    QVERIFY(!unbound.BindList(nullptr));
+    QCOMPARE(unbound.ListCount(), 0);
+    QCOMPARE(unbound.ListIndex(), -1);
+    QCOMPARE(unbound.Text(), QString());
+    unbound.AddItem(QStringLiteral("x"));
+    unbound.RemoveDuplicateEntries();
+    unbound.Clear();
+
+    clsLB lb;
+    {
+        auto box = MakeList({"a"});
+        QVERIFY(lb.BindList(box.get()));
+        QCOMPARE(lb.ListCount(), 1);
+    }
+    QCOMPARE(lb.ListCount(), 0);
+    QCOMPARE(lb.List(0), QString());
+    lb.AddItem(QStringLiteral("x"));
+    lb.HorizontalScroll(true);
+    lb.ExtendToolTip(0, 10, 10);
+    QCOMPARE(lb.ListIndex(), -1);
+}
+
+QTEST_MAIN(tst_clsLB)
+#include "tst_clslb.moc"

@@ -1,0 +1,342 @@
+#include "DemoWindow/Form1.h"
+#include "ModalScript.h"
+#include "Platform/Application.h"
+#include "TestLists.h"
+
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Form1> MakeWindow() {
+    auto window = std::make_unique<Form1>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        qWarning("window not exposed");
+    }
+    return window;
+}
+
+const QStringList kInitial{
+    "This is a normal listbox.",
+    "The listbox is a very useful control,",
+    "however it can be limited.",
+    "But with the help of a little API you can do much more with it",
+    "than it does by itself.",
+    "This Class Module will greately improve the",
+    "standard listbox's functionality.coded by Tolvex example",
+};
+
+// An object whose handler fails, to see that a failure escaping a handler is
+// reported and does not end the program.
+class FailingObject : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            throw std::runtime_error("Overflow");
+        }
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class tst_Form1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUp();
+    void layoutAndNames();
+    void labelsFollowTheSelection();
+    void setIndex_data();
+    void setIndex();
+    void getItem_data();
+    void getItem();
+    void insertItem_data();
+    void insertItem();
+    void modifyItem_data();
+    void modifyItem();
+    void removeSelected();
+    void clearList();
+    void userTextIsShownAsPlainText();
+    void failureInHandlerIsReported();
+};
+
+void tst_Form1::startUp() {
+    auto window = MakeWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("List extention example by Tolvex"));
+    QCOMPARE(ItemsOf(*window->List1), kInitial);
+    QTRY_COMPARE(window->lblSelected->text(), QStringLiteral("Selected: "));
+    QCOMPARE(window->lblSIndex->text(), QStringLiteral("Index: -1"));
+    QCOMPARE(window->lblCount->text(), QStringLiteral("Count: 7"));
+    QCOMPARE(Form::TopOf(window->lblSelected), 2160.0f);
+    QCOMPARE(Form::TopOf(window->lblSIndex), 2355.0f);
+    QCOMPARE(Form::TopOf(window->lblCount), 2550.0f);
+}
+
+void tst_Form1::layoutAndNames() {
+    auto window = MakeWindow();
+    QCOMPARE(window->size(), QSize(440, 246));
+    QCOMPARE(window->List1->geometry(), QRect(8, 8, 305, 121));
+    QCOMPARE(window->Command4->text(), QStringLiteral("Remove All Dups"));
+    QCOMPARE(window->Command4->toolTip(), QStringLiteral("remoce duplicates"));
+    QCOMPARE(window->List1->toolTip(), QStringLiteral("Tolvex inc"));
+    QCOMPARE(window->Label1->toolTip(), QStringLiteral("Tolvex inc"));
+    QCOMPARE(window->children().indexOf(window->Label1), 0);
+    for (const char* name : {"List1", "ckHScroll", "Command1", "ckDup", "lblCount", "Timer1",
+                             "CD1", "mnuMenu", "mnuM3"}) {
+        QVERIFY2(window->findChild<QObject*>(QLatin1String(name)) != nullptr, name);
+    }
+    // Focus moves through the controls in the designed tab order.
+    const QList<QWidget*> order{window->List1,    window->ckHScroll, window->Command1,
+                                window->Command2, window->Command3,  window->ckDup,
+                                window->Command4, window->Command5,  window->Command6,
+                                window->Command7, window->Command8,  window->Command9};
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->List1->setFocus();
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QCOMPARE(QApplication::focusWidget(), order[i]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), order.last());
+    // Every caption fits its control.
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 4,
+                 qPrintable(button->text()));
+    }
+}
+
+void tst_Form1::labelsFollowTheSelection() {
+    auto window = MakeWindow();
+    window->cLB().ListIndex(3);
+    QTRY_COMPARE(window->lblSelected->text(), QStringLiteral("Selected: ") + kInitial[3]);
+    QCOMPARE(window->lblSIndex->text(), QStringLiteral("Index: 3"));
+    QVERIFY(window->lblSelected->height() > window->lblCount->height());
+    QTRY_COMPARE(window->lblSIndex->y(), window->lblSelected->geometry().bottom() + 1);
+    QCOMPARE(window->lblCount->y(), window->lblSIndex->geometry().bottom() + 1);
+}
+
+void tst_Form1::setIndex_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("2") << false << "2" << 2;
+    QTest::newRow("-1 clears") << false << "-1" << -1;
+    QTest::newRow("empty") << false << "" << 0;
+    QTest::newRow("letters") << false << "abc" << 0;
+    QTest::newRow("spaces only") << false << "   " << 0;
+    QTest::newRow("2.5 to even") << false << "2.5" << 2;
+    QTest::newRow("3.5 to even") << false << "3.5" << 4;
+    QTest::newRow("beyond the list") << false << "99" << 5;
+    QTest::newRow("cancel changes nothing") << true << "" << 5;
+}
+
+void tst_Form1::setIndex() {
+    QFETCH(bool, cancel);
+    QFETCH(QString, answer);
+    QFETCH(int, selected);
+    QLocale::setDefault(QLocale::c());
+    auto window = MakeWindow();
+    window->cLB().ListIndex(5);
+    ModalScript script;
+    cancel ? script.Cancel() : script.Type(answer);
+    window->Command1->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().at(0).title, QStringLiteral("Set Index"));
+    QCOMPARE(script.SeenBoxes().at(0).text, QStringLiteral("Enter New Index:"));
+    QCOMPARE(window->cLB().ListIndex(), selected);
+}
+
+void tst_Form1::getItem_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("default answer") << false << "0"
+                                    << "The Item with the index of 0 is:\n\nThis is a normal listbox.";
+    QTest::newRow("last") << false << "6"
+                          << "The Item with the index of 6 is:\n\n" + kInitial[6];
+    QTest::newRow("outside the list") << false << "7" << "The Item with the index of 7 is:\n\n";
+    QTest::newRow("letters show item 0")
+        << false << "x" << "The Item with the index of 0 is:\n\nThis is a normal listbox.";
+    QTest::newRow("cancel shows nothing") << true << "" << "";
+}
+
+void tst_Form1::getItem() {
+    QFETCH(bool, cancel);
+    QFETCH(QString, answer);
+    QFETCH(QString, shown);
+    auto window = MakeWindow();
+    ModalScript script;
+    if (cancel) {
+        script.Cancel();
+    } else {
+        script.Type(answer).Press(QStringLiteral("OK"));
+    }
+    window->Command2->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().at(0).title, QStringLiteral("Find Item"));
+    QCOMPARE(script.SeenBoxes().size(), size_t(cancel ? 1 : 2));
+    if (!cancel) {
+        const ModalScript::Seen& box = script.SeenBoxes().at(1);
+        QCOMPARE(box.title, QStringLiteral("Tolvex example"));
+        QCOMPARE(box.text, shown);
+        QCOMPARE(box.icon, int(QMessageBox::NoIcon));
+    }
+}
+
+void tst_Form1::insertItem_data() {
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("checkDup");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("where");
+    QTest::addColumn<QString>("item");
+    // An answer "<cancel>" presses Cancel in that box.
+    QTest::newRow("empty position appends") << QStringList{"new", ""} << false << 8 << 7 << "new";
+    QTest::newRow("position 0") << QStringList{"new", "0"} << false << 8 << 0 << "new";
+    QTest::newRow("position 2.5 to even") << QStringList{"new", "2.5"} << false << 8 << 2 << "new";
+    QTest::newRow("letters insert nothing") << QStringList{"new", "abc"} << false << 7 << -1 << "";
+    QTest::newRow("spaces are no empty position") << QStringList{"new", " "} << false << 7 << -1
+                                                  << "";
+    QTest::newRow("both empty append an empty item") << QStringList{"", ""} << false << 8 << 7 << "";
+    QTest::newRow("duplicate check refuses a case variant")
+        << QStringList{"THIS IS A NORMAL LISTBOX.", ""} << true << 7 << -1 << "";
+    QTest::newRow("duplicate check lets a new text in")
+        << QStringList{"other", "1"} << true << 8 << 1 << "other";
+    QTest::newRow("cancel in the first box") << QStringList{"<cancel>"} << false << 7 << -1 << "";
+    QTest::newRow("cancel in the second box") << QStringList{"new", "<cancel>"} << false << 7 << -1
+                                              << "";
+}
+
+void tst_Form1::insertItem() {
+    QFETCH(QStringList, answers);
+    QFETCH(bool, checkDup);
+    QFETCH(int, count);
+    QFETCH(int, where);
+    QFETCH(QString, item);
+    QLocale::setDefault(QLocale::c());
+    auto window = MakeWindow();
+    window->ckDup->setChecked(checkDup);
+    ModalScript script;
+    for (const QString& answer : answers) {
+        answer == QLatin1String("<cancel>") ? script.Cancel() : script.Type(answer);
+    }
+    window->Command3->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().at(0).text, QStringLiteral("Enter Item Text:"));
+    if (answers.size() > 1) {
+        QCOMPARE(script.SeenBoxes().at(1).text, QStringLiteral("Enter Item Index (Optional):"));
+        QCOMPARE(script.SeenBoxes().at(1).title, QStringLiteral("Insert Item"));
+    }
+    QCOMPARE(window->cLB().ListCount(), count);
+    if (where >= 0) {
+        QCOMPARE(window->cLB().List(where), item);
+    }
+}
+
+void tst_Form1::modifyItem_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("replaces the selected item") << 2 << "changed" << "changed";
+    QTest::newRow("empty answer empties it") << 2 << "" << "";
+    QTest::newRow("cancel keeps it") << 2 << "<cancel>" << kInitial[2];
+    QTest::newRow("no selection asks nothing") << -1 << "<error>" << "";
+}
+
+void tst_Form1::modifyItem() {
+    QFETCH(int, selected);
+    QFETCH(QString, answer);
+    QFETCH(QString, item);
+    auto window = MakeWindow();
+    window->cLB().ListIndex(selected);
+    ModalScript script;
+    if (answer == QLatin1String("<error>")) {
+        script.Press(QStringLiteral("OK"));
+    } else {
+        answer == QLatin1String("<cancel>") ? script.Cancel() : script.Type(answer);
+    }
+    window->Command5->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().size(), size_t(1));
+    const ModalScript::Seen& box = script.SeenBoxes().at(0);
+    if (selected < 0) {
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.text, QStringLiteral("You must select an item to modify."));
+        QCOMPARE(box.icon, int(QMessageBox::Information));
+        QCOMPARE(ItemsOf(*window->List1), kInitial);
+        return;
+    }
+    QCOMPARE(box.title, QStringLiteral("Modify Item"));
+    QCOMPARE(box.text, QStringLiteral("Enter New Text:"));
+    QCOMPARE(window->cLB().ListCount(), 7);
+    QCOMPARE(window->cLB().List(selected), item);
+}
+
+void tst_Form1::removeSelected() {
+    auto window = MakeWindow();
+    {
+        ModalScript script;
+        script.Press(QStringLiteral("OK"));
+        window->Command6->click();
+        QVERIFY(script.Done());
+        QCOMPARE(script.SeenBoxes().at(0).title, QStringLiteral("Error"));
+        QCOMPARE(script.SeenBoxes().at(0).text, QStringLiteral("You must select an item to remove."));
+        QCOMPARE(window->cLB().ListCount(), 7);
+    }
+    window->cLB().ListIndex(1);
+    window->Command6->click();
+    QCOMPARE(window->cLB().ListCount(), 6);
+    QCOMPARE(window->cLB().List(1), kInitial[2]);
+}
+
+void tst_Form1::clearList() {
+    auto window = MakeWindow();
+    QTest::mouseClick(window->Command9, Qt::LeftButton);
+    QCOMPARE(window->cLB().ListCount(), 0);
+    QTRY_COMPARE(window->lblCount->text(), QStringLiteral("Count: 0"));
+}
+
+void tst_Form1::userTextIsShownAsPlainText() {
+    auto window = MakeWindow();
+    window->cLB().AddItem(QStringLiteral("<b>bold</b>"), 0);
+    window->cLB().ListIndex(0);
+    QTRY_COMPARE(window->lblSelected->text(), QStringLiteral("Selected: <b>bold</b>"));
+    QCOMPARE(window->lblSelected->textFormat(), Qt::PlainText);
+    ModalScript script;
+    script.Type(QStringLiteral("0")).Then([](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        QVERIFY(message != nullptr);
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        message->accept();
+    });
+    window->Command2->click();
+    QVERIFY(script.Done());
+}
+
+void tst_Form1::failureInHandlerIsReported() {
+    auto* app = qobject_cast<Application*>(QCoreApplication::instance());
+    QVERIFY(app != nullptr);
+    QSignalSpy caught(app, &Application::FailureCaught);
+    ModalScript script;
+    script.Press(QStringLiteral("OK"));
+    FailingObject failing;
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(caught.size(), 1);
+    QCOMPARE(script.SeenBoxes().at(0).title, QStringLiteral("Error"));
+    QCOMPARE(script.SeenBoxes().at(0).text, QStringLiteral("Overflow"));
+}
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("Tolvex example"));
+    tst_Form1 test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_form1.moc"

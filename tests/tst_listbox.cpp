@@ -1,0 +1,373 @@
+#include "Platform/ListBox.h"
+#include "TestLists.h"
+
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND H(const ListBox& box) {
+    return box.hWnd();
+}
+
+LRESULT Insert(const ListBox& box, std::intptr_t position, const std::string& text) {
+    return SendMessageA(H(box), LB_INSERTSTRING, static_cast<WPARAM>(position),
+                        reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+LRESULT Find(const ListBox& box, std::intptr_t start, const std::string& text) {
+    return SendMessageA(H(box), LB_FINDSTRINGEXACT, static_cast<WPARAM>(start),
+                        reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+LPARAM Point(int x, int y) {
+    return static_cast<LPARAM>(static_cast<int64_t>(y) * 65536 + x);
+}
+
+// The message table written out plainly over a vector: the reference that the
+// list control must answer exactly like.
+class ModelList {
+public:
+    LRESULT Insert(std::intptr_t position, const std::string& text) {
+        if (position == -1) {
+            position = Count();
+        }
+        if (position < 0 || position > Count()) {
+            return LB_ERR;
+        }
+        items.insert(items.begin() + position, text);
+        if (selected >= position) {
+            ++selected;
+        }
+        return position;
+    }
+    LRESULT Delete(std::intptr_t index) {
+        if (index < 0 || index >= Count()) {
+            return LB_ERR;
+        }
+        items.erase(items.begin() + index);
+        if (selected == index) {
+            selected = -1;
+        } else if (selected > index) {
+            --selected;
+        }
+        return Count();
+    }
+    LRESULT SetCurSel(std::intptr_t index) {
+        if (index == -1) {
+            selected = -1;
+            return LB_ERR;
+        }
+        if (index < 0 || index >= Count()) {
+            return LB_ERR;
+        }
+        selected = index;
+        return index;
+    }
+    LRESULT Find(std::intptr_t start, const std::string& text) const {
+        if (start < 0 || start >= Count()) {
+            start = -1;
+        }
+        const QString wanted = QString::fromUtf8(text).toCaseFolded();
+        for (std::intptr_t k = 1; k <= Count(); ++k) {
+            const std::intptr_t i = (start + k) % Count();
+            if (QString::fromUtf8(items[static_cast<size_t>(i)]).toCaseFolded() == wanted) {
+                return i;
+            }
+        }
+        return LB_ERR;
+    }
+    LRESULT TextLen(std::intptr_t index) const {
+        return (index < 0 || index >= Count()) ? LB_ERR
+                                               : static_cast<LRESULT>(items[static_cast<size_t>(index)].size());
+    }
+    std::intptr_t Count() const { return static_cast<std::intptr_t>(items.size()); }
+
+    std::vector<std::string> items;
+    std::intptr_t selected = -1;
+};
+
+std::string Text(const ListBox& box, std::intptr_t index) {
+    const LRESULT length = SendMessageA(H(box), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) {
+        return "<invalid>";
+    }
+    std::string buffer(static_cast<size_t>(length) + 1, '\x7F');
+    const LRESULT got = SendMessageA(H(box), LB_GETTEXT, static_cast<WPARAM>(index),
+                                     reinterpret_cast<LPARAM>(buffer.data()));
+    if (got != length || buffer[static_cast<size_t>(length)] != '\0') {
+        return "<bad read>";
+    }
+    buffer.resize(static_cast<size_t>(length));
+    return buffer;
+}
+
+} // namespace
+
+class tst_ListBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void differential_data();
+    void differential();
+    void findStringExact_data();
+    void findStringExact();
+    void invalidIndexes_data();
+    void invalidIndexes();
+    void deadHandleAnswersZero();
+    void itemFromPoint_data();
+    void itemFromPoint();
+    void itemFromPointBeyond16Bits();
+    void selectionScrollsIntoView();
+    void clickAndKeysSelect();
+    void horizontalExtent();
+};
+
+void tst_ListBox::differential_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("seed 1") << 1u << 6000;
+    QTest::newRow("seed 2") << 2u << 6000;
+    QTest::newRow("seed 3, long") << 3u << 20000;
+}
+
+// Random messages against the vector model, comparing every answer and the
+// whole list after each step.
+void tst_ListBox::differential() {
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    QRandomGenerator random(seed);
+    const std::vector<std::string> words = {
+        "apple", "Apple", "APPLE", "apple ", " apple", "", "  ", "pear", "Straße", "STRASSE",
+        "straße", "Ärger", "ärger", "\xE2\x84\xAA", "k", "K", "\xC7\x85", "\xC7\x86", "zz"};
+    auto word = [&] { return words[random.bounded(static_cast<quint32>(words.size()))]; };
+    auto index = [&](const ModelList& m) -> std::intptr_t {
+        // Mostly valid indexes, with the boundaries and a few far off.
+        switch (random.bounded(8)) {
+        case 0:
+            return -1;
+        case 1:
+            return m.Count();
+        case 2:
+            return m.Count() + 1 + random.bounded(5);
+        case 3:
+            return -2 - static_cast<std::intptr_t>(random.bounded(5));
+        default:
+            return m.Count() == 0 ? 0 : random.bounded(static_cast<quint32>(m.Count()));
+        }
+    };
+
+    auto box = MakeList({});
+    ModelList model;
+    for (int step = 0; step < steps; ++step) {
+        const quint32 op = random.bounded(100);
+        std::intptr_t i = index(model);
+        if (op < 35) {
+            const std::string text = word();
+            QCOMPARE(Insert(*box, i, text), model.Insert(i, text));
+        } else if (op < 55) {
+            QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, static_cast<WPARAM>(i), 0),
+                     model.Delete(i));
+        } else if (op < 65) {
+            QCOMPARE(SendMessageA(H(*box), LB_SETCURSEL, static_cast<WPARAM>(i), 0),
+                     model.SetCurSel(i));
+        } else if (op < 90) {
+            const std::string text = word();
+            QCOMPARE(Find(*box, i, text), model.Find(i, text));
+        } else if (op < 99) {
+            QCOMPARE(SendMessageA(H(*box), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0),
+                     model.TextLen(i));
+        } else {
+            box->Clear();
+            model.items.clear();
+            model.selected = -1;
+        }
+        QCOMPARE(SendMessageA(H(*box), LB_GETCOUNT, 0, 0), model.Count());
+        QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), model.selected);
+        for (std::intptr_t k = 0; k < model.Count(); ++k) {
+            QCOMPARE(Text(*box, k), model.items[static_cast<size_t>(k)]);
+        }
+    }
+}
+
+void tst_ListBox::findStringExact_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("found");
+    const QStringList fourWithCopies{"red", "blue", "green", "RED"};
+    QTest::newRow("start 0 finds the later copy") << fourWithCopies << 0 << "red" << 3;
+    QTest::newRow("start 0 wraps to item 0") << QStringList{"red", "blue"} << 0 << "red" << 0;
+    QTest::newRow("start -1 from item 0") << fourWithCopies << -1 << "red" << 0;
+    QTest::newRow("start at the copy wraps") << fourWithCopies << 3 << "red" << 0;
+    QTest::newRow("start beyond the list") << fourWithCopies << 9 << "red" << 0;
+    QTest::newRow("empty list") << QStringList{} << 0 << "red" << -1;
+    QTest::newRow("letter case ignored") << QStringList{"x", "Apple"} << 0 << "aPPLE" << 1;
+    QTest::newRow("extra character is no match") << QStringList{"apple"} << 0 << "apples" << -1;
+    QTest::newRow("trailing space is no match") << QStringList{"apple"} << 0 << "apple " << -1;
+    QTest::newRow("Unicode case folding") << QStringList{"x", "STRASSE", "Straße"} << 0
+                                          << "straße" << 2;
+    QTest::newRow("Kelvin sign folds to k") << QStringList{"x", "\u212A"} << 0 << "k" << 1;
+    QTest::newRow("empty text finds an empty item") << QStringList{"a", ""} << 0 << "" << 1;
+}
+
+void tst_ListBox::findStringExact() {
+    QFETCH(QStringList, items);
+    QFETCH(int, start);
+    QFETCH(QString, text);
+    QFETCH(int, found);
+    auto box = MakeList(items);
+    QCOMPARE(Find(*box, start, text.toStdString()), LRESULT(found));
+}
+
+void tst_ListBox::invalidIndexes_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("-2") << -2 << false;
+    QTest::newRow("0") << 0 << true;
+    QTest::newRow("middle") << 1 << true;
+    QTest::newRow("last") << 2 << true;
+    QTest::newRow("count") << 3 << false;
+    QTest::newRow("beyond count") << 4 << false;
+}
+
+void tst_ListBox::invalidIndexes() {
+    QFETCH(int, index);
+    QFETCH(bool, valid);
+    auto box = MakeList({"a", "b", "c"});
+    const auto w = static_cast<WPARAM>(static_cast<std::intptr_t>(index));
+    char buffer[8] = "xxxxxxx";
+    QCOMPARE(SendMessageA(H(*box), LB_GETTEXT, w, reinterpret_cast<LPARAM>(buffer)) == LB_ERR,
+             !valid);
+    if (!valid) {
+        QCOMPARE(QByteArray(buffer), QByteArray("xxxxxxx"));
+    }
+    QCOMPARE(SendMessageA(H(*box), LB_SETCURSEL, w, 0) == LB_ERR, !valid);
+    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(valid ? index : -1));
+    QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, w, 0), LRESULT(valid ? 2 : LB_ERR));
+    QCOMPARE(ItemsOf(*box).size(), valid ? 2 : 3);
+    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(-1));
+}
+
+void tst_ListBox::deadHandleAnswersZero() {
+    HWND handle = 0;
+    {
+        auto box = MakeList({"a"});
+        handle = box->hWnd();
+        QVERIFY(handle > 0);
+    }
+    const std::string text = "b";
+    QCOMPARE(SendMessageA(handle, LB_GETCOUNT, 0, 0), LRESULT(0));
+    QCOMPARE(SendMessageA(handle, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())),
+             LRESULT(0));
+    auto other = MakeList({});
+    QVERIFY(other->hWnd() != handle);
+    QCOMPARE(SendMessageA(other->hWnd(), 0x7777, 1, 2), LRESULT(0));
+}
+
+void tst_ListBox::itemFromPoint_data() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("yRows");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("row 0") << 20 << 5 << 0 << qint64(0);
+    QTest::newRow("row 2") << 20 << 5 << 2 << qint64(2);
+    QTest::newRow("below the last row") << 3 << 5 << 5 << qint64(2);
+    QTest::newRow("left of the control") << 20 << -3 << 1 << qint64(0x10000 | 1);
+    QTest::newRow("right of the control") << 20 << 5000 << 1 << qint64(0x10000 | 1);
+    QTest::newRow("empty list inside") << 0 << 5 << 1 << qint64(0);
+    QTest::newRow("empty list outside") << 0 << -3 << 1 << qint64(0x10000);
+}
+
+void tst_ListBox::itemFromPoint() {
+    QFETCH(int, items);
+    QFETCH(int, x);
+    QFETCH(int, yRows);
+    QFETCH(qint64, expected);
+    QStringList texts;
+    for (int i = 0; i < items; ++i) {
+        texts << QString::number(i);
+    }
+    auto box = MakeList(texts);
+    box->resize(200, 150);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const int rowHeight = static_cast<int>(SendMessageA(H(*box), LB_GETITEMHEIGHT, 0, 0));
+    const int y = yRows * rowHeight + rowHeight / 2;
+    QCOMPARE(qint64(SendMessageA(H(*box), LB_ITEMFROMPOINT, 0, Point(x, y))), expected);
+}
+
+void tst_ListBox::itemFromPointBeyond16Bits() {
+    auto box = MakeList({});
+    const std::string text = "item";
+    for (int i = 0; i < 70000; ++i) {
+        Insert(*box, -1, text);
+    }
+    box->resize(200, 150);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    SendMessageA(H(*box), LB_SETCURSEL, 69999, 0);
+    const int rowHeight = static_cast<int>(SendMessageA(H(*box), LB_GETITEMHEIGHT, 0, 0));
+    const LRESULT top = box->TopIndex();
+    QVERIFY(top > 65536);
+    QCOMPARE(SendMessageA(H(*box), LB_ITEMFROMPOINT, 0, Point(5, rowHeight + 1)), top + 1);
+    QVERIFY(SendMessageA(H(*box), LB_ITEMFROMPOINT, 0, Point(-4, 1)) >= 70000);
+}
+
+void tst_ListBox::selectionScrollsIntoView() {
+    QStringList texts;
+    for (int i = 0; i < 500; ++i) {
+        texts << QStringLiteral("line %1").arg(i);
+    }
+    auto box = MakeList(texts);
+    box->resize(200, 100);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QCOMPARE(box->TopIndex(), 0);
+    SendMessageA(H(*box), LB_SETCURSEL, 400, 0);
+    const int rows = box->viewport()->height() / box->RowHeight();
+    QVERIFY(box->TopIndex() <= 400 && 400 < box->TopIndex() + rows);
+    SendMessageA(H(*box), LB_SETCURSEL, 3, 0);
+    QCOMPARE(box->TopIndex(), 3);
+}
+
+void tst_ListBox::clickAndKeysSelect() {
+    auto box = MakeList({"a", "b", "c", "d"});
+    box->resize(200, 150);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const int rowHeight = box->RowHeight();
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(10, rowHeight * 2 + 2));
+    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(2));
+    QTest::keyClick(box.get(), Qt::Key_Down);
+    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(3));
+    QTest::keyClick(box.get(), Qt::Key_Down);
+    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(3));
+    QTest::keyClick(box.get(), Qt::Key_Home);
+    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(0));
+    // Inserting before the selection moves it with its item.
+    Insert(*box, 0, "new");
+    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(1));
+}
+
+void tst_ListBox::horizontalExtent() {
+    auto box = MakeList({"short"});
+    box->resize(200, 100);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QCOMPARE(SendMessageA(H(*box), LB_GETHORIZONTALEXTENT, 0, 0), LRESULT(0));
+    QTRY_VERIFY(!box->horizontalScrollBar()->isVisible());
+    SendMessageA(H(*box), LB_SETHORIZONTALEXTENT, 1000, 0);
+    QCOMPARE(SendMessageA(H(*box), LB_GETHORIZONTALEXTENT, 0, 0), LRESULT(1000));
+    QTRY_VERIFY(box->horizontalScrollBar()->isVisible());
+    QCOMPARE(box->horizontalScrollBar()->maximum(), 1000 - box->viewport()->width());
+    SendMessageA(H(*box), LB_SETHORIZONTALEXTENT, 50, 0);
+    QTRY_VERIFY(!box->horizontalScrollBar()->isVisible());
+}
+
+QTEST_MAIN(tst_ListBox)
+#include "tst_listbox.moc"
