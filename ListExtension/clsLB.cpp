@@ -1,4 +1,5 @@
 #include "ListExtension/clsLB.h"
+#include "Platform/CodePage.h"
 
 #include "ListExtension/ListFileReader.h"
 #include "Platform/NumberConversion.h"
@@ -71,7 +72,7 @@ std::string clsLB::ReadItemBytes(int32_t Index) const {
 
 QString clsLB::ReadItemText(int32_t Index) const {
     const std::string bytes = ReadItemBytes(Index);
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return FromCodePage(bytes);
 }
 
 QString clsLB::Text() const {
@@ -101,7 +102,7 @@ void clsLB::AddItem(const QString& Item, int32_t Index, bool CheckForDuplicateEn
     if (Index == -1) {
         Index = ListCount();
     }
-    const QByteArray bytes = Item.toUtf8();
+    const QByteArray bytes = ToCodePage(Item);
     if (CheckForDuplicateEntry && Send(LB_FINDSTRINGEXACT, 0, TextParam(bytes)) != LB_ERR) {
         return;
     }
@@ -110,7 +111,7 @@ void clsLB::AddItem(const QString& Item, int32_t Index, bool CheckForDuplicateEn
 
 void clsLB::ModifyItem(int32_t Index, const QString& Item) {
     RemoveItem(Index);
-    Send(LB_INSERTSTRING, IndexParam(Index), TextParam(Item.toUtf8()));
+    Send(LB_INSERTSTRING, IndexParam(Index), TextParam(ToCodePage(Item)));
 }
 
 void clsLB::RemoveItem(int32_t Index) {

@@ -1,4 +1,5 @@
 #include "Platform/ListBox.h"
+#include "Platform/CodePage.h"
 
 #include "Platform/Screen.h"
 
@@ -282,8 +283,7 @@ void ListBox::paintEvent(QPaintEvent*) {
         } else {
             painter.setPen(pal.color(QPalette::Text));
         }
-        painter.drawText(QPoint(left, y + ascent),
-                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        painter.drawText(QPoint(left, y + ascent), FromCodePage(text));
         if (isSelected && hasFocus()) {
             QStyleOptionFocusRect option;
             option.initFrom(this);

@@ -1,4 +1,5 @@
 #include "Platform/ListItems.h"
+#include "Platform/CodePage.h"
 
 #include <QString>
 
@@ -61,8 +62,7 @@ std::string ListItems::Fold(std::string_view text) {
         }
         return out;
     }
-    const QByteArray folded =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded().toUtf8();
+    const QByteArray folded = FromCodePage(text).toCaseFolded().toUtf8();
     return std::string(folded.constData(), static_cast<size_t>(folded.size()));
 }
 

@@ -1,11 +1,12 @@
 #include "TestLists.h"
+#include "Platform/CodePage.h"
 
 #include <string>
 
 std::unique_ptr<ListBox> MakeList(const QStringList& Items) {
     auto box = std::make_unique<ListBox>();
     for (const QString& item : Items) {
-        const QByteArray bytes = item.toUtf8();
+        const QByteArray bytes = ToCodePage(item);
         SendMessageA(box->hWnd(), LB_INSERTSTRING, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(bytes.constData()));
     }
@@ -20,7 +21,7 @@ QStringList ItemsOf(const ListBox& Box) {
         std::string buffer(static_cast<size_t>(length) + 1, '\0');
         SendMessageA(Box.hWnd(), LB_GETTEXT, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(buffer.data()));
-        items << QString::fromUtf8(buffer.data(), static_cast<qsizetype>(length));
+        items << FromCodePage(std::string_view(buffer.data(), static_cast<size_t>(length)));
     }
     return items;
 }

@@ -6,7 +6,7 @@
 class tst_clsLB : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void list_data();
     void list();
     void textFollowsSelection();
@@ -55,7 +55,8 @@ void tst_clsLB::readsItemsWhole_data() {
     QTest::newRow("trailing spaces") << QStringLiteral("text   ");
     QTest::newRow("spaces only") << QStringLiteral("   ");
     QTest::newRow("254 bytes") << QString(253, QLatin1Char('a')) + QLatin1Char(' ');
-    QTest::newRow("255 bytes ending in spaces") << QString(252, QLatin1Char('b')) + QStringLiteral("   ");
+    QTest::newRow("255 bytes ending in spaces")
+        << QString(252, QLatin1Char('b')) + QStringLiteral("   ");
     QTest::newRow("256 bytes") << QString(256, QLatin1Char('c'));
     QTest::newRow("100000 bytes") << QString(100000, QLatin1Char('d'));
     QTest::newRow("multi-byte") << QStringLiteral("Grüße, 日本語 and 😀 ");
@@ -79,20 +80,22 @@ void tst_clsLB::addItem_data() {
     QTest::addColumn<bool>("checkDup");
     QTest::addColumn<QStringList>("expected");
     const QStringList abc{"a", "b", "c"};
-    QTest::newRow("append by default") << abc << "x" << -1 << false << QStringList{"a", "b", "c", "x"};
+    QTest::newRow("append by default")
+        << abc << "x" << -1 << false << QStringList{"a", "b", "c", "x"};
     QTest::newRow("at 0") << abc << "x" << 0 << false << QStringList{"x", "a", "b", "c"};
     QTest::newRow("in the middle") << abc << "x" << 1 << false << QStringList{"a", "x", "b", "c"};
     QTest::newRow("at the count") << abc << "x" << 3 << false << QStringList{"a", "b", "c", "x"};
     QTest::newRow("beyond the count") << abc << "x" << 4 << false << abc;
     QTest::newRow("below -1") << abc << "x" << -2 << false << abc;
-    QTest::newRow("duplicate kept without check") << abc << "B" << -1 << false
-                                                  << QStringList{"a", "b", "c", "B"};
+    QTest::newRow("duplicate kept without check")
+        << abc << "B" << -1 << false << QStringList{"a", "b", "c", "B"};
     QTest::newRow("duplicate apart from case refused") << abc << "B" << -1 << true << abc;
-    QTest::newRow("check inserts a new text") << abc << "d" << 0 << true
-                                              << QStringList{"d", "a", "b", "c"};
-    QTest::newRow("check on an empty list") << QStringList{} << "a" << -1 << true << QStringList{"a"};
-    QTest::newRow("check does not trim") << abc << "b " << -1 << true
-                                         << QStringList{"a", "b", "c", "b "};
+    QTest::newRow("check inserts a new text")
+        << abc << "d" << 0 << true << QStringList{"d", "a", "b", "c"};
+    QTest::newRow("check on an empty list")
+        << QStringList{} << "a" << -1 << true << QStringList{"a"};
+    QTest::newRow("check does not trim")
+        << abc << "b " << -1 << true << QStringList{"a", "b", "c", "b "};
     QTest::newRow("empty item") << abc << "" << -1 << false << QStringList{"a", "b", "c", ""};
 }
 

@@ -3,11 +3,15 @@
 #include "Platform/Application.h"
 #include "TestLists.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,7 +37,7 @@ const QStringList kInitial{
 // An object whose handler fails, to see that a failure escaping a handler is
 // reported and does not end the program.
 class FailingObject : public QObject {
-public:
+  public:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) {
             throw std::runtime_error("Overflow");
@@ -42,12 +46,30 @@ public:
     }
 };
 
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray InitialBytes() {
+    QByteArray bytes;
+    for (const QString& line : kInitial) {
+        bytes += line.toUtf8() + "\r\n";
+    }
+    return bytes;
+}
+
 } // namespace
 
 class tst_Form1 : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void startUp();
     void layoutAndNames();
     void labelsFollowTheSelection();
@@ -63,6 +85,13 @@ private slots:
     void clearList();
     void userTextIsShownAsPlainText();
     void failureInHandlerIsReported();
+    void saveToNewFile();
+    void saveOverExistingFile_data();
+    void saveOverExistingFile();
+    void cancelInFileDialogs();
+    void loadAppends();
+    void fileFailuresAreReported_data();
+    void fileFailuresAreReported();
 };
 
 void tst_Form1::startUp() {
@@ -86,8 +115,8 @@ void tst_Form1::layoutAndNames() {
     QCOMPARE(window->List1->toolTip(), QStringLiteral("Tolvex inc"));
     QCOMPARE(window->Label1->toolTip(), QStringLiteral("Tolvex inc"));
     QCOMPARE(window->children().indexOf(window->Label1), 0);
-    for (const char* name : {"List1", "ckHScroll", "Command1", "ckDup", "lblCount", "Timer1",
-                             "CD1", "mnuMenu", "mnuM3"}) {
+    for (const char* name : {"List1", "ckHScroll", "Command1", "ckDup", "lblCount", "Timer1", "CD1",
+                             "mnuMenu", "mnuM3"}) {
         QVERIFY2(window->findChild<QObject*>(QLatin1String(name)) != nullptr, name);
     }
     // Focus moves through the controls in the designed tab order.
@@ -155,14 +184,18 @@ void tst_Form1::getItem_data() {
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("default answer") << false << "0"
-                                    << "The Item with the index of 0 is:\n\nThis is a normal listbox.";
+    QTest::newRow("default answer")
+        << false << "0"
+        << "The Item with the index of 0 is:\n\nThis is a normal listbox.";
     QTest::newRow("last") << false << "6"
                           << "The Item with the index of 6 is:\n\n" + kInitial[6];
-    QTest::newRow("outside the list") << false << "7" << "The Item with the index of 7 is:\n\n";
+    QTest::newRow("outside the list") << false << "7"
+                                      << "The Item with the index of 7 is:\n\n";
     QTest::newRow("letters show item 0")
-        << false << "x" << "The Item with the index of 0 is:\n\nThis is a normal listbox.";
-    QTest::newRow("cancel shows nothing") << true << "" << "";
+        << false << "x"
+        << "The Item with the index of 0 is:\n\nThis is a normal listbox.";
+    QTest::newRow("cancel shows nothing") << true << ""
+                                          << "";
 }
 
 void tst_Form1::getItem() {
@@ -199,16 +232,17 @@ void tst_Form1::insertItem_data() {
     QTest::newRow("position 0") << QStringList{"new", "0"} << false << 8 << 0 << "new";
     QTest::newRow("position 2.5 to even") << QStringList{"new", "2.5"} << false << 8 << 2 << "new";
     QTest::newRow("letters insert nothing") << QStringList{"new", "abc"} << false << 7 << -1 << "";
-    QTest::newRow("spaces are no empty position") << QStringList{"new", " "} << false << 7 << -1
-                                                  << "";
-    QTest::newRow("both empty append an empty item") << QStringList{"", ""} << false << 8 << 7 << "";
+    QTest::newRow("spaces are no empty position")
+        << QStringList{"new", " "} << false << 7 << -1 << "";
+    QTest::newRow("both empty append an empty item")
+        << QStringList{"", ""} << false << 8 << 7 << "";
     QTest::newRow("duplicate check refuses a case variant")
         << QStringList{"THIS IS A NORMAL LISTBOX.", ""} << true << 7 << -1 << "";
     QTest::newRow("duplicate check lets a new text in")
         << QStringList{"other", "1"} << true << 8 << 1 << "other";
     QTest::newRow("cancel in the first box") << QStringList{"<cancel>"} << false << 7 << -1 << "";
-    QTest::newRow("cancel in the second box") << QStringList{"new", "<cancel>"} << false << 7 << -1
-                                              << "";
+    QTest::newRow("cancel in the second box")
+        << QStringList{"new", "<cancel>"} << false << 7 << -1 << "";
 }
 
 void tst_Form1::insertItem() {
@@ -241,10 +275,13 @@ void tst_Form1::modifyItem_data() {
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("item");
-    QTest::newRow("replaces the selected item") << 2 << "changed" << "changed";
-    QTest::newRow("empty answer empties it") << 2 << "" << "";
+    QTest::newRow("replaces the selected item") << 2 << "changed"
+                                                << "changed";
+    QTest::newRow("empty answer empties it") << 2 << ""
+                                             << "";
     QTest::newRow("cancel keeps it") << 2 << "<cancel>" << kInitial[2];
-    QTest::newRow("no selection asks nothing") << -1 << "<error>" << "";
+    QTest::newRow("no selection asks nothing") << -1 << "<error>"
+                                               << "";
 }
 
 void tst_Form1::modifyItem() {
@@ -284,7 +321,8 @@ void tst_Form1::removeSelected() {
         window->Command6->click();
         QVERIFY(script.Done());
         QCOMPARE(script.SeenBoxes().at(0).title, QStringLiteral("Error"));
-        QCOMPARE(script.SeenBoxes().at(0).text, QStringLiteral("You must select an item to remove."));
+        QCOMPARE(script.SeenBoxes().at(0).text,
+                 QStringLiteral("You must select an item to remove."));
         QCOMPARE(window->cLB().ListCount(), 7);
     }
     window->cLB().ListIndex(1);
@@ -329,6 +367,121 @@ void tst_Form1::failureInHandlerIsReported() {
     QCOMPARE(caught.size(), 1);
     QCOMPARE(script.SeenBoxes().at(0).title, QStringLiteral("Error"));
     QCOMPARE(script.SeenBoxes().at(0).text, QStringLiteral("Overflow"));
+}
+
+void tst_Form1::saveToNewFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new list.txt"));
+    auto window = MakeWindow();
+    ModalScript script;
+    script.Then([](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Text Files (*.txt)")});
+        QVERIFY(dialog->defaultSuffix().isEmpty());
+        dialog->reject();
+    });
+    window->Command7->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().at(0).title, QStringLiteral("Save List"));
+
+    ModalScript save;
+    save.Choose(path);
+    window->Command7->click();
+    QVERIFY(save.Done());
+    QCOMPARE(save.SeenBoxes().size(), size_t(1));
+    QCOMPARE(ReadBytes(path), InitialBytes());
+}
+
+void tst_Form1::saveOverExistingFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Yes writes the file anew") << "list.txt"
+                                              << "&Yes" << true;
+    QTest::newRow("No leaves it") << "list.txt"
+                                  << "&No" << false;
+    QTest::newRow("hidden file asks too") << ".hidden.txt"
+                                          << "&No" << false;
+}
+
+void tst_Form1::saveOverExistingFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(WriteBytes(path, "old\r\n"));
+    auto window = MakeWindow();
+    ModalScript script;
+    script.Choose(path).Press(answer);
+    window->Command7->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().size(), size_t(2));
+    const ModalScript::Seen& question = script.SeenBoxes().at(1);
+    QCOMPARE(question.title, QStringLiteral("Confirm Overwrite"));
+    QCOMPARE(question.text,
+             QStringLiteral("The file ") + name +
+                 QStringLiteral(" already exists.\nAre you sure you want to overwrite it?"));
+    QCOMPARE(question.icon, int(QMessageBox::NoIcon));
+    QCOMPARE(ReadBytes(path), written ? InitialBytes() : QByteArray("old\r\n"));
+}
+
+void tst_Form1::cancelInFileDialogs() {
+    auto window = MakeWindow();
+    ModalScript script;
+    script.Cancel();
+    window->Command7->click();
+    QVERIFY(script.Done());
+    ModalScript load;
+    load.Cancel();
+    window->Command8->click();
+    QVERIFY(load.Done());
+    QCOMPARE(script.SeenBoxes().size() + load.SeenBoxes().size(), size_t(2));
+    QCOMPARE(load.SeenBoxes().at(0).title, QStringLiteral("Load List"));
+    QCOMPARE(ItemsOf(*window->List1), kInitial);
+}
+
+void tst_Form1::loadAppends() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    QVERIFY(WriteBytes(path, "first\r\n\r\nThis is a normal listbox.\r\nlast"));
+    auto window = MakeWindow();
+    ModalScript script;
+    script.Choose(path);
+    window->Command8->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().size(), size_t(1));
+    QCOMPARE(ItemsOf(*window->List1),
+             kInitial + QStringList({"first", "This is a normal listbox.", "last"}));
+    QTRY_COMPARE(window->lblCount->text(), QStringLiteral("Count: 10"));
+}
+
+void tst_Form1::fileFailuresAreReported_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("save") << true << "The list could not be saved to pipe: Not a regular file";
+    QTest::newRow("load") << false << "The list could not be loaded from pipe: Not a regular file";
+}
+
+// Regression: a failed save ended quietly, so the user believed it was saved.
+void tst_Form1::fileFailuresAreReported() {
+    QFETCH(bool, save);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto window = MakeWindow();
+    ModalScript script;
+    script.Choose(path).Press(QStringLiteral("OK"));
+    (save ? window->Command7 : window->Command8)->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().size(), size_t(2));
+    QCOMPARE(script.SeenBoxes().at(1).title, QStringLiteral("Error"));
+    QCOMPARE(script.SeenBoxes().at(1).text, message);
+    QCOMPARE(script.SeenBoxes().at(1).icon, int(QMessageBox::Information));
+    QCOMPARE(ItemsOf(*window->List1), kInitial);
 }
 
 int main(int argc, char** argv) {

@@ -1,3 +1,4 @@
+#include "Platform/CodePage.h"
 #include "Platform/ListBox.h"
 #include "TestLists.h"
 
@@ -31,7 +32,7 @@ LPARAM Point(int x, int y) {
 // The message table written out plainly over a vector: the reference that the
 // list control must answer exactly like.
 class ModelList {
-public:
+  public:
     LRESULT Insert(std::intptr_t position, const std::string& text) {
         if (position == -1) {
             position = Count();
@@ -72,18 +73,19 @@ public:
         if (start < 0 || start >= Count()) {
             start = -1;
         }
-        const QString wanted = QString::fromUtf8(text).toCaseFolded();
+        const QString wanted = FromCodePage(text).toCaseFolded();
         for (std::intptr_t k = 1; k <= Count(); ++k) {
             const std::intptr_t i = (start + k) % Count();
-            if (QString::fromUtf8(items[static_cast<size_t>(i)]).toCaseFolded() == wanted) {
+            if (FromCodePage(items[static_cast<size_t>(i)]).toCaseFolded() == wanted) {
                 return i;
             }
         }
         return LB_ERR;
     }
     LRESULT TextLen(std::intptr_t index) const {
-        return (index < 0 || index >= Count()) ? LB_ERR
-                                               : static_cast<LRESULT>(items[static_cast<size_t>(index)].size());
+        return (index < 0 || index >= Count())
+                   ? LB_ERR
+                   : static_cast<LRESULT>(items[static_cast<size_t>(index)].size());
     }
     std::intptr_t Count() const { return static_cast<std::intptr_t>(items.size()); }
 
@@ -111,7 +113,7 @@ std::string Text(const ListBox& box, std::intptr_t index) {
 class tst_ListBox : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void differential_data();
     void differential();
     void findStringExact_data();
@@ -142,8 +144,9 @@ void tst_ListBox::differential() {
     QFETCH(int, steps);
     QRandomGenerator random(seed);
     const std::vector<std::string> words = {
-        "apple", "Apple", "APPLE", "apple ", " apple", "", "  ", "pear", "Straße", "STRASSE",
-        "straße", "Ärger", "ärger", "\xE2\x84\xAA", "k", "K", "\xC7\x85", "\xC7\x86", "zz"};
+        "apple", "Apple",  "APPLE",    "apple ",   " apple", "",      "  ",
+        "pear",  "Straße", "STRASSE",  "straße",   "Ärger",  "ärger", "\xE2\x84\xAA",
+        "k",     "K",      "\xC7\x85", "\xC7\x86", "zz"};
     auto word = [&] { return words[random.bounded(static_cast<quint32>(words.size()))]; };
     auto index = [&](const ModelList& m) -> std::intptr_t {
         // Mostly valid indexes, with the boundaries and a few far off.
@@ -209,8 +212,8 @@ void tst_ListBox::findStringExact_data() {
     QTest::newRow("letter case ignored") << QStringList{"x", "Apple"} << 0 << "aPPLE" << 1;
     QTest::newRow("extra character is no match") << QStringList{"apple"} << 0 << "apples" << -1;
     QTest::newRow("trailing space is no match") << QStringList{"apple"} << 0 << "apple " << -1;
-    QTest::newRow("Unicode case folding") << QStringList{"x", "STRASSE", "Straße"} << 0
-                                          << "straße" << 2;
+    QTest::newRow("Unicode case folding")
+        << QStringList{"x", "STRASSE", "Straße"} << 0 << "straße" << 2;
     QTest::newRow("Kelvin sign folds to k") << QStringList{"x", "\u212A"} << 0 << "k" << 1;
     QTest::newRow("empty text finds an empty item") << QStringList{"a", ""} << 0 << "" << 1;
 }

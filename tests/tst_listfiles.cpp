@@ -1,0 +1,314 @@
+#include "ListExtension/clsLB.h"
+#include "TestLists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray("<unreadable>");
+    }
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+bool IsRoot() {
+    return ::geteuid() == 0;
+}
+
+// Lowers the file-size limit for its lifetime, so that a write past it fails
+// with EFBIG (SIGXFSZ ignored) as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+  private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
+QStringList ManyItems(int count) {
+    QStringList items;
+    for (int i = 0; i < count; ++i) {
+        items << QStringLiteral("item number %1 with some text to fill it").arg(i);
+    }
+    return items;
+}
+
+} // namespace
+
+class tst_ListFiles : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void load_data();
+    void load();
+    void loadFailures_data();
+    void loadFailures();
+    void save_data();
+    void save();
+    void appendFollowsTheContent();
+    void roundTrip();
+    void saveFailuresKeepTheOldFile_data();
+    void saveFailuresKeepTheOldFile();
+    void saveFailingHalfwayKeepsTheOldFile();
+    void appendFailingHalfwayKeepsTheOldContent();
+    void saveThroughLinkKeepsLinkAndPermissions();
+
+  private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+};
+
+void tst_ListFiles::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_ListFiles::load_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("allowDups");
+    QTest::addColumn<QStringList>("added");
+    // The list holds "Apple" and "keep" before every load.
+    QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n") << true << QStringList{"a", "b"};
+    QTest::newRow("CR alone ends a line") << QByteArray("a\rb\r") << true << QStringList{"a", "b"};
+    QTest::newRow("lone LF is text") << QByteArray("a\nb\r\nc") << true << QStringList{"a\nb", "c"};
+    QTest::newRow("LF-only file is one item")
+        << QByteArray("a\nb\n") << true << QStringList{"a\nb\n"};
+    QTest::newRow("no final line end") << QByteArray("a\r\nb") << true << QStringList{"a", "b"};
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << true << QStringList{"a", "b"};
+    QTest::newRow("empty file") << QByteArray() << true << QStringList{};
+    QTest::newRow("blank lines skipped, tab kept")
+        << QByteArray("\r\n   \r\n\t\r\n") << false << QStringList{"\t"};
+    QTest::newRow("outer spaces kept") << QByteArray("  x  \r\n") << true << QStringList{"  x  "};
+    QTest::newRow("duplicates allowed")
+        << QByteArray("apple\r\nb\r\nB\r\nkeep") << true << QStringList{"apple", "b", "B", "keep"};
+    QTest::newRow("case variants skipped")
+        << QByteArray("apple\r\nb\r\nB\r\nKEEP") << false << QStringList{"b"};
+    QTest::newRow("trimmed line matches a stored item")
+        << QByteArray(" apple \r\n") << false << QStringList{};
+    QTest::newRow("stored copies with spaces never match")
+        << QByteArray(" pear \r\n pear \r\n") << false << QStringList{" pear ", " pear "};
+    QTest::newRow("valid UTF-8 kept")
+        << QByteArray("caf\xC3\xA9 \xE2\x82\xAC") << true << QStringList{QStringLiteral("café €")};
+    QTest::newRow("invalid UTF-8 read as Windows-1252")
+        << QByteArray("caf\xE9 \x80\x81") << true << QStringList{QStringLiteral("café €\u0081")};
+    QTest::newRow("NUL ends the line's text")
+        << QByteArray("ab\0cd\r\n\0x\r\n", 11) << true << QStringList{"ab"};
+    QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
+                                                        "first\r\n")
+                                          << true << QStringList{QStringLiteral("\uFEFFfirst")};
+}
+
+void tst_ListFiles::load() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, allowDups);
+    QFETCH(QStringList, added);
+    WriteBytes(Path("list.txt"), bytes);
+    BoundList list({"Apple", "keep"});
+    QString path = Path("list.txt");
+    QVERIFY(list.lb.LoadListFromFile(path, allowDups));
+    QCOMPARE(path, QString());
+    QCOMPARE(list.Items(), QStringList({"Apple", "keep"}) + added);
+}
+
+void tst_ListFiles::loadFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << "missing.txt";
+    QTest::newRow("empty name") << "";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("device") << "/dev/zero";
+    QTest::newRow("unreadable file") << "secret.txt";
+}
+
+void tst_ListFiles::loadFailures() {
+    QFETCH(QString, name);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    WriteBytes(Path("secret.txt"), "hidden\r\n");
+    QFile::setPermissions(Path("secret.txt"), QFileDevice::WriteOwner);
+    if (name == QLatin1String("secret.txt") && IsRoot()) {
+        QSKIP("permissions do not stop root");
+    }
+    QString path = name.isEmpty() || name.startsWith(QLatin1Char('/')) ? name : Path(name);
+    const QString given = path;
+    BoundList list({"a"});
+    QVERIFY(!list.lb.LoadListFromFile(path));
+    QCOMPARE(path, given);
+    QCOMPARE(list.Items(), QStringList{"a"});
+    QVERIFY(!list.lb.ErrorString().isEmpty());
+}
+
+void tst_ListFiles::save_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty list") << QStringList{} << QByteArray();
+    QTest::newRow("empty items and trailing spaces")
+        << QStringList{"a", "", "b  ", "   "} << QByteArray("a\r\n\r\nb  \r\n   \r\n");
+    QTest::newRow("multi-byte text") << QStringList{QStringLiteral("Grüße 😀")}
+                                     << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                                   "e \xF0\x9F\x98\x80\r\n");
+    QTest::newRow("item of 300 bytes")
+        << QStringList{QString(299, QLatin1Char('x')) + ' '} << QByteArray(299, 'x') + " \r\n";
+    QTest::newRow("line feeds inside an item") << QStringList{"a\nb"} << QByteArray("a\nb\r\n");
+}
+
+void tst_ListFiles::save() {
+    QFETCH(QStringList, items);
+    QFETCH(QByteArray, bytes);
+    WriteBytes(Path("out.txt"), "old content that must go\r\n");
+    BoundList list(items);
+    const QString path = Path("out.txt");
+    QVERIFY(list.lb.SaveListToFile(path));
+    QCOMPARE(path, Path("out.txt"));
+    QCOMPARE(ReadBytes(path), bytes);
+    QVERIFY(list.lb.ErrorString().isEmpty());
+}
+
+void tst_ListFiles::appendFollowsTheContent() {
+    WriteBytes(Path("out.txt"), "old");
+    BoundList list({"a", "b"});
+    QVERIFY(list.lb.SaveListToFile(Path("out.txt"), true));
+    QCOMPARE(ReadBytes(Path("out.txt")), QByteArray("olda\r\nb\r\n"));
+
+    BoundList empty({});
+    QVERIFY(empty.lb.SaveListToFile(Path("out.txt"), true));
+    QCOMPARE(ReadBytes(Path("out.txt")), QByteArray("olda\r\nb\r\n"));
+    QVERIFY(empty.lb.SaveListToFile(Path("new.txt"), true));
+    QVERIFY(QFileInfo::exists(Path("new.txt")));
+    QCOMPARE(ReadBytes(Path("new.txt")), QByteArray());
+}
+
+void tst_ListFiles::roundTrip() {
+    const QStringList items{"one",
+                            "",
+                            "  two  ",
+                            "   ",
+                            "Three",
+                            "three",
+                            QStringLiteral("vier ü"),
+                            QString(1000, QLatin1Char('z'))};
+    BoundList saved(items);
+    QVERIFY(saved.lb.SaveListToFile(Path("round.txt")));
+    BoundList loaded({});
+    QString path = Path("round.txt");
+    QVERIFY(loaded.lb.LoadListFromFile(path));
+    QStringList expected = items;
+    expected.removeIf([](const QString& item) { return item.trimmed().isEmpty(); });
+    QCOMPARE(loaded.Items(), expected);
+}
+
+void tst_ListFiles::saveFailuresKeepTheOldFile_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("append");
+    QTest::newRow("path is a folder") << "folder" << false;
+    QTest::newRow("append to a folder") << "folder" << true;
+    QTest::newRow("missing folder") << "nowhere/out.txt" << false;
+    QTest::newRow("named pipe refused") << "pipe" << false;
+    QTest::newRow("device refused") << "/dev/null" << false;
+    QTest::newRow("link to a device refused") << "devlink" << false;
+    QTest::newRow("read-only folder") << "readonly/old.txt" << false;
+    QTest::newRow("read-only file, append") << "readonly/old.txt" << true;
+    QTest::newRow("empty name") << "" << false;
+}
+
+void tst_ListFiles::saveFailuresKeepTheOldFile() {
+    QFETCH(QString, target);
+    QFETCH(bool, append);
+    QDir dir(m_dir->path());
+    QVERIFY(dir.mkdir(QStringLiteral("folder")));
+    QVERIFY(dir.mkdir(QStringLiteral("readonly")));
+    WriteBytes(Path("readonly/old.txt"), "old\r\n");
+    QFile::setPermissions(Path("readonly/old.txt"), QFileDevice::ReadOwner);
+    QFile::setPermissions(Path("readonly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), Path("devlink")));
+    if (target.startsWith(QLatin1String("readonly")) && IsRoot()) {
+        QFile::setPermissions(Path("readonly"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+        QSKIP("permissions do not stop root");
+    }
+
+    const QString path =
+        target.isEmpty() || target.startsWith(QLatin1Char('/')) ? target : Path(target);
+    BoundList list({"new", "items"});
+    QVERIFY(!list.lb.SaveListToFile(path, append));
+    QVERIFY(!list.lb.ErrorString().isEmpty());
+    QCOMPARE(ReadBytes(Path("readonly/old.txt")), QByteArray("old\r\n"));
+    QVERIFY(QFileInfo(Path("pipe")).exists() && !QFileInfo(Path("pipe")).isFile());
+    QVERIFY(QFileInfo(Path("devlink")).isSymLink());
+    QVERIFY(QFileInfo(Path("folder")).isDir());
+    QFile::setPermissions(Path("readonly"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Regression: a replace that failed half way (a full disk) used to leave a
+// truncated file where the old one was.
+void tst_ListFiles::saveFailingHalfwayKeepsTheOldFile() {
+    const QByteArray old = QByteArray("the old list\r\n").repeated(10);
+    WriteBytes(Path("full.txt"), old);
+    BoundList list(ManyItems(20000));
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(!list.lb.SaveListToFile(Path("full.txt")));
+    }
+    QVERIFY(!list.lb.ErrorString().isEmpty());
+    QCOMPARE(ReadBytes(Path("full.txt")), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.txt"});
+}
+
+void tst_ListFiles::appendFailingHalfwayKeepsTheOldContent() {
+    const QByteArray old("old\r\n");
+    WriteBytes(Path("full.txt"), old);
+    BoundList list(ManyItems(20000));
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(!list.lb.SaveListToFile(Path("full.txt"), true));
+    }
+    QVERIFY(ReadBytes(Path("full.txt")).startsWith(old));
+}
+
+void tst_ListFiles::saveThroughLinkKeepsLinkAndPermissions() {
+    WriteBytes(Path("target.txt"), "old\r\n");
+    QFile::setPermissions(Path("target.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup);
+    QVERIFY(QFile::link(Path("target.txt"), Path("link.txt")));
+    BoundList list({"x"});
+    QVERIFY(list.lb.SaveListToFile(Path("link.txt")));
+    QVERIFY(QFileInfo(Path("link.txt")).isSymLink());
+    QCOMPARE(ReadBytes(Path("target.txt")), QByteArray("x\r\n"));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(Path("target.txt")).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+}
+
+QTEST_MAIN(tst_ListFiles)
+#include "tst_listfiles.moc"
