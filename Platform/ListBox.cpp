@@ -108,8 +108,8 @@ void ListBox::Clear() {
 
 void ListBox::ToolTipText(const QString& Text) {
     setToolTip(Text);
-    if (QToolTip::isVisible() && underMouse()) {
-        ShowToolTip(QCursor::pos());
+    if (m_tipShown && QToolTip::isVisible()) {
+        ShowToolTip(m_tipPos);
     }
 }
 
@@ -330,6 +330,9 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void ListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (m_tipShown) {
+        m_tipPos = event->globalPosition().toPoint();
+    }
     EmitMouse(&ListBox::MouseMove, ButtonsOf(event->buttons()), event);
 }
 
@@ -373,9 +376,17 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ListBox::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        ShowToolTip(static_cast<QHelpEvent*>(event)->globalPos());
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        m_tipPos = static_cast<QHelpEvent*>(event)->globalPos();
+        ShowToolTip(m_tipPos);
         return true;
+    case QEvent::Leave:
+    case QEvent::Hide:
+        m_tipShown = false;
+        break;
+    default:
+        break;
     }
     return QAbstractScrollArea::viewportEvent(event);
 }
@@ -384,7 +395,10 @@ void ListBox::ShowToolTip(const QPoint& globalPos) {
     const QString text = toolTip();
     if (text.isEmpty()) {
         QToolTip::hideText();
+        m_tipShown = false;
         return;
     }
+    // Shown as plain text: item texts are never taken for rich text.
     QToolTip::showText(globalPos, Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap), this);
+    m_tipShown = true;
 }

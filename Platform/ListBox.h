@@ -84,5 +84,7 @@ class ListBox : public QAbstractScrollArea {
     ListItems m_items;
     HWND m_hWnd;
     int m_extent = 0;
+    bool m_tipShown = false;
+    QPoint m_tipPos;
     QTimer m_refresh;
 };

@@ -1,0 +1,409 @@
+#include "DemoWindow/Form1.h"
+#include "ListExtension/clsLB.h"
+#include "Platform/Screen.h"
+#include "TestLists.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+// Counts the yields to the event loop: an event that posts itself again is
+// handled once by every pass of the loop.
+class YieldCounter : public QObject {
+  public:
+    YieldCounter() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            ++count;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+            return true;
+        }
+        return QObject::event(event);
+    }
+    int count = 0;
+};
+
+// A window that records its popup menus instead of opening them.
+class RecordingForm : public Form {
+  public:
+    void PopupMenu(QMenu& Menu) override {
+        menus << &Menu;
+        selectedAtPopup = selection ? selection() : -2;
+    }
+    QList<QMenu*> menus;
+    std::function<int()> selection;
+    int selectedAtPopup = -2;
+};
+
+class RecordingForm1 : public Form1 {
+  public:
+    void PopupMenu(QMenu& Menu) override { menus << &Menu; }
+    QList<QMenu*> menus;
+};
+
+float RowCenterTwips(const ListBox& box, int row) {
+    return static_cast<float>((row * box.RowHeight() + box.RowHeight() / 2) *
+                              Screen::TwipsPerPixelY());
+}
+
+QSet<QString> FoldedTexts(const QStringList& items) {
+    QSet<QString> texts;
+    for (const QString& item : items) {
+        if (!item.isEmpty()) {
+            texts.insert(item.toCaseFolded());
+        }
+    }
+    return texts;
+}
+
+QStringList WithDuplicates(int count) {
+    QStringList items;
+    for (int i = 0; i < count; ++i) {
+        items << (i % 2 == 0 ? QStringLiteral("line %1").arg(i / 2)
+                             : QStringLiteral("LINE %1").arg(i / 4));
+    }
+    return items;
+}
+
+} // namespace
+
+class tst_Extension : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void removeDuplicates_data();
+    void removeDuplicates();
+    void removalYieldsOncePerItem_data();
+    void removalYieldsOncePerItem();
+    void removalSurvivesReentrantHandlers();
+    void closingTheWindowStopsTheRemoval();
+    void removeAllDupsButton();
+
+    void extendToolTip_data();
+    void extendToolTip();
+    void toolTipOnEmptyList();
+    void toolTipOverflowThrows();
+    void toolTipIsPlainTextAndFollowsThePointer();
+
+    void rightClickMenu_data();
+    void rightClickMenu();
+    void rightButtonOpensTheRealMenu();
+    void mouseUpCallsOnlyForTheRightButton_data();
+    void mouseUpCallsOnlyForTheRightButton();
+
+    void horizontalScroll_data();
+    void horizontalScroll();
+    void horizontalScrollIsNotRemeasured();
+    void horizontalScrollCheckBox();
+};
+
+void tst_Extension::removeDuplicates_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("empty list") << QStringList{} << QStringList{};
+    QTest::newRow("no duplicates") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"};
+    QTest::newRow("a A a keeps the last") << QStringList{"a", "A", "a"} << QStringList{"a"};
+    QTest::newRow("worked example") << QStringList{"red", "green", "Red", "blue", "green", "red"}
+                                    << QStringList{"blue", "green", "red"};
+    QTest::newRow("first copies stay from position 1")
+        << QStringList{"x", "a", "", "b", "A", "b"} << QStringList{"x", "a", "", "b"};
+    QTest::newRow("trailing space differs") << QStringList{"a", "a "} << QStringList{"a", "a "};
+    QTest::newRow("empty items stay")
+        << QStringList{"", "", "x", ""} << QStringList{"", "", "x", ""};
+    QTest::newRow("spaces at position 0")
+        << QStringList{"   ", "x", "   "} << QStringList{"x", "   "};
+    QTest::newRow("spaces later") << QStringList{"y", "   ", "x", "   "}
+                                  << QStringList{"y", "   ", "x"};
+    const QString longText(300, QLatin1Char('q'));
+    QTest::newRow("long items compared whole")
+        << QStringList{"z", longText + "1", longText + "2", longText + "1"}
+        << QStringList{"z", longText + "1", longText + "2"};
+    QTest::newRow("Unicode case folding")
+        << QStringList{"k", "Straße", "STRASSE", "straße"} << QStringList{"k", "Straße", "STRASSE"};
+}
+
+void tst_Extension::removeDuplicates() {
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, expected);
+    for (const bool fastLag : {true, false}) {
+        BoundList list(items);
+        list.lb.RemoveDuplicateEntries(fastLag);
+        QCOMPARE(list.Items(), expected);
+        list.lb.RemoveDuplicateEntries(fastLag);
+        QCOMPARE(list.Items(), expected);
+    }
+}
+
+void tst_Extension::removalYieldsOncePerItem_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("fastLag");
+    QTest::addColumn<int>("yields");
+    QTest::newRow("empty list, no yield") << QStringList{} << false << 0;
+    QTest::newRow("one per item") << QStringList{"a", "b", "A", "c"} << false << 4;
+    QTest::newRow("FastLag never yields") << QStringList{"a", "b", "A", "c"} << true << 0;
+}
+
+void tst_Extension::removalYieldsOncePerItem() {
+    QFETCH(QStringList, items);
+    QFETCH(bool, fastLag);
+    QFETCH(int, yields);
+    BoundList list(items);
+    YieldCounter counter;
+    list.lb.RemoveDuplicateEntries(fastLag);
+    QCOMPARE(counter.count, yields);
+}
+
+// Handlers that run during the yields (another removal, inserts, removals,
+// a clear-and-refill) neither crash the removal nor lose a text.
+void tst_Extension::removalSurvivesReentrantHandlers() {
+    const QStringList items = WithDuplicates(400);
+    BoundList list(items);
+    int step = 0;
+    QTimer meddler;
+    meddler.setInterval(0);
+    QObject::connect(&meddler, &QTimer::timeout, [&] {
+        ++step;
+        if (step == 5) {
+            list.lb.RemoveDuplicateEntries(false);
+        } else if (step % 7 == 0) {
+            list.lb.AddItem(QStringLiteral("line 3"), 0);
+        } else if (step % 11 == 0) {
+            list.lb.RemoveItem(list.lb.ListCount() - 1);
+        }
+    });
+    meddler.start();
+    list.lb.RemoveDuplicateEntries(false);
+    meddler.stop();
+    const QStringList after = list.Items();
+    // Only the meddler's own removals from the end may take a text away.
+    QVERIFY(FoldedTexts(after).size() >= FoldedTexts(items).size() - step / 11);
+    list.lb.RemoveDuplicateEntries(true);
+    QCOMPARE(FoldedTexts(list.Items()).size(), list.Items().size());
+}
+
+// Regression: closing the window while a removal yielded went on working on
+// a window that was gone.
+void tst_Extension::closingTheWindowStopsTheRemoval() {
+    auto window = std::make_unique<Form1>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->cLB().Clear();
+    const QStringList items = WithDuplicates(40000);
+    for (const QString& item : items) {
+        window->cLB().AddItem(item);
+    }
+    QTimer::singleShot(20, window.get(), [&] { window->close(); });
+    window->Command4->click();
+    QVERIFY(!window->isVisible());
+    const QStringList after = ItemsOf(*window->List1);
+    QVERIFY(after.size() > items.size() / 2);
+    QCOMPARE(FoldedTexts(after), FoldedTexts(items));
+}
+
+void tst_Extension::removeAllDupsButton() {
+    auto window = std::make_unique<Form1>();
+    window->show();
+    const QStringList initial = ItemsOf(*window->List1);
+    window->Command4->click();
+    QCOMPARE(ItemsOf(*window->List1), initial);
+    window->cLB().AddItem(QStringLiteral("THIS IS A NORMAL LISTBOX."));
+    window->Command4->click();
+    QCOMPARE(ItemsOf(*window->List1), initial.mid(1) + QStringList{"THIS IS A NORMAL LISTBOX."});
+}
+
+void tst_Extension::extendToolTip_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("item 0") << 0 << 30.0f << 0 << "first";
+    QTest::newRow("trailing spaces kept") << 0 << 30.0f << 1 << "spaces  ";
+    QTest::newRow("empty item gives empty text") << 0 << 30.0f << 2 << "";
+    QTest::newRow("one character") << 0 << 30.0f << 3 << "c";
+    QTest::newRow("long item whole") << 0 << 30.0f << 4 << QString(400, QLatin1Char('L'));
+    QTest::newRow("button held changes nothing") << 1 << 30.0f << 0 << "before";
+    QTest::newRow("left of the list") << 0 << -22.5f << 0 << "";
+    QTest::newRow("-7.5 twips rounds to pixel 0") << 0 << -7.5f << 0 << "first";
+}
+
+void tst_Extension::extendToolTip() {
+    QFETCH(int, button);
+    QFETCH(float, x);
+    QFETCH(int, row);
+    QFETCH(QString, tip);
+    BoundList list({"first", "spaces  ", "", "c", QString(400, QLatin1Char('L'))});
+    list.box->ToolTipText(QStringLiteral("before"));
+    list.lb.ExtendToolTip(static_cast<int16_t>(button), x, RowCenterTwips(*list.box, row));
+    QCOMPARE(list.box->toolTip(), tip);
+}
+
+void tst_Extension::toolTipOnEmptyList() {
+    BoundList list({});
+    list.box->ToolTipText(QStringLiteral("before"));
+    list.lb.ExtendToolTip(0, 30, 30);
+    QCOMPARE(list.box->toolTip(), QString());
+}
+
+void tst_Extension::toolTipOverflowThrows() {
+    BoundList list({"a"});
+    list.box->ToolTipText(QStringLiteral("before"));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, list.lb.ExtendToolTip(0, 1e12f, 0));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, list.lb.ExtendToolTip(0, 0, 40000 * 15.0f));
+    QCOMPARE(list.box->toolTip(), QStringLiteral("before"));
+}
+
+void tst_Extension::toolTipIsPlainTextAndFollowsThePointer() {
+    BoundList list({"<b>bold</b>", "second"});
+    list.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.form.get()));
+    list.lb.ExtendToolTip(0, 30, RowCenterTwips(*list.box, 0));
+    QCOMPARE(list.box->toolTip(), QStringLiteral("<b>bold</b>"));
+    const QPoint local(10, list.box->RowHeight() / 2);
+    QHelpEvent help(QEvent::ToolTip, local, list.box->viewport()->mapToGlobal(local));
+    QCoreApplication::sendEvent(list.box->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;")));
+    list.lb.ExtendToolTip(0, 30, RowCenterTwips(*list.box, 1));
+    QTRY_VERIFY(QToolTip::text().contains(QStringLiteral("second")));
+    list.lb.ExtendToolTip(0, -300, 0);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void tst_Extension::rightClickMenu_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("opened");
+    const QStringList abc{"a", "b", "c"};
+    QTest::newRow("over item 1") << abc << 30.0f << 1 << 1 << true;
+    QTest::newRow("over item 0") << abc << 30.0f << 0 << 0 << true;
+    QTest::newRow("left of the list") << abc << -60.0f << 1 << -1 << false;
+    QTest::newRow("empty list") << QStringList{} << 30.0f << 0 << -1 << false;
+}
+
+void tst_Extension::rightClickMenu() {
+    QFETCH(QStringList, items);
+    QFETCH(float, x);
+    QFETCH(int, row);
+    QFETCH(int, selected);
+    QFETCH(bool, opened);
+    RecordingForm form;
+    auto* box = MakeList(items).release();
+    box->setParent(&form);
+    box->setGeometry(0, 0, 200, 100);
+    clsLB lb;
+    lb.BindList(box);
+    form.selection = [&] { return lb.ListIndex(); };
+    QMenu menu;
+    lb.RightClickMenu(form, menu, x, RowCenterTwips(*box, row));
+    QCOMPARE(form.menus.size(), opened ? 1 : 0);
+    QCOMPARE(lb.ListIndex(), selected);
+    if (opened) {
+        QCOMPARE(form.menus.at(0), &menu);
+        QCOMPARE(form.selectedAtPopup, selected);
+    }
+}
+
+void tst_Extension::rightButtonOpensTheRealMenu() {
+    auto window = std::make_unique<Form1>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QWidget* viewport = window->List1->viewport();
+    const QPoint at(20, window->List1->RowHeight() * 2 + 2);
+    QPointer<QWidget> shown;
+    QTimer::singleShot(50, [&] {
+        shown = QApplication::activePopupWidget();
+        if (shown) {
+            shown->close();
+        }
+    });
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QCOMPARE(window->cLB().ListIndex(), 2);
+    QCOMPARE(shown.data(), window->mnuMenu);
+    QCOMPARE(window->mnuMenu->actions().size(), 3);
+    QCOMPARE(window->mnuM2->text(), QStringLiteral("Menu Item 2"));
+}
+
+void tst_Extension::mouseUpCallsOnlyForTheRightButton_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("left") << 1 << 0;
+    QTest::newRow("right") << 2 << 1;
+    QTest::newRow("middle") << 4 << 0;
+}
+
+void tst_Extension::mouseUpCallsOnlyForTheRightButton() {
+    QFETCH(int, button);
+    QFETCH(int, menus);
+    RecordingForm1 window;
+    window.List1_MouseUp(static_cast<int16_t>(button), 0, 30, RowCenterTwips(*window.List1, 1));
+    QCOMPARE(window.menus.size(), menus);
+    QCOMPARE(window.cLB().ListIndex(), menus > 0 ? 1 : -1);
+}
+
+void tst_Extension::horizontalScroll_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("measured");
+    QTest::newRow("empty list measures a space") << QStringList{} << "";
+    QTest::newRow("most characters, not widest") << QStringList{"WWWWW", "iiiiii"} << "iiiiii";
+    QTest::newRow("first of equal length") << QStringList{"iii", "WWW"} << "iii";
+    QTest::newRow("longest in the middle") << QStringList{"ab", "abcdef", "abc"} << "abcdef";
+}
+
+void tst_Extension::horizontalScroll() {
+    QFETCH(QStringList, items);
+    QFETCH(QString, measured);
+    BoundList list(items);
+    QFont font = list.form->font();
+    font.setPointSize(13);
+    list.form->setFont(font);
+    QVERIFY(!list.lb.HorizontalScroll());
+    list.lb.HorizontalScroll(true);
+    QVERIFY(list.lb.HorizontalScroll());
+    const double twips = std::nearbyint(QFontMetricsF(font).horizontalAdvance(measured + ' ') *
+                                        Screen::TwipsPerPixelX());
+    const auto expected = static_cast<LRESULT>(std::nearbyint(twips / Screen::TwipsPerPixelX()));
+    QCOMPARE(SendMessageA(list.box->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0), expected);
+    list.lb.HorizontalScroll(false);
+    QVERIFY(!list.lb.HorizontalScroll());
+    QCOMPARE(SendMessageA(list.box->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0), LRESULT(0));
+}
+
+void tst_Extension::horizontalScrollIsNotRemeasured() {
+    BoundList list({"short", "a little longer"});
+    list.lb.HorizontalScroll(true);
+    const LRESULT extent = SendMessageA(list.box->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0);
+    list.lb.AddItem(QString(200, QLatin1Char('W')));
+    QCOMPARE(SendMessageA(list.box->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0), extent);
+    list.lb.HorizontalScroll(true);
+    QVERIFY(SendMessageA(list.box->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0) > extent);
+}
+
+void tst_Extension::horizontalScrollCheckBox() {
+    auto window = std::make_unique<Form1>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QScrollBar* bar = window->List1->horizontalScrollBar();
+    QVERIFY(!bar->isVisible());
+    QTest::mouseClick(window->ckHScroll, Qt::LeftButton);
+    QCOMPARE(Form1::Value(window->ckHScroll), 1);
+    QVERIFY(SendMessageA(window->List1->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0) >
+            window->List1->viewport()->width());
+    QTRY_VERIFY(bar->isVisible());
+    QTest::mouseClick(window->ckHScroll, Qt::LeftButton);
+    QCOMPARE(SendMessageA(window->List1->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0), LRESULT(0));
+    QTRY_VERIFY(!bar->isVisible());
+}
+
+QTEST_MAIN(tst_Extension)
+#include "tst_extension.moc"
