@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -124,9 +125,8 @@ void clsLB::Clear() {
     }
 }
 
-void clsLB::AppendLine(std::string_view Bytes) {
-    const std::string text(Bytes);
-    Send(LB_INSERTSTRING, IndexParam(-1), TextParam(text));
+void clsLB::AppendLine(const std::string& Bytes) {
+    Send(LB_INSERTSTRING, IndexParam(-1), TextParam(Bytes));
 }
 
 bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
@@ -137,6 +137,8 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
         return false;
     }
     std::string line;
+    std::string converted;
+    std::string trimmed;
     while (reader.NextLine(line)) {
         // The list holds texts up to a NUL; a line's text ends at its first NUL.
         const size_t nul = line.find('\0');
@@ -147,11 +149,15 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
         if (first == std::string::npos) {
             continue;
         }
-        const std::string text = ListFileReader::ToUtf8(line);
+        const bool valid = ListFileReader::IsValidUtf8(line);
+        if (!valid) {
+            converted = ListFileReader::ToUtf8(line);
+        }
+        const std::string& text = valid ? line : converted;
         if (!AllowDups) {
             const size_t begin = text.find_first_not_of(' ');
             const size_t end = text.find_last_not_of(' ');
-            const std::string trimmed = text.substr(begin, end - begin + 1);
+            trimmed.assign(text, begin, end - begin + 1);
             if (Send(LB_FINDSTRINGEXACT, 0, TextParam(trimmed)) != LB_ERR) {
                 continue;
             }
@@ -196,7 +202,15 @@ bool clsLB::SaveListToFile(const QString& OutputFile, bool AppendFile) {
     bool ok = true;
     const int32_t count = ListCount();
     for (int32_t i = 0; ok && i < count; ++i) {
-        chunk += ReadItemBytes(i);
+        // Each item is read straight into the chunk, behind what it holds.
+        const LRESULT length = Send(LB_GETTEXTLEN, IndexParam(i), 0);
+        if (length > 0) {
+            const size_t at = chunk.size();
+            chunk.resize(at + static_cast<size_t>(length) + 1);
+            const LRESULT got =
+                Send(LB_GETTEXT, IndexParam(i), reinterpret_cast<LPARAM>(chunk.data() + at));
+            chunk.resize(at + static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
+        }
         chunk += "\r\n";
         if (chunk.size() >= kChunk) {
             ok = WriteAll(file, chunk);

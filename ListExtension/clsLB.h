@@ -109,7 +109,7 @@ class clsLB {
     std::string ReadItemBytes(int32_t Index) const;
     QString ReadItemText(int32_t Index) const;
     int32_t ItemFromPointer(float X, float Y) const;
-    void AppendLine(std::string_view Bytes);
+    void AppendLine(const std::string& Bytes);
 
     QPointer<ListBox> m_LBox;
     bool m_HScroll = false;

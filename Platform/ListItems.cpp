@@ -54,16 +54,22 @@ std::string_view ListItems::TextOf(const Node* n) {
     return {reinterpret_cast<const char*>(n + 1), n->len};
 }
 
-std::string ListItems::Fold(std::string_view text) {
+void ListItems::FoldInto(std::string_view text, std::string& out) {
     if (IsAscii(text)) {
-        std::string out(text);
+        out.assign(text);
         for (char& c : out) {
             c = LowerAscii(c);
         }
-        return out;
+        return;
     }
     const QByteArray folded = FromCodePage(text).toCaseFolded().toUtf8();
-    return std::string(folded.constData(), static_cast<size_t>(folded.size()));
+    out.assign(folded.constData(), static_cast<size_t>(folded.size()));
+}
+
+std::string ListItems::Fold(std::string_view text) {
+    std::string out;
+    FoldInto(text, out);
+    return out;
 }
 
 uint32_t ListItems::HashOf(std::string_view folded) {
@@ -306,17 +312,33 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     if (position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
-    const std::string folded = Fold(text);
-    const uint32_t hash = HashOf(folded);
+    FoldInto(text, m_fold);
+    const uint32_t hash = HashOf(m_fold);
     Node* n = NewNode(text, hash);
 
-    Node* left = nullptr;
-    Node* right = nullptr;
-    Split(m_root, position, left, right);
-    m_root = Merge(Merge(left, n), right);
-    m_root->p = nullptr;
+    // Descend to the link where the new node's priority puts it, counting it
+    // in every subtree on the way, then split the subtree found there.
+    Node** link = &m_root;
+    Node* parent = nullptr;
+    int32_t k = position;
+    while (*link != nullptr && (*link)->prio >= n->prio) {
+        Node* t = *link;
+        ++t->size;
+        parent = t;
+        const int32_t left = Size(t->l);
+        if (k <= left) {
+            link = &t->l;
+        } else {
+            k -= left + 1;
+            link = &t->r;
+        }
+    }
+    Split(*link, k, n->l, n->r);
+    Pull(n);
+    n->p = parent;
+    *link = n;
 
-    const size_t slot = FindSlot(hash, folded);
+    const size_t slot = FindSlot(hash, m_fold);
     if (m_slots[slot] == nullptr) {
         m_slots[slot] = n;
         if (++m_groups * 2 > m_slots.size()) {
@@ -333,7 +355,8 @@ bool ListItems::Remove(int32_t index) {
     if (n == nullptr) {
         return false;
     }
-    const size_t slot = FindSlot(n->hash, Fold(TextOf(n)));
+    FoldInto(TextOf(n), m_fold);
+    const size_t slot = FindSlot(n->hash, m_fold);
     Node* group = GroupErase(m_slots[slot], n, index);
     if (group == nullptr) {
         EraseSlot(slot);
@@ -341,14 +364,21 @@ bool ListItems::Remove(int32_t index) {
         m_slots[slot] = group;
     }
 
-    Node* left = nullptr;
-    Node* middle = nullptr;
-    Node* right = nullptr;
-    Split(m_root, index, left, middle);
-    Split(middle, 1, middle, right);
-    m_root = Merge(left, right);
-    if (m_root != nullptr) {
-        m_root->p = nullptr;
+    // The node's children, merged, take its place.
+    Node* merged = Merge(n->l, n->r);
+    Node* parent = n->p;
+    if (merged != nullptr) {
+        merged->p = parent;
+    }
+    if (parent == nullptr) {
+        m_root = merged;
+    } else if (parent->l == n) {
+        parent->l = merged;
+    } else {
+        parent->r = merged;
+    }
+    for (Node* a = parent; a != nullptr; a = a->p) {
+        --a->size;
     }
     if (m_selected == n) {
         m_selected = nullptr;
@@ -389,8 +419,8 @@ std::string_view ListItems::Text(int32_t index) const {
 }
 
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
-    const std::string folded = Fold(text);
-    const size_t slot = FindSlot(HashOf(folded), folded);
+    FoldInto(text, m_fold);
+    const size_t slot = FindSlot(HashOf(m_fold), m_fold);
     const Node* t = m_slots[slot];
     if (t == nullptr) {
         return -1;

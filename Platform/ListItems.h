@@ -59,6 +59,7 @@ class ListItems {
     // Case-folded form of a UTF-8 text (Unicode simple case folding), the key
     // by which texts are compared.
     static std::string Fold(std::string_view text);
+    static void FoldInto(std::string_view text, std::string& out);
 
   private:
     struct Node;
@@ -90,4 +91,5 @@ class ListItems {
     std::vector<Node*> m_slots;
     size_t m_groups = 0;
     uint32_t m_seed = 0x9E3779B9u;
+    mutable std::string m_fold;
 };

@@ -1,0 +1,559 @@
+// Benchmark of the list extension beside the ordinary Qt way (a QListWidget)
+// and beside a plain hash-set reference of what the machine can do.
+//
+//   list-extension-bench [--max N] [--peer-limit SECONDS]
+//   list-extension-bench --memory ours|peer N     (one measurement, used by the table)
+//
+// Prints a Markdown table. Data is generated with a fixed seed: lines of 20 to
+// 60 characters, about half of them repeating an earlier line in another
+// letter case.
+#include "DemoWindow/Form1.h"
+#include "ListExtension/clsLB.h"
+#include "Platform/Form.h"
+#include "Platform/ListBox.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kNotRun = std::numeric_limits<double>::quiet_NaN();
+
+double Millis(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::vector<std::string> Generate(size_t n, uint32_t seed) {
+    std::mt19937 random(seed);
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ,.";
+    std::vector<std::string> lines;
+    lines.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && random() % 2 == 0) {
+            std::string line = lines[random() % i];
+            for (char& c : line) {
+                if (std::isalpha(static_cast<unsigned char>(c)) && random() % 2 == 0) {
+                    c = static_cast<char>(std::islower(static_cast<unsigned char>(c))
+                                              ? std::toupper(static_cast<unsigned char>(c))
+                                              : std::tolower(static_cast<unsigned char>(c)));
+                }
+            }
+            lines.push_back(line);
+            continue;
+        }
+        const size_t length = 20 + random() % 41;
+        std::string line;
+        line.push_back(alphabet[random() % 52]);
+        while (line.size() < length) {
+            line.push_back(alphabet[random() % alphabet.size()]);
+        }
+        line.back() = alphabet[random() % 52];
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Bytes(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void WriteFile(const QString& path, const std::string& bytes) {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the machine can do: read the file, split it into lines, and keep the
+// first line of each case-folded text with a hash set.
+double ReferenceDedup(const QString& path, size_t* kept) {
+    return Millis([&] {
+        const std::string bytes = ReadFile(path);
+        std::unordered_set<std::string> seen;
+        std::vector<std::string_view> first;
+        std::string folded;
+        size_t pos = 0;
+        while (pos < bytes.size()) {
+            size_t end = bytes.find('\r', pos);
+            if (end == std::string::npos) {
+                end = bytes.size();
+            }
+            const std::string_view line(bytes.data() + pos, end - pos);
+            folded.assign(line);
+            for (char& c : folded) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            if (seen.insert(folded).second) {
+                first.push_back(line);
+            }
+            pos = end + 2;
+        }
+        *kept = first.size();
+    });
+}
+
+double ReferenceRead(const QString& path, size_t* lines) {
+    return Millis([&] {
+        const std::string bytes = ReadFile(path);
+        std::vector<std::string_view> all;
+        size_t pos = 0;
+        while (pos < bytes.size()) {
+            const size_t end = bytes.find('\r', pos);
+            all.emplace_back(bytes.data() + pos, end - pos);
+            pos = end + 2;
+        }
+        *lines = all.size();
+    });
+}
+
+double ReferenceWrite(const QString& path, const std::string& bytes) {
+    return Millis([&] {
+        std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    });
+}
+
+struct Row {
+    std::string workload;
+    size_t items;
+    double ours;
+    double peer;
+    double reference;
+    bool peerEstimated = false;
+};
+
+void PrintTable(const std::vector<Row>& rows) {
+    std::printf("| workload | items | ours (ms) | QListWidget (ms) | peer/ours | reference (ms) | "
+                "ours/reference |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    auto cell = [](double v, const char* fmt) {
+        static char buffer[64];
+        if (std::isnan(v)) {
+            return "—";
+        }
+        std::snprintf(buffer, sizeof buffer, fmt, v);
+        return static_cast<const char*>(buffer);
+    };
+    for (const Row& r : rows) {
+        std::printf("| %s | %zu | %s", r.workload.c_str(), r.items, cell(r.ours, "%.2f"));
+        std::printf(" | %s%s", r.peerEstimated ? "~" : "", cell(r.peer, "%.2f"));
+        std::printf(" | %s", cell(r.peer / r.ours, "%.1f"));
+        std::printf(" | %s", cell(r.reference, "%.2f"));
+        std::printf(" | %s |\n", cell(r.ours / r.reference, "%.2f"));
+    }
+    std::fflush(stdout);
+}
+
+// A list bound to a clsLB inside a window.
+struct OurList {
+    OurList() : box(new ListBox(&form)) {
+        box->setGeometry(0, 0, 300, 200);
+        lb.BindList(box);
+    }
+    Form form;
+    ListBox* box;
+    clsLB lb;
+};
+
+void PeerLoad(QListWidget& list, const QString& path, bool allowDups) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty()) {
+            continue;
+        }
+        if (!allowDups && !list.findItems(trimmed, Qt::MatchFixedString).isEmpty()) {
+            continue;
+        }
+        list.addItem(line);
+    }
+}
+
+// Answers the time taken, extrapolated from the steps done when the deadline
+// stopped the run (then *estimated is set).
+double PeerRemoveDuplicates(QListWidget& list, bool yield, double limitMs, bool* estimated) {
+    const auto start = Clock::now();
+    const int total = list.count();
+    int count = total;
+    int i = 0;
+    int steps = 0;
+    *estimated = false;
+    while (i < count) {
+        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (elapsed > limitMs) {
+            *estimated = true;
+            return elapsed * total / steps;
+        }
+        ++steps;
+        const QString s = list.item(i)->text();
+        if (s.isEmpty()) {
+            ++i;
+        } else {
+            const QList<QListWidgetItem*> found = list.findItems(s, Qt::MatchFixedString);
+            if (found.isEmpty() || found.first() == list.item(i)) {
+                ++i;
+            } else {
+                delete list.takeItem(i);
+                --count;
+            }
+        }
+        if (yield) {
+            QCoreApplication::processEvents();
+        }
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long PeakResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
+
+int MeasureMemory(const QString& which, size_t n) {
+    const std::vector<std::string> lines = Generate(n, 42);
+    const long before = PeakResidentKb();
+    if (which == QLatin1String("ours")) {
+        OurList list;
+        for (const std::string& line : lines) {
+            list.lb.AddItem(QString::fromStdString(line));
+        }
+        std::printf("%.1f\n", (PeakResidentKb() - before) * 1024.0 / static_cast<double>(n));
+    } else {
+        QListWidget list;
+        for (const std::string& line : lines) {
+            list.addItem(QString::fromStdString(line));
+        }
+        std::printf("%.1f\n", (PeakResidentKb() - before) * 1024.0 / static_cast<double>(n));
+    }
+    return 0;
+}
+
+double MemoryPerItem(const QString& which, size_t n) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory"), which, QString::number(n)});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+// Time per message at n items, in nanoseconds, over a mix of random
+// positions.
+struct MessageCosts {
+    double insert, remove, find, text, select, hit;
+};
+
+MessageCosts MeasureMessages(size_t n) {
+    const std::vector<std::string> lines = Generate(n, 7);
+    ListBox box;
+    box.resize(300, 200);
+    const HWND h = box.hWnd();
+    for (const std::string& line : lines) {
+        SendMessageA(h, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(line.c_str()));
+    }
+    std::mt19937 random(3);
+    constexpr int kOps = 100000;
+    auto perOp = [&](const std::function<void()>& op) { return Millis([&] {
+                                                                for (int i = 0; i < kOps; ++i) {
+                                                                    op();
+                                                                }
+                                                            }) *
+                                                            1e6 / kOps; };
+    MessageCosts costs{};
+    std::string buffer(128, '\0');
+    costs.text = perOp([&] {
+        SendMessageA(h, LB_GETTEXT, random() % n, reinterpret_cast<LPARAM>(buffer.data()));
+    });
+    costs.find = perOp([&] {
+        SendMessageA(h, LB_FINDSTRINGEXACT, 0,
+                     reinterpret_cast<LPARAM>(lines[random() % n].c_str()));
+    });
+    costs.select = perOp([&] {
+        SendMessageA(h, LB_SETCURSEL, random() % n, 0);
+        SendMessageA(h, LB_GETCURSEL, 0, 0);
+    });
+    costs.hit = perOp([&] { SendMessageA(h, LB_ITEMFROMPOINT, 0, (20 << 16) | 10); });
+    // Inserts and deletes alternate so the size stays n.
+    costs.insert = perOp([&] {
+        SendMessageA(h, LB_INSERTSTRING, random() % n,
+                     reinterpret_cast<LPARAM>(lines[random() % n].c_str()));
+        SendMessageA(h, LB_DELETESTRING, random() % n, 0);
+    });
+    costs.remove = costs.insert;
+    return costs;
+}
+
+double IdleCpuPercent(size_t n) {
+    const std::vector<std::string> lines = Generate(n, 42);
+    Form1 window;
+    window.cLB().Clear();
+    for (const std::string& line : lines) {
+        window.cLB().AddItem(QString::fromStdString(line));
+    }
+    window.cLB().ListIndex(static_cast<int32_t>(n - 1));
+    window.show();
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    timespec cpu0{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    const auto wall0 = Clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    timespec cpu1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    return 100.0 * cpu / wall;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--memory")) {
+        return MeasureMemory(args[2], args[3].toULong());
+    }
+    size_t maxItems = 1000000;
+    double peerLimitMs = 60000;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--max")) {
+            maxItems = args[i + 1].toULong();
+        } else if (args[i] == QLatin1String("--peer-limit")) {
+            peerLimitMs = args[i + 1].toDouble() * 1000;
+        }
+    }
+
+    QTemporaryDir dir;
+    std::vector<Row> rows;
+    std::vector<size_t> sizes;
+    for (size_t n : {size_t{10000}, size_t{100000}, size_t{1000000}}) {
+        if (n <= maxItems) {
+            sizes.push_back(n);
+        }
+    }
+    // Time the peer took at the previous size, per workload, to skip sizes
+    // that would not finish within the limit (quadratic ones grow 100x).
+    std::vector<double> peerPrev(8, 0);
+
+    for (size_t n : sizes) {
+        const std::vector<std::string> lines = Generate(n, 42);
+        const std::string bytes = Bytes(lines);
+        const QString input = dir.filePath(QStringLiteral("in-%1.txt").arg(n));
+        const QString output = dir.filePath(QStringLiteral("out-%1.txt").arg(n));
+        WriteFile(input, bytes);
+        size_t kept = 0;
+        size_t count = 0;
+        const double refDedup = ReferenceDedup(input, &kept);
+        const double refRead = ReferenceRead(input, &count);
+        const double refWrite = ReferenceWrite(output, bytes);
+        const bool peerLinear = n <= 100000;
+        auto peerAllowed = [&](int w, double growth) {
+            return n == 10000 || (peerLinear && peerPrev[w] * growth < peerLimitMs);
+        };
+
+        // 1. Loading.
+        double ours = 0;
+        double peer = kNotRun;
+        {
+            OurList list;
+            QString path = input;
+            ours = Millis([&] { list.lb.LoadListFromFile(path, true); });
+            if (peerAllowed(0, 10)) {
+                QListWidget widget;
+                peer = peerPrev[0] = Millis([&] { PeerLoad(widget, input, true); });
+            }
+            rows.push_back({"load, duplicates allowed", n, ours, peer, refRead});
+        }
+        {
+            OurList list;
+            QString path = input;
+            ours = Millis([&] { list.lb.LoadListFromFile(path, false); });
+            peer = kNotRun;
+            if (peerAllowed(1, 100)) {
+                QListWidget widget;
+                peer = peerPrev[1] = Millis([&] { PeerLoad(widget, input, false); });
+            }
+            if (static_cast<size_t>(list.lb.ListCount()) != kept) {
+                std::fprintf(stderr, "load without duplicates kept %d, reference %zu\n",
+                             list.lb.ListCount(), kept);
+            }
+            rows.push_back({"load, no duplicates", n, ours, peer, refDedup});
+        }
+        // 2. Duplicate removal.
+        double fast = 0;
+        bool estimated = false;
+        {
+            OurList list;
+            QString path = input;
+            list.lb.LoadListFromFile(path, true);
+            fast = Millis([&] { list.lb.RemoveDuplicateEntries(true); });
+            peer = kNotRun;
+            if (peerAllowed(2, 100)) {
+                QListWidget widget;
+                PeerLoad(widget, input, true);
+                peer = peerPrev[2] = PeerRemoveDuplicates(widget, false, peerLimitMs, &estimated);
+            }
+            rows.push_back({"remove duplicates, FastLag true", n, fast, peer, refDedup, estimated});
+        }
+        {
+            Form1 window;
+            window.cLB().Clear();
+            QString path = input;
+            window.cLB().LoadListFromFile(path, true);
+            window.show();
+            QCoreApplication::processEvents();
+            ours = Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
+            peer = kNotRun;
+            estimated = false;
+            if (peerAllowed(3, 100)) {
+                QListWidget widget;
+                PeerLoad(widget, input, true);
+                widget.show();
+                QCoreApplication::processEvents();
+                peer = peerPrev[3] = PeerRemoveDuplicates(widget, true, peerLimitMs, &estimated);
+            }
+            rows.push_back(
+                {"remove duplicates, FastLag false, shown", n, ours, peer, fast, estimated});
+        }
+        // 3. Saving, 4. horizontal scroll, 5. status display.
+        {
+            Form1 window;
+            window.cLB().Clear();
+            QString path = input;
+            window.cLB().LoadListFromFile(path, true);
+            ours = Millis([&] { window.cLB().SaveListToFile(output); });
+            QListWidget widget;
+            const bool runPeer = peerAllowed(4, 10);
+            if (runPeer) {
+                PeerLoad(widget, input, true);
+            }
+            peer = kNotRun;
+            if (runPeer) {
+                peer = peerPrev[4] = Millis([&] {
+                    QSaveFile file(output);
+                    file.open(QIODevice::WriteOnly);
+                    QTextStream out(&file);
+                    for (int i = 0; i < widget.count(); ++i) {
+                        out << widget.item(i)->text() << "\r\n";
+                    }
+                    out.flush();
+                    file.commit();
+                });
+            }
+            rows.push_back({"save", n, ours, peer, refWrite});
+
+            ours = Millis([&] { window.cLB().HorizontalScroll(true); });
+            peer = kNotRun;
+            if (runPeer) {
+                peer = Millis([&] {
+                    int longest = 0;
+                    for (int i = 0; i < widget.count(); ++i) {
+                        if (widget.item(i)->text().size() > widget.item(longest)->text().size()) {
+                            longest = i;
+                        }
+                    }
+                    volatile int width =
+                        widget.fontMetrics().horizontalAdvance(widget.item(longest)->text() + ' ');
+                    (void)width;
+                });
+            }
+            rows.push_back({"HorizontalScroll(true)", n, ours, peer, kNotRun});
+
+            window.cLB().ListIndex(static_cast<int32_t>(n - 1));
+            constexpr int kTicks = 2000;
+            ours = Millis([&] {
+                       for (int i = 0; i < kTicks; ++i) {
+                           window.Timer1_Timer();
+                       }
+                   }) /
+                   kTicks;
+            peer = kNotRun;
+            if (runPeer) {
+                widget.setCurrentRow(widget.count() - 1);
+                QLabel a, b, c;
+                peer = Millis([&] {
+                           for (int i = 0; i < kTicks; ++i) {
+                               a.setText(QStringLiteral("Selected: ") + widget.currentItem()->text());
+                               b.setText(QStringLiteral("Index: ") +
+                                         QString::number(widget.currentRow()));
+                               c.setText(QStringLiteral("Count: ") + QString::number(widget.count()));
+                           }
+                       }) /
+                       kTicks;
+            }
+            rows.push_back({"status display, one tick (µs)", n, ours * 1000, peer * 1000, kNotRun});
+        }
+        std::fprintf(stderr, "done %zu items\n", n);
+    }
+    PrintTable(rows);
+
+    std::printf("\n| message | ns/op at 10,000 | ns/op at 1,000,000 | ratio |\n|---|---:|---:|---:|\n");
+    const MessageCosts small = MeasureMessages(10000);
+    const MessageCosts large = MeasureMessages(std::min<size_t>(maxItems, 1000000));
+    auto line = [](const char* name, double a, double b) {
+        std::printf("| %s | %.0f | %.0f | %.2f |\n", name, a, b, b / a);
+    };
+    line("LB_GETTEXT", small.text, large.text);
+    line("LB_FINDSTRINGEXACT", small.find, large.find);
+    line("LB_SETCURSEL + LB_GETCURSEL", small.select, large.select);
+    line("LB_ITEMFROMPOINT", small.hit, large.hit);
+    line("LB_INSERTSTRING + LB_DELETESTRING", small.insert, large.insert);
+
+    const size_t memoryItems = std::min<size_t>(maxItems, 1000000);
+    const double oursBytes = MemoryPerItem(QStringLiteral("ours"), memoryItems);
+    const double peerBytes = MemoryPerItem(QStringLiteral("peer"), memoryItems);
+    std::printf("\n| memory at %zu items | bytes per item |\n|---|---:|\n| ours | %.1f |\n"
+                "| QListWidget | %.1f |\n| ours/peer | %.2f |\n",
+                memoryItems, oursBytes, peerBytes, oursBytes / peerBytes);
+    std::printf("\nIdle window with %zu items: status display costs %.2f%% of one core.\n",
+                memoryItems, IdleCpuPercent(memoryItems));
+    return 0;
+}
