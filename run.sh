@@ -5,6 +5,6 @@ cd "$(dirname "$0")"
 source tools/setup.sh
 setup_packages tools/packages.txt
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build build/release --target list-extension-demo
 exec build/release/DemoWindow/list-extension-demo "$@"

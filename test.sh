@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with tests and runs the whole suite headless.
+# Installs what is missing, builds with tests and runs the whole suite headless:
+# the normal build, the same suite under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of every fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 setup_packages tools/packages.txt
+setup_packages tools/packages-test.txt
 
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+jobs="$(nproc)"
+
+cmake --preset test
 cmake --build build/test
-ctest --test-dir build/test --output-on-failure --timeout 600 -j "$(nproc)"
+ctest --preset test --timeout 600 -j "$jobs"
+
+if [ "${LISTEXT_SKIP_SANITIZERS:-0}" != 1 ]; then
+    cmake --preset asan
+    cmake --build build/asan
+    ctest --preset asan --timeout 900 -j "$jobs"
+fi
+
+if [ "${LISTEXT_SKIP_FUZZ:-0}" != 1 ]; then
+    ./fuzz/run.sh 30
+fi

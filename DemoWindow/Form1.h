@@ -21,7 +21,7 @@
 class Form1 : public Form {
     Q_OBJECT
 
-  public:
+public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -51,7 +51,7 @@ class Form1 : public Form {
     QAction* mnuM2;
     QAction* mnuM3;
 
-  public slots:
+public slots:
     // Binds cLB to List1.
     void Form_Load();
     // Shows the selected text, the selected index and the count.
@@ -84,7 +84,7 @@ class Form1 : public Form {
     // A check box's value: 0 unchecked, 1 checked, 2 grayed.
     static int Value(const QCheckBox* Box);
 
-  private:
+private:
     void AutoSize(QLabel* Label, const QString& Caption);
     QPushButton* Button(const char* Name, const QString& Caption, int Top, const QString& Tip);
     QLabel* StatusLabel(const char* Name, int Top, int Width);

@@ -13,7 +13,7 @@
 // folder, a pipe or a device is refused instead of blocking or never ending.
 // The file is closed when the reader ends.
 class ListFileReader {
-  public:
+public:
     explicit ListFileReader(const QString& Path);
     ~ListFileReader();
     ListFileReader(const ListFileReader&) = delete;
@@ -38,7 +38,7 @@ class ListFileReader {
     // points above U+10FFFF).
     static bool IsValidUtf8(std::string_view Bytes);
 
-  private:
+private:
     bool Fill();
     void Fail(int error);
 

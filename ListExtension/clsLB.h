@@ -17,7 +17,7 @@
 // Failures of the few operations that compute (ExtendToolTip, RightClickMenu,
 // HorizontalScroll) are thrown as exceptions derived from std::exception.
 class clsLB {
-  public:
+public:
     // Binds the component to LBox, replacing any earlier control. Answers
     // whether LBox has a window handle; the control stays bound either way.
     bool BindList(ListBox* LBox);
@@ -104,7 +104,7 @@ class clsLB {
     // Removes all items.
     void Clear();
 
-  private:
+private:
     LRESULT Send(UINT Msg, WPARAM wParam, LPARAM lParam) const;
     std::string ReadItemBytes(int32_t Index) const;
     QString ReadItemText(int32_t Index) const;

@@ -9,12 +9,12 @@
 class Application : public QApplication {
     Q_OBJECT
 
-  public:
+public:
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-  signals:
+signals:
     // Emitted with the description of each failure caught at dispatch.
     void FailureCaught(const QString& Description);
 };

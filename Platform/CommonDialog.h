@@ -10,7 +10,7 @@ class QWidget;
 
 // Thrown by ShowOpen and ShowSave when the user cancels and CancelError is set.
 class CancelErrorException : public std::runtime_error {
-  public:
+public:
     CancelErrorException() : std::runtime_error("Cancel was selected.") {}
 };
 
@@ -20,7 +20,7 @@ class CancelErrorException : public std::runtime_error {
 class CommonDialog : public QObject {
     Q_OBJECT
 
-  public:
+public:
     explicit CommonDialog(QWidget* parent = nullptr);
 
     QString DialogTitle() const { return m_title; }
@@ -50,7 +50,7 @@ class CommonDialog : public QObject {
     // The filter turned into QFileDialog's form ("Text Files (*.txt)").
     static QStringList NameFilters(const QString& Filter);
 
-  private:
+private:
     void Show(bool save);
 
     QPointer<QWidget> m_parent;

@@ -12,7 +12,7 @@ class QMenu;
 class Form : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit Form(QWidget* parent = nullptr);
 
     // Scale mode codes of ScaleX.

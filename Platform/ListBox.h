@@ -16,7 +16,7 @@
 class ListBox : public QAbstractScrollArea {
     Q_OBJECT
 
-  public:
+public:
     explicit ListBox(QWidget* parent = nullptr);
     ~ListBox() override;
 
@@ -50,7 +50,7 @@ class ListBox : public QAbstractScrollArea {
     // The items, for code of the platform that reads them directly.
     const ListItems& Items() const { return m_items; }
 
-  signals:
+signals:
     // Mouse events over the client area. Button is the button pressed or
     // released (1 left, 2 right, 4 middle) or, for a move, the buttons held;
     // Shift the modifiers (1 Shift, 2 Ctrl, 4 Alt); X and Y the position in
@@ -59,7 +59,7 @@ class ListBox : public QAbstractScrollArea {
     void MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,7 +70,7 @@ class ListBox : public QAbstractScrollArea {
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     LRESULT ItemFromPoint(LPARAM lParam) const;
     int FullRows() const;
     void SetSelection(int32_t index);

@@ -11,7 +11,7 @@
 // a treap ordered by position, and an index from case-folded text to the items
 // that hold it keeps each group of equal texts in list order.
 class ListItems {
-  public:
+public:
     ListItems();
     ~ListItems();
     ListItems(const ListItems&) = delete;
@@ -61,7 +61,7 @@ class ListItems {
     static std::string Fold(std::string_view text);
     static void FoldInto(std::string_view text, std::string& out);
 
-  private:
+private:
     struct Node;
 
     static int32_t Size(const Node* n);

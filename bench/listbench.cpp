@@ -50,7 +50,8 @@ double Millis(const std::function<void()>& work) {
 
 std::vector<std::string> Generate(size_t n, uint32_t seed) {
     std::mt19937 random(seed);
-    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ,.";
+    const std::string alphabet =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ,.";
     std::vector<std::string> lines;
     lines.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -215,7 +216,8 @@ double PeerRemoveDuplicates(QListWidget& list, bool yield, double limitMs, bool*
     int steps = 0;
     *estimated = false;
     while (i < count) {
-        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (elapsed > limitMs) {
             *estimated = true;
             return elapsed * total / steps;
@@ -295,12 +297,14 @@ MessageCosts MeasureMessages(size_t n) {
     }
     std::mt19937 random(3);
     constexpr int kOps = 100000;
-    auto perOp = [&](const std::function<void()>& op) { return Millis([&] {
-                                                                for (int i = 0; i < kOps; ++i) {
-                                                                    op();
-                                                                }
-                                                            }) *
-                                                            1e6 / kOps; };
+    auto perOp = [&](const std::function<void()>& op) {
+        return Millis([&] {
+                   for (int i = 0; i < kOps; ++i) {
+                       op();
+                   }
+               }) *
+               1e6 / kOps;
+    };
     MessageCosts costs{};
     std::string buffer(128, '\0');
     costs.text = perOp([&] {
@@ -519,15 +523,16 @@ int main(int argc, char** argv) {
             if (runPeer) {
                 widget.setCurrentRow(widget.count() - 1);
                 QLabel a, b, c;
-                peer = Millis([&] {
-                           for (int i = 0; i < kTicks; ++i) {
-                               a.setText(QStringLiteral("Selected: ") + widget.currentItem()->text());
-                               b.setText(QStringLiteral("Index: ") +
-                                         QString::number(widget.currentRow()));
-                               c.setText(QStringLiteral("Count: ") + QString::number(widget.count()));
-                           }
-                       }) /
-                       kTicks;
+                peer =
+                    Millis([&] {
+                        for (int i = 0; i < kTicks; ++i) {
+                            a.setText(QStringLiteral("Selected: ") + widget.currentItem()->text());
+                            b.setText(QStringLiteral("Index: ") +
+                                      QString::number(widget.currentRow()));
+                            c.setText(QStringLiteral("Count: ") + QString::number(widget.count()));
+                        }
+                    }) /
+                    kTicks;
             }
             rows.push_back({"status display, one tick (µs)", n, ours * 1000, peer * 1000, kNotRun});
         }
@@ -535,7 +540,8 @@ int main(int argc, char** argv) {
     }
     PrintTable(rows);
 
-    std::printf("\n| message | ns/op at 10,000 | ns/op at 1,000,000 | ratio |\n|---|---:|---:|---:|\n");
+    std::printf(
+        "\n| message | ns/op at 10,000 | ns/op at 1,000,000 | ratio |\n|---|---:|---:|---:|\n");
     const MessageCosts small = MeasureMessages(10000);
     const MessageCosts large = MeasureMessages(std::min<size_t>(maxItems, 1000000));
     auto line = [](const char* name, double a, double b) {

@@ -18,7 +18,7 @@ class QWidget;
 class ModalScript : public QObject {
     Q_OBJECT
 
-  public:
+public:
     // What a box showed: its title, its text or prompt, and its icon (for
     // message boxes, QMessageBox::Icon as an int).
     struct Seen {
@@ -48,7 +48,7 @@ class ModalScript : public QObject {
     // Whether every scripted answer was used.
     bool Done() const { return m_actions.empty(); }
 
-  private:
+private:
     void Poll();
 
     std::vector<std::function<void(QWidget*)>> m_actions;

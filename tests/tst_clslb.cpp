@@ -6,7 +6,7 @@
 class tst_clsLB : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void list_data();
     void list();
     void textFollowsSelection();

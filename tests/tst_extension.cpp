@@ -19,7 +19,7 @@ namespace {
 // Counts the yields to the event loop: an event that posts itself again is
 // handled once by every pass of the loop.
 class YieldCounter : public QObject {
-  public:
+public:
     YieldCounter() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) {
@@ -34,7 +34,7 @@ class YieldCounter : public QObject {
 
 // A window that records its popup menus instead of opening them.
 class RecordingForm : public Form {
-  public:
+public:
     void PopupMenu(QMenu& Menu) override {
         menus << &Menu;
         selectedAtPopup = selection ? selection() : -2;
@@ -45,7 +45,7 @@ class RecordingForm : public Form {
 };
 
 class RecordingForm1 : public Form1 {
-  public:
+public:
     void PopupMenu(QMenu& Menu) override { menus << &Menu; }
     QList<QMenu*> menus;
 };
@@ -79,7 +79,7 @@ QStringList WithDuplicates(int count) {
 class tst_Extension : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void removeDuplicates_data();
     void removeDuplicates();
     void removalYieldsOncePerItem_data();

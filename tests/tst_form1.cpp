@@ -37,7 +37,7 @@ const QStringList kInitial{
 // An object whose handler fails, to see that a failure escaping a handler is
 // reported and does not end the program.
 class FailingObject : public QObject {
-  public:
+public:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) {
             throw std::runtime_error("Overflow");
@@ -69,7 +69,7 @@ QByteArray InitialBytes() {
 class tst_Form1 : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void startUp();
     void layoutAndNames();
     void labelsFollowTheSelection();

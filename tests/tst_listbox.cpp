@@ -1,3 +1,4 @@
+#include "ModelList.h"
 #include "Platform/CodePage.h"
 #include "Platform/ListBox.h"
 #include "TestLists.h"
@@ -29,70 +30,6 @@ LPARAM Point(int x, int y) {
     return static_cast<LPARAM>(static_cast<int64_t>(y) * 65536 + x);
 }
 
-// The message table written out plainly over a vector: the reference that the
-// list control must answer exactly like.
-class ModelList {
-  public:
-    LRESULT Insert(std::intptr_t position, const std::string& text) {
-        if (position == -1) {
-            position = Count();
-        }
-        if (position < 0 || position > Count()) {
-            return LB_ERR;
-        }
-        items.insert(items.begin() + position, text);
-        if (selected >= position) {
-            ++selected;
-        }
-        return position;
-    }
-    LRESULT Delete(std::intptr_t index) {
-        if (index < 0 || index >= Count()) {
-            return LB_ERR;
-        }
-        items.erase(items.begin() + index);
-        if (selected == index) {
-            selected = -1;
-        } else if (selected > index) {
-            --selected;
-        }
-        return Count();
-    }
-    LRESULT SetCurSel(std::intptr_t index) {
-        if (index == -1) {
-            selected = -1;
-            return LB_ERR;
-        }
-        if (index < 0 || index >= Count()) {
-            return LB_ERR;
-        }
-        selected = index;
-        return index;
-    }
-    LRESULT Find(std::intptr_t start, const std::string& text) const {
-        if (start < 0 || start >= Count()) {
-            start = -1;
-        }
-        const QString wanted = FromCodePage(text).toCaseFolded();
-        for (std::intptr_t k = 1; k <= Count(); ++k) {
-            const std::intptr_t i = (start + k) % Count();
-            if (FromCodePage(items[static_cast<size_t>(i)]).toCaseFolded() == wanted) {
-                return i;
-            }
-        }
-        return LB_ERR;
-    }
-    LRESULT TextLen(std::intptr_t index) const {
-        return (index < 0 || index >= Count())
-                   ? LB_ERR
-                   : static_cast<LRESULT>(items[static_cast<size_t>(index)].size());
-    }
-    std::intptr_t Count() const { return static_cast<std::intptr_t>(items.size()); }
-
-    std::vector<std::string> items;
-    std::intptr_t selected = -1;
-};
-
 std::string Text(const ListBox& box, std::intptr_t index) {
     const LRESULT length = SendMessageA(H(box), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0) {
@@ -113,7 +50,7 @@ std::string Text(const ListBox& box, std::intptr_t index) {
 class tst_ListBox : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void differential_data();
     void differential();
     void findStringExact_data();

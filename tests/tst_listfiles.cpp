@@ -35,7 +35,7 @@ bool IsRoot() {
 // Lowers the file-size limit for its lifetime, so that a write past it fails
 // with EFBIG (SIGXFSZ ignored) as on a full disk.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &m_old);
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -48,7 +48,7 @@ class FileSizeLimit {
         std::signal(SIGXFSZ, m_oldHandler);
     }
 
-  private:
+private:
     rlimit m_old{};
     void (*m_oldHandler)(int);
 };
@@ -66,7 +66,7 @@ QStringList ManyItems(int count) {
 class tst_ListFiles : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void init();
     void load_data();
     void load();
@@ -82,7 +82,7 @@ class tst_ListFiles : public QObject {
     void appendFailingHalfwayKeepsTheOldContent();
     void saveThroughLinkKeepsLinkAndPermissions();
 
-  private:
+private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString Path(const QString& name) const { return m_dir->filePath(name); }
 };

@@ -10,7 +10,7 @@
 class tst_Platform : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void toInt32_data();
     void toInt32();
     void toInt32InCommaLocale();

@@ -10,7 +10,7 @@ if ! command -v xvfb-run >/dev/null; then
     [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
     "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb xauth
 fi
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build build/release --target form1-screenshot
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
     env QT_QPA_PLATFORM=xcb build/release/tools/screenshot/form1-screenshot docs/screenshot.png

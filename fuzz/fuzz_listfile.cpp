@@ -1,0 +1,133 @@
+// Arbitrary bytes as a list file, loaded in both modes into a list that holds
+// items: every added item must be a line of the file as the rules say, and a
+// save then load must give the same items back.
+#include "FuzzApplication.h"
+#include "ListExtension/ListFileReader.h"
+#include "ListExtension/clsLB.h"
+#include "Platform/ListItems.h"
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The rules, spelled out on the whole file at once.
+std::vector<std::string> ReferenceItems(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            lines.push_back(current);
+            current.clear();
+            open = false;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            current.push_back(bytes[i]);
+            open = true;
+        }
+    }
+    if (open) {
+        lines.push_back(current);
+    }
+    std::vector<std::string> items;
+    for (std::string& line : lines) {
+        line = line.substr(0, line.find('\0'));
+        if (line.find_first_not_of(' ') != std::string::npos) {
+            items.push_back(ListFileReader::ToUtf8(line));
+        }
+    }
+    return items;
+}
+
+std::vector<std::string> Items(const clsLB& lb) {
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < lb.ListCount(); ++i) {
+        items.push_back(lb.List(i).toStdString());
+    }
+    return items;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t begin = text.find_first_not_of(' ');
+    const size_t end = text.find_last_not_of(' ');
+    return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+}
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+struct Fixture {
+    Fixture() : box(new ListBox(&form)) { lb.BindList(box); }
+    Form form;
+    ListBox* box;
+    clsLB lb;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzApplication();
+    static QTemporaryDir dir;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    const int fd = memfd_create("list", 0);
+    Check(fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size), "memfd");
+    const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    const std::vector<std::string> reference = ReferenceItems(bytes);
+    const std::vector<std::string> initial{"Apple", "keep", " spaced "};
+
+    for (const bool allowDups : {true, false}) {
+        Fixture list;
+        for (const std::string& item : initial) {
+            list.lb.AddItem(QString::fromStdString(item));
+        }
+        QString given = path;
+        Check(list.lb.LoadListFromFile(given, allowDups), "load succeeds");
+        Check(given.isEmpty(), "path emptied");
+        const std::vector<std::string> items = Items(list.lb);
+        Check(std::equal(initial.begin(), initial.end(), items.begin()), "items kept");
+        const std::vector<std::string> added(items.begin() + 3, items.end());
+        if (allowDups) {
+            Check(added == reference, "every non-blank line added");
+        } else {
+            // A subsequence of the lines, each added only when no item then
+            // present equals its trimmed text apart from case.
+            size_t r = 0;
+            for (size_t a = 0; a < added.size(); ++a) {
+                while (r < reference.size() && reference[r] != added[a]) {
+                    ++r;
+                }
+                Check(r < reference.size(), "added item is a line");
+                ++r;
+                const std::string key = ListItems::Fold(Trimmed(added[a]));
+                for (size_t k = 0; k < 3 + a; ++k) {
+                    Check(ListItems::Fold(items[k]) != key, "no equal item before");
+                }
+            }
+        }
+        if (allowDups) {
+            const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+            Check(list.lb.SaveListToFile(saved), "save succeeds");
+            Fixture again;
+            QString path2 = saved;
+            Check(again.lb.LoadListFromFile(path2), "reload succeeds");
+            Check(Items(again.lb) == items, "round trip");
+        }
+    }
+    ::close(fd);
+    return 0;
+}

@@ -1,0 +1,110 @@
+// Arbitrary sequences of list messages with arbitrary indexes and texts,
+// answered by the list control and by the plain vector model alike.
+#include "FuzzApplication.h"
+#include "ModelList.h"
+#include "Platform/ListBox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+    bool Empty() const { return pos >= size; }
+    uint8_t Byte() { return pos < size ? data[pos++] : 0; }
+    // Mostly small indexes around the list, sometimes far off.
+    std::intptr_t Index() {
+        const uint8_t b = Byte();
+        if (b == 0xFF) {
+            return static_cast<std::intptr_t>(static_cast<int32_t>(Byte() << 24 | Byte() << 16));
+        }
+        return static_cast<int8_t>(b) / 4;
+    }
+    std::string Text() {
+        const size_t length = Byte() % 8;
+        std::string text;
+        for (size_t i = 0; i < length && !Empty(); ++i) {
+            const char c = static_cast<char>(Byte());
+            if (c != '\0') {
+                text.push_back(c);
+            }
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzApplication();
+    ListBox box;
+    const HWND h = box.hWnd();
+    ModelList model;
+    Reader in{data, size};
+    std::string buffer;
+    while (!in.Empty()) {
+        const uint8_t op = in.Byte() % 7;
+        const std::intptr_t i = in.Index();
+        const auto w = static_cast<WPARAM>(i);
+        switch (op) {
+        case 0: {
+            const std::string text = in.Text();
+            Check(SendMessageA(h, LB_INSERTSTRING, w, reinterpret_cast<LPARAM>(text.c_str())) ==
+                      model.Insert(i, text),
+                  "insert");
+            break;
+        }
+        case 1:
+            Check(SendMessageA(h, LB_DELETESTRING, w, 0) == model.Delete(i), "delete");
+            break;
+        case 2:
+            Check(SendMessageA(h, LB_SETCURSEL, w, 0) == model.SetCurSel(i), "select");
+            break;
+        case 3: {
+            const std::string text = in.Text();
+            Check(SendMessageA(h, LB_FINDSTRINGEXACT, w, reinterpret_cast<LPARAM>(text.c_str())) ==
+                      model.Find(i, text),
+                  "find");
+            break;
+        }
+        case 4:
+            Check(SendMessageA(h, LB_GETTEXTLEN, w, 0) == model.TextLen(i), "length");
+            break;
+        case 5:
+            if (in.Byte() % 8 == 0) {
+                box.Clear();
+                model.items.clear();
+                model.selected = -1;
+            }
+            break;
+        default:
+            SendMessageA(h, LB_ITEMFROMPOINT, 0, static_cast<LPARAM>(i * 4099));
+            break;
+        }
+        Check(SendMessageA(h, LB_GETCOUNT, 0, 0) == model.Count(), "count");
+        Check(SendMessageA(h, LB_GETCURSEL, 0, 0) == model.selected, "selection");
+        for (std::intptr_t k = 0; k < model.Count(); ++k) {
+            const std::string& expected = model.items[static_cast<size_t>(k)];
+            buffer.assign(expected.size() + 1, '\x7F');
+            Check(SendMessageA(h, LB_GETTEXT, static_cast<WPARAM>(k),
+                               reinterpret_cast<LPARAM>(buffer.data())) ==
+                      static_cast<LRESULT>(expected.size()),
+                  "text length");
+            Check(buffer.compare(0, expected.size(), expected) == 0 &&
+                      buffer[expected.size()] == '\0',
+                  "text");
+        }
+    }
+    return 0;
+}

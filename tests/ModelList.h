@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Platform/CodePage.h"
+#include "Platform/ListMessages.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// The message table written out plainly over a vector: the reference that the
+// list control must answer exactly like.
+class ModelList {
+public:
+    LRESULT Insert(std::intptr_t position, const std::string& text) {
+        if (position == -1) {
+            position = Count();
+        }
+        if (position < 0 || position > Count()) {
+            return LB_ERR;
+        }
+        items.insert(items.begin() + position, text);
+        if (selected >= position) {
+            ++selected;
+        }
+        return position;
+    }
+    LRESULT Delete(std::intptr_t index) {
+        if (index < 0 || index >= Count()) {
+            return LB_ERR;
+        }
+        items.erase(items.begin() + index);
+        if (selected == index) {
+            selected = -1;
+        } else if (selected > index) {
+            --selected;
+        }
+        return Count();
+    }
+    LRESULT SetCurSel(std::intptr_t index) {
+        if (index == -1) {
+            selected = -1;
+            return LB_ERR;
+        }
+        if (index < 0 || index >= Count()) {
+            return LB_ERR;
+        }
+        selected = index;
+        return index;
+    }
+    LRESULT Find(std::intptr_t start, const std::string& text) const {
+        if (start < 0 || start >= Count()) {
+            start = -1;
+        }
+        const QString wanted = FromCodePage(text).toCaseFolded();
+        for (std::intptr_t k = 1; k <= Count(); ++k) {
+            const std::intptr_t i = (start + k) % Count();
+            if (FromCodePage(items[static_cast<size_t>(i)]).toCaseFolded() == wanted) {
+                return i;
+            }
+        }
+        return LB_ERR;
+    }
+    LRESULT TextLen(std::intptr_t index) const {
+        return (index < 0 || index >= Count())
+                   ? LB_ERR
+                   : static_cast<LRESULT>(items[static_cast<size_t>(index)].size());
+    }
+    std::intptr_t Count() const { return static_cast<std::intptr_t>(items.size()); }
+
+    std::vector<std::string> items;
+    std::intptr_t selected = -1;
+};
