@@ -13,12 +13,12 @@ jobs="$(nproc)"
 
 cmake --preset test
 cmake --build build/test
-ctest --preset test --timeout 600 -j "$jobs"
+ctest --preset test --timeout 300 -j "$jobs"
 
 if [ "${LISTEXT_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake --preset asan
     cmake --build build/asan
-    ctest --preset asan --timeout 900 -j "$jobs"
+    ctest --preset asan --timeout 600 -j "$jobs"
 fi
 
 if [ "${LISTEXT_SKIP_FUZZ:-0}" != 1 ]; then

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +93,7 @@ private slots:
     void loadAppends();
     void fileFailuresAreReported_data();
     void fileFailuresAreReported();
+    void fileVanishingAfterTheDialog();
 };
 
 void tst_Form1::startUp() {
@@ -481,6 +483,33 @@ void tst_Form1::fileFailuresAreReported() {
     QCOMPARE(script.SeenBoxes().at(1).title, QStringLiteral("Error"));
     QCOMPARE(script.SeenBoxes().at(1).text, message);
     QCOMPARE(script.SeenBoxes().at(1).icon, int(QMessageBox::Information));
+    QCOMPARE(ItemsOf(*window->List1), kInitial);
+}
+
+void tst_Form1::fileVanishingAfterTheDialog() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.txt"));
+    QVERIFY(WriteBytes(path, "x\r\n"));
+    auto window = MakeWindow();
+    ModalScript script;
+    script
+        .Then([path](QWidget* box) {
+            auto* dialog = qobject_cast<QFileDialog*>(box);
+            QVERIFY(dialog != nullptr);
+            // The file goes once the dialog has chosen it, before the load.
+            QObject::connect(dialog, &QDialog::finished, [path] { QFile::remove(path); });
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit != nullptr);
+            edit->setText(path);
+            QTest::keyClick(edit, Qt::Key_Return);
+        })
+        .Press(QStringLiteral("OK"));
+    window->Command8->click();
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().at(1).title, QStringLiteral("Error"));
+    QCOMPARE(
+        script.SeenBoxes().at(1).text,
+        QStringLiteral("The list could not be loaded from gone.txt: No such file or directory"));
     QCOMPARE(ItemsOf(*window->List1), kInitial);
 }
 

@@ -32,6 +32,26 @@ bool IsRoot() {
     return ::geteuid() == 0;
 }
 
+// Runs as the unprivileged user "nobody" for its lifetime when the tests run
+// as root, so that file permissions apply.
+class AsNobody {
+public:
+    AsNobody() {
+        if (IsRoot()) {
+            m_active = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        }
+    }
+    ~AsNobody() {
+        if (m_active) {
+            [[maybe_unused]] const int u = ::seteuid(0);
+            [[maybe_unused]] const int g = ::setegid(0);
+        }
+    }
+
+private:
+    bool m_active = false;
+};
+
 // Lowers the file-size limit for its lifetime, so that a write past it fails
 // with EFBIG (SIGXFSZ ignored) as on a full disk.
 class FileSizeLimit {
@@ -81,6 +101,10 @@ private slots:
     void saveFailingHalfwayKeepsTheOldFile();
     void appendFailingHalfwayKeepsTheOldContent();
     void saveThroughLinkKeepsLinkAndPermissions();
+    void fileNames_data();
+    void fileNames();
+    void oneLineOf100Megabytes();
+    void millionShortLines();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -155,13 +179,14 @@ void tst_ListFiles::loadFailures() {
     QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
     WriteBytes(Path("secret.txt"), "hidden\r\n");
     QFile::setPermissions(Path("secret.txt"), QFileDevice::WriteOwner);
-    if (name == QLatin1String("secret.txt") && IsRoot()) {
-        QSKIP("permissions do not stop root");
-    }
+    QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFileDevice::ExeOther);
     QString path = name.isEmpty() || name.startsWith(QLatin1Char('/')) ? name : Path(name);
     const QString given = path;
     BoundList list({"a"});
-    QVERIFY(!list.lb.LoadListFromFile(path));
+    {
+        AsNobody nobody;
+        QVERIFY(!list.lb.LoadListFromFile(path));
+    }
     QCOMPARE(path, given);
     QCOMPARE(list.Items(), QStringList{"a"});
     QVERIFY(!list.lb.ErrorString().isEmpty());
@@ -251,16 +276,21 @@ void tst_ListFiles::saveFailuresKeepTheOldFile() {
     QFile::setPermissions(Path("readonly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/null"), Path("devlink")));
-    if (target.startsWith(QLatin1String("readonly")) && IsRoot()) {
-        QFile::setPermissions(Path("readonly"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner);
-        QSKIP("permissions do not stop root");
-    }
+    // Readable and searchable by everyone, writable by none but its owner.
+    QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFileDevice::ExeOther |
+                                             QFileDevice::ReadOther);
+    QFile::setPermissions(Path("readonly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(Path("readonly/old.txt"),
+                          QFileDevice::ReadOwner | QFileDevice::ReadOther);
 
     const QString path =
         target.isEmpty() || target.startsWith(QLatin1Char('/')) ? target : Path(target);
     BoundList list({"new", "items"});
-    QVERIFY(!list.lb.SaveListToFile(path, append));
+    {
+        AsNobody nobody;
+        QVERIFY(!list.lb.SaveListToFile(path, append));
+    }
     QVERIFY(!list.lb.ErrorString().isEmpty());
     QCOMPARE(ReadBytes(Path("readonly/old.txt")), QByteArray("old\r\n"));
     QVERIFY(QFileInfo(Path("pipe")).exists() && !QFileInfo(Path("pipe")).isFile());
@@ -308,6 +338,66 @@ void tst_ListFiles::saveThroughLinkKeepsLinkAndPermissions() {
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(Path("target.txt")).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
+}
+
+void tst_ListFiles::fileNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("spaces") << "my list .txt";
+    QTest::newRow("quotes") << "it's \"quoted\".txt";
+    QTest::newRow("newline") << "two\nlines.txt";
+    QTest::newRow("non-ASCII") << QStringLiteral("Grüße 日本.txt");
+    QTest::newRow("leading dash") << "-rf.txt";
+}
+
+void tst_ListFiles::fileNames() {
+    QFETCH(QString, name);
+    BoundList list({"one", "two"});
+    QVERIFY(list.lb.SaveListToFile(Path(name)));
+    QVERIFY(list.lb.SaveListToFile(Path(name)));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    BoundList loaded({});
+    QString path = Path(name);
+    QVERIFY(loaded.lb.LoadListFromFile(path));
+    QCOMPARE(loaded.Items(), QStringList({"one", "two"}));
+}
+
+void tst_ListFiles::oneLineOf100Megabytes() {
+    const qsizetype size = 100 * 1024 * 1024;
+    {
+        QFile file(Path("big.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, 'x');
+        for (int i = 0; i < 100; ++i) {
+            QCOMPARE(file.write(block), block.size());
+        }
+    }
+    BoundList list({});
+    QString path = Path("big.txt");
+    QVERIFY(list.lb.LoadListFromFile(path));
+    QCOMPARE(list.lb.ListCount(), 1);
+    QCOMPARE(SendMessageA(list.box->hWnd(), LB_GETTEXTLEN, 0, 0), LRESULT(size));
+    QVERIFY(list.lb.SaveListToFile(Path("big2.txt")));
+    QCOMPARE(QFileInfo(Path("big2.txt")).size(), size + 2);
+}
+
+void tst_ListFiles::millionShortLines() {
+    {
+        QFile file(Path("many.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray bytes;
+        for (int i = 0; i < 1000000; ++i) {
+            bytes += QByteArray::number(i % 1000) + "\r\n";
+        }
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    BoundList list({});
+    QString path = Path("many.txt");
+    QVERIFY(list.lb.LoadListFromFile(path, false));
+    QCOMPARE(list.lb.ListCount(), 1000);
+    path = Path("many.txt");
+    QVERIFY(list.lb.LoadListFromFile(path, true));
+    QCOMPARE(list.lb.ListCount(), 1001000);
+    QCOMPARE(list.lb.List(1000999), QStringLiteral("999"));
 }
 
 QTEST_MAIN(tst_ListFiles)
