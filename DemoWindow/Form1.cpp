@@ -50,7 +50,6 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setToolTip(QStringLiteral("Tolvex inc"));
     Label1->setAutoFillBackground(false);
-    Label1->setAccessibleName(QStringLiteral("Label1"));
     Place(Label1, 0, 0, 15255, 11175);
 
     List1 = new ListBox(this);

@@ -4,6 +4,7 @@
 int main(int argc, char** argv) {
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Tolvex example"));
+    Application::setDesktopFileName(QStringLiteral("list-extension-demo"));
     Form1 window;
     window.show();
     return Application::exec();

@@ -3,6 +3,7 @@
 #include "Platform/Application.h"
 #include "TestLists.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -73,6 +74,7 @@ class tst_Form1 : public QObject {
 private slots:
     void startUp();
     void layoutAndNames();
+    void accessibleNames();
     void labelsFollowTheSelection();
     void setIndex_data();
     void setIndex();
@@ -138,6 +140,22 @@ void tst_Form1::layoutAndNames() {
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 4,
                  qPrintable(button->text()));
+    }
+}
+
+void tst_Form1::accessibleNames() {
+    auto window = MakeWindow();
+    QTRY_COMPARE(window->lblCount->text(), QStringLiteral("Count: 7"));
+    auto name = [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        return face != nullptr ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    QCOMPARE(name(window->List1), QStringLiteral("List"));
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        QCOMPARE(name(button), button->text());
+    }
+    for (QLabel* label : {window->lblSelected, window->lblSIndex, window->lblCount}) {
+        QCOMPARE(name(label), label->text());
     }
 }
 

@@ -1,0 +1,6 @@
+file(READ "${SOURCE_DIR}/README.md" readme)
+file(READ "${SOURCE_DIR}/examples/minimal/main.cpp" example)
+string(FIND "${readme}" "${example}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "README.md does not hold examples/minimal/main.cpp word for word")
+endif()
