@@ -284,13 +284,22 @@ void Form1::Command6_Click() {
     lb.RemoveItem(lb.ListIndex());
 }
 
+void Form1::ShowListDialog(const QString& Title, bool Save) {
+    CD1->DialogTitle(Title);
+    CD1->Filter(QStringLiteral("Text Files|*.txt"));
+    CD1->CancelError(true);
+    Save ? CD1->ShowSave() : CD1->ShowOpen();
+}
+
+void Form1::ReportFileFailure(const QString& What) {
+    MsgBox(What + CD1->FileTitle() + QStringLiteral(": ") + cLB().ErrorString(),
+           MsgBoxStyle::Information, QStringLiteral("Error"), this);
+}
+
 void Form1::Command7_Click() {
     clsLB& lb = cLB();
     try {
-        CD1->DialogTitle(QStringLiteral("Save List"));
-        CD1->Filter(QStringLiteral("Text Files|*.txt"));
-        CD1->CancelError(true);
-        CD1->ShowSave();
+        ShowListDialog(QStringLiteral("Save List"), true);
         // Every existing file counts, hidden ones included, so that none is
         // overwritten without the question.
         const QFileInfo existing(CD1->FileName());
@@ -306,9 +315,7 @@ void Form1::Command7_Click() {
         }
         const QString path = CD1->FileName();
         if (!lb.SaveListToFile(path, false)) {
-            MsgBox(QStringLiteral("The list could not be saved to ") + CD1->FileTitle() +
-                       QStringLiteral(": ") + lb.ErrorString(),
-                   MsgBoxStyle::Information, QStringLiteral("Error"), this);
+            ReportFileFailure(QStringLiteral("The list could not be saved to "));
         }
     } catch (const std::exception&) {
     }
@@ -317,15 +324,10 @@ void Form1::Command7_Click() {
 void Form1::Command8_Click() {
     clsLB& lb = cLB();
     try {
-        CD1->DialogTitle(QStringLiteral("Load List"));
-        CD1->Filter(QStringLiteral("Text Files|*.txt"));
-        CD1->CancelError(true);
-        CD1->ShowOpen();
+        ShowListDialog(QStringLiteral("Load List"), false);
         QString path = CD1->FileName();
         if (!lb.LoadListFromFile(path, true)) {
-            MsgBox(QStringLiteral("The list could not be loaded from ") + CD1->FileTitle() +
-                       QStringLiteral(": ") + lb.ErrorString(),
-                   MsgBoxStyle::Information, QStringLiteral("Error"), this);
+            ReportFileFailure(QStringLiteral("The list could not be loaded from "));
         }
     } catch (const std::exception&) {
     }

@@ -86,6 +86,10 @@ public slots:
 
 private:
     void AutoSize(QLabel* Label, const QString& Caption);
+    // Opens CD1 for a list file; Cancel throws.
+    void ShowListDialog(const QString& Title, bool Save);
+    // Tells the user why the last load or save failed.
+    void ReportFileFailure(const QString& What);
     QPushButton* Button(const char* Name, const QString& Caption, int Top, const QString& Tip);
     QLabel* StatusLabel(const char* Name, int Top, int Width);
 

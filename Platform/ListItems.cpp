@@ -7,20 +7,42 @@
 #include <cstring>
 #include <new>
 
-// One item. The text and a NUL follow the node in the same allocation.
-// l, r, p and size form the treap by position; gl and gr form the treap of
-// the item's group (items with equal folded text) ordered by position. Both
-// treaps share the random priority.
-struct ListItems::Node {
-    Node* l;
-    Node* r;
-    Node* p;
-    Node* gl;
-    Node* gr;
-    int32_t size;
+namespace {
+
+// Children of an inner node, and items of a leaf, at most.
+constexpr int kFanout = 64;
+
+} // namespace
+
+// One item. Its text and a NUL follow it in the same allocation. gl and gr
+// form the treap of the item's group (items with equal folded text) ordered by
+// position, by the random priority.
+struct ListItems::Item {
+    Leaf* leaf;
+    Item* gl;
+    Item* gr;
     uint32_t prio;
     uint32_t hash;
     uint32_t len;
+    uint16_t slot;
+};
+
+struct ListItems::NodeBase {
+    Inner* parent;
+    int32_t count;
+    uint16_t slot;
+    bool isLeaf;
+};
+
+struct ListItems::Leaf : NodeBase {
+    Leaf* prev;
+    Leaf* next;
+    Item* items[kFanout];
+};
+
+struct ListItems::Inner : NodeBase {
+    int32_t sizes[kFanout];
+    NodeBase* children[kFanout];
 };
 
 namespace {
@@ -46,12 +68,8 @@ ListItems::~ListItems() {
     FreeAll();
 }
 
-int32_t ListItems::Size(const Node* n) {
-    return n != nullptr ? n->size : 0;
-}
-
-std::string_view ListItems::TextOf(const Node* n) {
-    return {reinterpret_cast<const char*>(n + 1), n->len};
+std::string_view ListItems::TextOf(const Item* item) {
+    return {reinterpret_cast<const char*>(item + 1), item->len};
 }
 
 void ListItems::FoldInto(std::string_view text, std::string& out) {
@@ -77,8 +95,8 @@ uint32_t ListItems::HashOf(std::string_view folded) {
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-bool ListItems::EqualsFolded(const Node* n, std::string_view folded) {
-    const std::string_view text = TextOf(n);
+bool ListItems::EqualsFolded(const Item* item, std::string_view folded) {
+    const std::string_view text = TextOf(item);
     if (IsAscii(text)) {
         if (text.size() != folded.size()) {
             return false;
@@ -93,95 +111,52 @@ bool ListItems::EqualsFolded(const Node* n, std::string_view folded) {
     return Fold(text) == folded;
 }
 
-void ListItems::Pull(Node* n) {
-    n->size = 1 + Size(n->l) + Size(n->r);
-    if (n->l != nullptr) {
-        n->l->p = n;
-    }
-    if (n->r != nullptr) {
-        n->r->p = n;
-    }
-}
-
-void ListItems::Split(Node* t, int32_t k, Node*& left, Node*& right) {
-    if (t == nullptr) {
-        left = right = nullptr;
-        return;
-    }
-    if (Size(t->l) < k) {
-        Split(t->r, k - Size(t->l) - 1, t->r, right);
-        left = t;
-    } else {
-        Split(t->l, k, left, t->l);
-        right = t;
-    }
-    Pull(t);
-}
-
-ListItems::Node* ListItems::Merge(Node* left, Node* right) {
-    if (left == nullptr) {
-        return right;
-    }
-    if (right == nullptr) {
-        return left;
-    }
-    if (left->prio > right->prio) {
-        left->r = Merge(left->r, right);
-        Pull(left);
-        return left;
-    }
-    right->l = Merge(left, right->l);
-    Pull(right);
-    return right;
-}
-
-int32_t ListItems::Rank(const Node* n) {
-    int32_t rank = Size(n->l);
-    while (n->p != nullptr) {
-        if (n->p->r == n) {
-            rank += Size(n->p->l) + 1;
+int32_t ListItems::Rank(const Item* item) {
+    int32_t rank = item->slot;
+    const NodeBase* node = item->leaf;
+    while (node->parent != nullptr) {
+        const Inner* parent = node->parent;
+        for (int j = 0; j < node->slot; ++j) {
+            rank += parent->sizes[j];
         }
-        n = n->p;
+        node = parent;
     }
     return rank;
 }
 
-ListItems::Node* ListItems::Leftmost(Node* n) {
-    while (n->l != nullptr) {
-        n = n->l;
-    }
-    return n;
-}
-
-const ListItems::Node* ListItems::Next(const Node* n) {
-    if (n->r != nullptr) {
-        return Leftmost(n->r);
-    }
-    while (n->p != nullptr && n->p->r == n) {
-        n = n->p;
-    }
-    return n->p;
-}
-
-ListItems::Node* ListItems::At(int32_t index) const {
+ListItems::Item* ListItems::At(int32_t index) const {
     if (!IsValid(index)) {
         return nullptr;
     }
-    Node* n = m_root;
-    while (true) {
-        const int32_t left = Size(n->l);
-        if (index < left) {
-            n = n->l;
-        } else if (index == left) {
-            return n;
-        } else {
-            index -= left + 1;
-            n = n->r;
+    const NodeBase* node = m_root;
+    while (!node->isLeaf) {
+        const Inner* inner = static_cast<const Inner*>(node);
+        int j = 0;
+        while (index >= inner->sizes[j]) {
+            index -= inner->sizes[j];
+            ++j;
         }
+        node = inner->children[j];
     }
+    return static_cast<const Leaf*>(node)->items[index];
 }
 
-void ListItems::GroupSplit(Node* t, int32_t rank, Node*& left, Node*& right) {
+ListItems::Leaf* ListItems::FindLeaf(int32_t position, int32_t& offset) const {
+    NodeBase* node = m_root;
+    while (!node->isLeaf) {
+        Inner* inner = static_cast<Inner*>(node);
+        int j = 0;
+        while (j < inner->count - 1 && position > inner->sizes[j]) {
+            position -= inner->sizes[j];
+            ++j;
+        }
+        node = inner->children[j];
+    }
+    offset = position;
+    return static_cast<Leaf*>(node);
+}
+
+void ListItems::GroupSplit(Item* t, int32_t rank, Item*& left, Item*& right) {
     if (t == nullptr) {
         left = right = nullptr;
         return;
@@ -195,7 +170,7 @@ void ListItems::GroupSplit(Node* t, int32_t rank, Node*& left, Node*& right) {
     }
 }
 
-ListItems::Node* ListItems::GroupMerge(Node* left, Node* right) {
+ListItems::Item* ListItems::GroupMerge(Item* left, Item* right) {
     if (left == nullptr) {
         return right;
     }
@@ -210,52 +185,178 @@ ListItems::Node* ListItems::GroupMerge(Node* left, Node* right) {
     return right;
 }
 
-ListItems::Node* ListItems::GroupInsert(Node* t, Node* n, int32_t rank) {
+ListItems::Item* ListItems::GroupInsert(Item* t, Item* item, int32_t rank) {
     if (t == nullptr) {
-        return n;
+        return item;
     }
-    if (n->prio > t->prio) {
-        GroupSplit(t, rank, n->gl, n->gr);
-        return n;
+    if (item->prio > t->prio) {
+        GroupSplit(t, rank, item->gl, item->gr);
+        return item;
     }
     if (rank < Rank(t)) {
-        t->gl = GroupInsert(t->gl, n, rank);
+        t->gl = GroupInsert(t->gl, item, rank);
     } else {
-        t->gr = GroupInsert(t->gr, n, rank);
+        t->gr = GroupInsert(t->gr, item, rank);
     }
     return t;
 }
 
-ListItems::Node* ListItems::GroupErase(Node* t, Node* n, int32_t rank) {
-    if (t == n) {
+ListItems::Item* ListItems::GroupErase(Item* t, Item* item, int32_t rank) {
+    if (t == item) {
         return GroupMerge(t->gl, t->gr);
     }
     if (rank < Rank(t)) {
-        t->gl = GroupErase(t->gl, n, rank);
+        t->gl = GroupErase(t->gl, item, rank);
     } else {
-        t->gr = GroupErase(t->gr, n, rank);
+        t->gr = GroupErase(t->gr, item, rank);
     }
     return t;
 }
 
-ListItems::Node* ListItems::NewNode(std::string_view text, uint32_t hash) {
-    void* memory = std::malloc(sizeof(Node) + text.size() + 1);
+ListItems::Item* ListItems::NewItem(std::string_view text, uint32_t hash) {
+    void* memory = std::malloc(sizeof(Item) + text.size() + 1);
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
-    Node* n = static_cast<Node*>(memory);
+    Item* item = static_cast<Item*>(memory);
     m_seed ^= m_seed << 13;
     m_seed ^= m_seed >> 17;
     m_seed ^= m_seed << 5;
-    *n = Node{nullptr, nullptr, nullptr,
-              nullptr, nullptr, 1,
-              m_seed,  hash,    static_cast<uint32_t>(text.size())};
-    char* bytes = reinterpret_cast<char*>(n + 1);
+    *item = Item{nullptr, nullptr, nullptr, m_seed, hash, static_cast<uint32_t>(text.size()), 0};
+    char* bytes = reinterpret_cast<char*>(item + 1);
     if (!text.empty()) {
         std::memcpy(bytes, text.data(), text.size());
     }
     bytes[text.size()] = '\0';
-    return n;
+    return item;
+}
+
+void ListItems::AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32_t rightSize) {
+    Inner* root = new Inner{};
+    root->isLeaf = false;
+    root->count = 2;
+    root->children[0] = left;
+    root->children[1] = right;
+    root->sizes[0] = leftSize;
+    root->sizes[1] = rightSize;
+    left->parent = root;
+    left->slot = 0;
+    right->parent = root;
+    right->slot = 1;
+    m_root = root;
+}
+
+// Adds child, holding size items, to parent at position at; parent has room.
+void ListItems::InsertChild(Inner* parent, int at, NodeBase* child, int32_t size) {
+    for (int j = parent->count; j > at; --j) {
+        parent->children[j] = parent->children[j - 1];
+        parent->sizes[j] = parent->sizes[j - 1];
+        parent->children[j]->slot = static_cast<uint16_t>(j);
+    }
+    parent->children[at] = child;
+    parent->sizes[at] = size;
+    child->parent = parent;
+    child->slot = static_cast<uint16_t>(at);
+    ++parent->count;
+}
+
+// Moves the second half of a full inner node into a new sibling. A full
+// parent is split first, so every count stays right at every step.
+void ListItems::SplitInner(Inner* inner) {
+    if (inner->parent != nullptr && inner->parent->count == kFanout) {
+        SplitInner(inner->parent);
+    }
+    Inner* right = new Inner{};
+    right->isLeaf = false;
+    const int keep = inner->count / 2;
+    int32_t moved = 0;
+    int32_t kept = 0;
+    for (int j = 0; j < keep; ++j) {
+        kept += inner->sizes[j];
+    }
+    for (int j = keep; j < inner->count; ++j) {
+        const int k = j - keep;
+        right->children[k] = inner->children[j];
+        right->sizes[k] = inner->sizes[j];
+        right->children[k]->parent = right;
+        right->children[k]->slot = static_cast<uint16_t>(k);
+        moved += inner->sizes[j];
+    }
+    right->count = inner->count - keep;
+    inner->count = keep;
+    if (inner->parent == nullptr) {
+        AddRoot(inner, kept, right, moved);
+        return;
+    }
+    inner->parent->sizes[inner->slot] -= moved;
+    InsertChild(inner->parent, inner->slot + 1, right, moved);
+}
+
+ListItems::Leaf* ListItems::SplitLeaf(Leaf* leaf) {
+    if (leaf->parent != nullptr && leaf->parent->count == kFanout) {
+        SplitInner(leaf->parent);
+    }
+    Leaf* right = new Leaf{};
+    right->isLeaf = true;
+    const int keep = leaf->count / 2;
+    for (int j = keep; j < leaf->count; ++j) {
+        Item* item = leaf->items[j];
+        right->items[j - keep] = item;
+        item->leaf = right;
+        item->slot = static_cast<uint16_t>(j - keep);
+    }
+    right->count = leaf->count - keep;
+    leaf->count = keep;
+    right->prev = leaf;
+    right->next = leaf->next;
+    if (leaf->next != nullptr) {
+        leaf->next->prev = right;
+    }
+    leaf->next = right;
+    if (leaf->parent == nullptr) {
+        AddRoot(leaf, keep, right, right->count);
+    } else {
+        leaf->parent->sizes[leaf->slot] -= right->count;
+        InsertChild(leaf->parent, leaf->slot + 1, right, right->count);
+    }
+    return right;
+}
+
+void ListItems::RemoveNode(NodeBase* node) {
+    if (node->isLeaf) {
+        Leaf* leaf = static_cast<Leaf*>(node);
+        if (leaf->prev != nullptr) {
+            leaf->prev->next = leaf->next;
+        }
+        if (leaf->next != nullptr) {
+            leaf->next->prev = leaf->prev;
+        }
+    }
+    Inner* parent = node->parent;
+    const int slot = node->slot;
+    FreeNode(node);
+    if (parent == nullptr) {
+        m_root = nullptr;
+        return;
+    }
+    for (int j = slot; j + 1 < parent->count; ++j) {
+        parent->children[j] = parent->children[j + 1];
+        parent->sizes[j] = parent->sizes[j + 1];
+        parent->children[j]->slot = static_cast<uint16_t>(j);
+    }
+    --parent->count;
+    if (parent->count == 0) {
+        RemoveNode(parent);
+        return;
+    }
+    // A root with one child gives way to that child.
+    while (m_root != nullptr && !m_root->isLeaf && m_root->count == 1) {
+        Inner* root = static_cast<Inner*>(m_root);
+        m_root = root->children[0];
+        m_root->parent = nullptr;
+        m_root->slot = 0;
+        delete root;
+    }
 }
 
 size_t ListItems::FindSlot(uint32_t hash, std::string_view folded) const {
@@ -294,10 +395,10 @@ void ListItems::EraseSlot(size_t slot) {
 }
 
 void ListItems::Grow() {
-    std::vector<Node*> old(m_slots.size() * 2, nullptr);
+    std::vector<Item*> old(m_slots.size() * 2, nullptr);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
-    for (Node* root : old) {
+    for (Item* root : old) {
         if (root != nullptr) {
             size_t i = root->hash & mask;
             while (m_slots[i] != nullptr) {
@@ -314,96 +415,112 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     }
     FoldInto(text, m_fold);
     const uint32_t hash = HashOf(m_fold);
-    Node* n = NewNode(text, hash);
+    Item* item = NewItem(text, hash);
 
-    // Descend to the link where the new node's priority puts it, counting it
-    // in every subtree on the way, then split the subtree found there.
-    Node** link = &m_root;
-    Node* parent = nullptr;
-    int32_t k = position;
-    while (*link != nullptr && (*link)->prio >= n->prio) {
-        Node* t = *link;
-        ++t->size;
-        parent = t;
-        const int32_t left = Size(t->l);
-        if (k <= left) {
-            link = &t->l;
-        } else {
-            k -= left + 1;
-            link = &t->r;
+    if (m_root == nullptr) {
+        Leaf* leaf = new Leaf{};
+        leaf->isLeaf = true;
+        m_root = leaf;
+    }
+    int32_t offset = 0;
+    Leaf* leaf = FindLeaf(position, offset);
+    if (leaf->count == kFanout) {
+        Leaf* right = SplitLeaf(leaf);
+        if (offset > leaf->count) {
+            offset -= leaf->count;
+            leaf = right;
         }
     }
-    Split(*link, k, n->l, n->r);
-    Pull(n);
-    n->p = parent;
-    *link = n;
+    for (int j = leaf->count; j > offset; --j) {
+        leaf->items[j] = leaf->items[j - 1];
+        leaf->items[j]->slot = static_cast<uint16_t>(j);
+    }
+    leaf->items[offset] = item;
+    item->leaf = leaf;
+    item->slot = static_cast<uint16_t>(offset);
+    ++leaf->count;
+    for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
+        ++node->parent->sizes[node->slot];
+    }
+    ++m_count;
 
     const size_t slot = FindSlot(hash, m_fold);
     if (m_slots[slot] == nullptr) {
-        m_slots[slot] = n;
+        m_slots[slot] = item;
         if (++m_groups * 2 > m_slots.size()) {
             Grow();
         }
     } else {
-        m_slots[slot] = GroupInsert(m_slots[slot], n, position);
+        m_slots[slot] = GroupInsert(m_slots[slot], item, position);
     }
     return true;
 }
 
 bool ListItems::Remove(int32_t index) {
-    Node* n = At(index);
-    if (n == nullptr) {
+    Item* item = At(index);
+    if (item == nullptr) {
         return false;
     }
-    FoldInto(TextOf(n), m_fold);
-    const size_t slot = FindSlot(n->hash, m_fold);
-    Node* group = GroupErase(m_slots[slot], n, index);
+    FoldInto(TextOf(item), m_fold);
+    const size_t slot = FindSlot(item->hash, m_fold);
+    Item* group = GroupErase(m_slots[slot], item, index);
     if (group == nullptr) {
         EraseSlot(slot);
     } else {
         m_slots[slot] = group;
     }
 
-    // The node's children, merged, take its place.
-    Node* merged = Merge(n->l, n->r);
-    Node* parent = n->p;
-    if (merged != nullptr) {
-        merged->p = parent;
+    Leaf* leaf = item->leaf;
+    for (int j = item->slot; j + 1 < leaf->count; ++j) {
+        leaf->items[j] = leaf->items[j + 1];
+        leaf->items[j]->slot = static_cast<uint16_t>(j);
     }
-    if (parent == nullptr) {
-        m_root = merged;
-    } else if (parent->l == n) {
-        parent->l = merged;
-    } else {
-        parent->r = merged;
+    --leaf->count;
+    for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
+        --node->parent->sizes[node->slot];
     }
-    for (Node* a = parent; a != nullptr; a = a->p) {
-        --a->size;
+    --m_count;
+    if (leaf->count == 0) {
+        RemoveNode(leaf);
     }
-    if (m_selected == n) {
+    if (m_selected == item) {
         m_selected = nullptr;
     }
-    std::free(n);
+    std::free(item);
     return true;
 }
 
+void ListItems::FreeNode(NodeBase* node) {
+    if (node->isLeaf) {
+        delete static_cast<Leaf*>(node);
+    } else {
+        delete static_cast<Inner*>(node);
+    }
+}
+
 void ListItems::FreeAll() {
-    std::vector<Node*> stack;
+    std::vector<NodeBase*> stack;
     if (m_root != nullptr) {
         stack.push_back(m_root);
     }
     while (!stack.empty()) {
-        Node* n = stack.back();
+        NodeBase* node = stack.back();
         stack.pop_back();
-        if (n->l != nullptr) {
-            stack.push_back(n->l);
+        if (node->isLeaf) {
+            Leaf* leaf = static_cast<Leaf*>(node);
+            for (int j = 0; j < leaf->count; ++j) {
+                std::free(leaf->items[j]);
+            }
+        } else {
+            Inner* inner = static_cast<Inner*>(node);
+            for (int j = 0; j < inner->count; ++j) {
+                stack.push_back(inner->children[j]);
+            }
         }
-        if (n->r != nullptr) {
-            stack.push_back(n->r);
-        }
-        std::free(n);
+        FreeNode(node);
     }
     m_root = nullptr;
+    m_count = 0;
     m_selected = nullptr;
 }
 
@@ -414,14 +531,14 @@ void ListItems::Clear() {
 }
 
 std::string_view ListItems::Text(int32_t index) const {
-    const Node* n = At(index);
-    return n != nullptr ? TextOf(n) : std::string_view();
+    const Item* item = At(index);
+    return item != nullptr ? TextOf(item) : std::string_view();
 }
 
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     FoldInto(text, m_fold);
     const size_t slot = FindSlot(HashOf(m_fold), m_fold);
-    const Node* t = m_slots[slot];
+    const Item* t = m_slots[slot];
     if (t == nullptr) {
         return -1;
     }
@@ -429,7 +546,6 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
         start = -1;
     }
     int32_t after = -1;
-    int32_t first = -1;
     while (t != nullptr) {
         const int32_t rank = Rank(t);
         if (rank > start) {
@@ -446,8 +562,7 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     while (t->gl != nullptr) {
         t = t->gl;
     }
-    first = Rank(t);
-    return first;
+    return Rank(t);
 }
 
 int32_t ListItems::Selection() const {
@@ -459,19 +574,27 @@ bool ListItems::Select(int32_t index) {
         m_selected = nullptr;
         return true;
     }
-    Node* n = At(index);
-    if (n == nullptr) {
+    Item* item = At(index);
+    if (item == nullptr) {
         return false;
     }
-    m_selected = n;
+    m_selected = item;
     return true;
 }
 
 void ListItems::Visit(int32_t first, int32_t count,
                       const std::function<void(int32_t, std::string_view)>& visit) const {
-    const Node* n = At(first);
-    for (int32_t i = 0; n != nullptr && i < count; ++i) {
-        visit(first + i, TextOf(n));
-        n = Next(n);
+    const Item* item = At(first);
+    if (item == nullptr) {
+        return;
+    }
+    const Leaf* leaf = item->leaf;
+    int slot = item->slot;
+    for (int32_t i = 0; leaf != nullptr && i < count; ++i) {
+        visit(first + i, TextOf(leaf->items[slot]));
+        if (++slot == leaf->count) {
+            leaf = leaf->next;
+            slot = 0;
+        }
     }
 }

@@ -7,9 +7,10 @@
 #include <vector>
 
 // The items of a list control: UTF-8 texts in list order, with the selection.
-// Every operation costs O(log n) expected on a list of n items: the items form
-// a treap ordered by position, and an index from case-folded text to the items
-// that hold it keeps each group of equal texts in list order.
+// Every operation costs O(log n) expected on a list of n items: the items lie
+// in the leaves of a counted B+-tree (each inner node knows how many items each
+// child holds), and an index from case-folded text to the items that hold it
+// keeps each group of equal texts in a treap ordered by position.
 class ListItems {
 public:
     ListItems();
@@ -18,7 +19,7 @@ public:
     ListItems& operator=(const ListItems&) = delete;
 
     // The number of items.
-    int32_t Count() const { return Size(m_root); }
+    int32_t Count() const { return m_count; }
 
     // Inserts text as the item at position (0 to Count()); later items move
     // down. Another position inserts nothing and answers false.
@@ -62,33 +63,38 @@ public:
     static void FoldInto(std::string_view text, std::string& out);
 
 private:
-    struct Node;
+    struct Item;
+    struct NodeBase;
+    struct Leaf;
+    struct Inner;
 
-    static int32_t Size(const Node* n);
-    static std::string_view TextOf(const Node* n);
-    static void Pull(Node* n);
-    static void Split(Node* t, int32_t k, Node*& left, Node*& right);
-    static Node* Merge(Node* left, Node* right);
-    static int32_t Rank(const Node* n);
-    static Node* Leftmost(Node* n);
-    static const Node* Next(const Node* n);
-    static void GroupSplit(Node* t, int32_t rank, Node*& left, Node*& right);
-    static Node* GroupMerge(Node* left, Node* right);
-    static Node* GroupInsert(Node* t, Node* n, int32_t rank);
-    static Node* GroupErase(Node* t, Node* n, int32_t rank);
-    static bool EqualsFolded(const Node* n, std::string_view folded);
+    static std::string_view TextOf(const Item* item);
+    static int32_t Rank(const Item* item);
+    static void GroupSplit(Item* t, int32_t rank, Item*& left, Item*& right);
+    static Item* GroupMerge(Item* left, Item* right);
+    static Item* GroupInsert(Item* t, Item* item, int32_t rank);
+    static Item* GroupErase(Item* t, Item* item, int32_t rank);
+    static bool EqualsFolded(const Item* item, std::string_view folded);
     static uint32_t HashOf(std::string_view folded);
 
-    Node* At(int32_t index) const;
-    Node* NewNode(std::string_view text, uint32_t hash);
+    Item* At(int32_t index) const;
+    Item* NewItem(std::string_view text, uint32_t hash);
+    Leaf* FindLeaf(int32_t position, int32_t& offset) const;
+    Leaf* SplitLeaf(Leaf* leaf);
+    void SplitInner(Inner* inner);
+    void InsertChild(Inner* parent, int at, NodeBase* child, int32_t size);
+    void AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32_t rightSize);
+    void RemoveNode(NodeBase* node);
     size_t FindSlot(uint32_t hash, std::string_view folded) const;
     void EraseSlot(size_t slot);
     void Grow();
     void FreeAll();
+    static void FreeNode(NodeBase* node);
 
-    Node* m_root = nullptr;
-    Node* m_selected = nullptr;
-    std::vector<Node*> m_slots;
+    NodeBase* m_root = nullptr;
+    int32_t m_count = 0;
+    Item* m_selected = nullptr;
+    std::vector<Item*> m_slots;
     size_t m_groups = 0;
     uint32_t m_seed = 0x9E3779B9u;
     mutable std::string m_fold;

@@ -69,16 +69,23 @@ private slots:
 void tst_ListBox::differential_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QTest::newRow("seed 1") << 1u << 6000;
-    QTest::newRow("seed 2") << 2u << 6000;
-    QTest::newRow("seed 3, long") << 3u << 20000;
+    QTest::addColumn<bool>("growThenShrink");
+    QTest::addColumn<int>("fullCompareEvery");
+    QTest::newRow("seed 1") << 1u << 6000 << false << 1;
+    QTest::newRow("seed 2") << 2u << 6000 << false << 1;
+    QTest::newRow("seed 3, long") << 3u << 20000 << false << 1;
+    // Deep trees: nodes split on the way up to about 12,000 items, then
+    // empty out and go away on the way down.
+    QTest::newRow("grow then shrink") << 4u << 60000 << true << 997;
 }
 
-// Random messages against the vector model, comparing every answer and the
-// whole list after each step.
+// Random messages against the vector model, comparing every answer, and the
+// whole list after each step (or every few steps on large lists).
 void tst_ListBox::differential() {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
+    QFETCH(bool, growThenShrink);
+    QFETCH(int, fullCompareEvery);
     QRandomGenerator random(seed);
     const std::vector<std::string> words = {
         "apple", "Apple",  "APPLE",    "apple ",   " apple", "",      "  ",
@@ -103,13 +110,22 @@ void tst_ListBox::differential() {
 
     auto box = MakeList({});
     ModelList model;
+    std::intptr_t peak = 0;
     for (int step = 0; step < steps; ++step) {
-        const quint32 op = random.bounded(100);
+        peak = std::max(peak, model.Count());
+        quint32 op = random.bounded(100);
+        if (growThenShrink) {
+            // Inserts or deletes, in the proportion of the phase.
+            const bool growing = step < steps * 2 / 5;
+            if (op < 60) {
+                op = random.bounded(100) < (growing ? 85 : 8) ? 0 : 40;
+            }
+        }
         std::intptr_t i = index(model);
         if (op < 35) {
             const std::string text = word();
             QCOMPARE(Insert(*box, i, text), model.Insert(i, text));
-        } else if (op < 55) {
+        } else if (op < 55 || (growThenShrink && op < 60)) {
             QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, static_cast<WPARAM>(i), 0),
                      model.Delete(i));
         } else if (op < 65) {
@@ -118,7 +134,7 @@ void tst_ListBox::differential() {
         } else if (op < 90) {
             const std::string text = word();
             QCOMPARE(Find(*box, i, text), model.Find(i, text));
-        } else if (op < 99) {
+        } else if (op < 99 || growThenShrink) {
             QCOMPARE(SendMessageA(H(*box), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0),
                      model.TextLen(i));
         } else {
@@ -128,9 +144,15 @@ void tst_ListBox::differential() {
         }
         QCOMPARE(SendMessageA(H(*box), LB_GETCOUNT, 0, 0), model.Count());
         QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), model.selected);
-        for (std::intptr_t k = 0; k < model.Count(); ++k) {
-            QCOMPARE(Text(*box, k), model.items[static_cast<size_t>(k)]);
+        if (step % fullCompareEvery == 0 || step == steps - 1) {
+            for (std::intptr_t k = 0; k < model.Count(); ++k) {
+                QCOMPARE(Text(*box, k), model.items[static_cast<size_t>(k)]);
+            }
         }
+    }
+    if (growThenShrink) {
+        QVERIFY(peak > 64 * 64 * 2);
+        QVERIFY(model.Count() < 1000);
     }
 }
 
