@@ -62,7 +62,7 @@ char LowerAscii(char c) {
 
 } // namespace
 
-ListItems::ListItems() : m_slots(16, nullptr) {}
+ListItems::ListItems() : m_slots(16) {}
 
 ListItems::~ListItems() {
     FreeAll();
@@ -313,6 +313,9 @@ ListItems::Leaf* ListItems::SplitLeaf(Leaf* leaf) {
         leaf->next->prev = right;
     }
     leaf->next = right;
+    if (m_last == leaf) {
+        m_last = right;
+    }
     if (leaf->parent == nullptr) {
         AddRoot(leaf, keep, right, right->count);
     } else {
@@ -330,6 +333,9 @@ void ListItems::RemoveNode(NodeBase* node) {
         }
         if (leaf->next != nullptr) {
             leaf->next->prev = leaf->prev;
+        }
+        if (m_last == leaf) {
+            m_last = leaf->prev;
         }
     }
     Inner* parent = node->parent;
@@ -362,8 +368,8 @@ void ListItems::RemoveNode(NodeBase* node) {
 size_t ListItems::FindSlot(uint32_t hash, std::string_view folded) const {
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
-    while (m_slots[i] != nullptr) {
-        if (m_slots[i]->hash == hash && EqualsFolded(m_slots[i], folded)) {
+    while (m_slots[i].root != nullptr) {
+        if (m_slots[i].hash == hash && EqualsFolded(m_slots[i].root, folded)) {
             return i;
         }
         i = (i + 1) & mask;
@@ -373,40 +379,52 @@ size_t ListItems::FindSlot(uint32_t hash, std::string_view folded) const {
 
 void ListItems::EraseSlot(size_t slot) {
     const size_t mask = m_slots.size() - 1;
-    m_slots[slot] = nullptr;
+    m_slots[slot] = Slot{};
     --m_groups;
     size_t hole = slot;
     size_t j = slot;
     while (true) {
         j = (j + 1) & mask;
-        if (m_slots[j] == nullptr) {
+        if (m_slots[j].root == nullptr) {
             return;
         }
-        const size_t home = m_slots[j]->hash & mask;
+        const size_t home = m_slots[j].hash & mask;
         // The entry at j may move into the hole when its home does not lie
         // cyclically in (hole, j].
         const bool stays = (hole <= j) ? (home > hole && home <= j) : (home > hole || home <= j);
         if (!stays) {
             m_slots[hole] = m_slots[j];
-            m_slots[j] = nullptr;
+            m_slots[j] = Slot{};
             hole = j;
         }
     }
 }
 
 void ListItems::Grow() {
-    std::vector<Item*> old(m_slots.size() * 2, nullptr);
+    std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
-    for (Item* root : old) {
-        if (root != nullptr) {
-            size_t i = root->hash & mask;
-            while (m_slots[i] != nullptr) {
+    for (const Slot& entry : old) {
+        if (entry.root != nullptr) {
+            size_t i = entry.hash & mask;
+            while (m_slots[i].root != nullptr) {
                 i = (i + 1) & mask;
             }
-            m_slots[i] = root;
+            m_slots[i] = entry;
         }
     }
+}
+
+ListItems::Item* ListItems::GroupAppend(Item* t, Item* item) {
+    if (t == nullptr) {
+        return item;
+    }
+    if (item->prio > t->prio) {
+        item->gl = t;
+        return item;
+    }
+    t->gr = GroupAppend(t->gr, item);
+    return t;
 }
 
 bool ListItems::Insert(int32_t position, std::string_view text) {
@@ -421,9 +439,14 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
         Leaf* leaf = new Leaf{};
         leaf->isLeaf = true;
         m_root = leaf;
+        m_last = leaf;
     }
     int32_t offset = 0;
-    Leaf* leaf = FindLeaf(position, offset);
+    // Appending, the commonest insert, goes straight to the last leaf.
+    Leaf* leaf = position == m_count ? m_last : FindLeaf(position, offset);
+    if (position == m_count) {
+        offset = leaf->count;
+    }
     if (leaf->count == kFanout) {
         Leaf* right = SplitLeaf(leaf);
         if (offset > leaf->count) {
@@ -445,13 +468,17 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     ++m_count;
 
     const size_t slot = FindSlot(hash, m_fold);
-    if (m_slots[slot] == nullptr) {
-        m_slots[slot] = item;
+    Slot& entry = m_slots[slot];
+    if (entry.root == nullptr) {
+        entry = Slot{item, hash};
         if (++m_groups * 2 > m_slots.size()) {
             Grow();
         }
+    } else if (position == m_count - 1) {
+        // The last item follows every other of its group.
+        entry.root = GroupAppend(entry.root, item);
     } else {
-        m_slots[slot] = GroupInsert(m_slots[slot], item, position);
+        entry.root = GroupInsert(entry.root, item, position);
     }
     return true;
 }
@@ -463,11 +490,11 @@ bool ListItems::Remove(int32_t index) {
     }
     FoldInto(TextOf(item), m_fold);
     const size_t slot = FindSlot(item->hash, m_fold);
-    Item* group = GroupErase(m_slots[slot], item, index);
+    Item* group = GroupErase(m_slots[slot].root, item, index);
     if (group == nullptr) {
         EraseSlot(slot);
     } else {
-        m_slots[slot] = group;
+        m_slots[slot].root = group;
     }
 
     Leaf* leaf = item->leaf;
@@ -520,13 +547,14 @@ void ListItems::FreeAll() {
         FreeNode(node);
     }
     m_root = nullptr;
+    m_last = nullptr;
     m_count = 0;
     m_selected = nullptr;
 }
 
 void ListItems::Clear() {
     FreeAll();
-    m_slots.assign(16, nullptr);
+    m_slots.assign(16, Slot{});
     m_groups = 0;
 }
 
@@ -538,7 +566,7 @@ std::string_view ListItems::Text(int32_t index) const {
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     FoldInto(text, m_fold);
     const size_t slot = FindSlot(HashOf(m_fold), m_fold);
-    const Item* t = m_slots[slot];
+    const Item* t = m_slots[slot].root;
     if (t == nullptr) {
         return -1;
     }
@@ -558,7 +586,7 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     if (after >= 0) {
         return after;
     }
-    t = m_slots[slot];
+    t = m_slots[slot].root;
     while (t->gl != nullptr) {
         t = t->gl;
     }

@@ -74,6 +74,7 @@ private:
     static Item* GroupMerge(Item* left, Item* right);
     static Item* GroupInsert(Item* t, Item* item, int32_t rank);
     static Item* GroupErase(Item* t, Item* item, int32_t rank);
+    static Item* GroupAppend(Item* t, Item* item);
     static bool EqualsFolded(const Item* item, std::string_view folded);
     static uint32_t HashOf(std::string_view folded);
 
@@ -92,9 +93,17 @@ private:
     static void FreeNode(NodeBase* node);
 
     NodeBase* m_root = nullptr;
+    Leaf* m_last = nullptr;
     int32_t m_count = 0;
     Item* m_selected = nullptr;
-    std::vector<Item*> m_slots;
+    // The index: open addressing by the folded text's hash, each entry the
+    // root of a group's treap, with the hash kept beside it so that a probe
+    // reads no item it does not match.
+    struct Slot {
+        Item* root = nullptr;
+        uint32_t hash = 0;
+    };
+    std::vector<Slot> m_slots;
     size_t m_groups = 0;
     uint32_t m_seed = 0x9E3779B9u;
     mutable std::string m_fold;
