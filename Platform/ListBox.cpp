@@ -3,6 +3,8 @@
 
 #include "Platform/Screen.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -75,10 +77,35 @@ int16_t ShiftOf(Qt::KeyboardModifiers modifiers) {
     return result;
 }
 
+// What assistive technology sees of a list: a list whose value is the
+// selected item's text.
+class ListBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ListBoxAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::List) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Value) {
+            return QAccessibleWidget::text(t);
+        }
+        const ListItems& items = static_cast<const ListBox*>(widget())->Items();
+        const int32_t selected = items.Selection();
+        return selected < 0 ? QString() : FromCodePage(items.Text(selected));
+    }
+};
+
+QAccessibleInterface* AccessibleFactory(const QString& key, QObject* object) {
+    if (key == QLatin1String("ListBox") && object != nullptr && object->isWidgetType()) {
+        return new ListBoxAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent), m_hWnd(NextHandle()) {
     Registry().insert(m_hWnd, this);
+    static const bool accessible = (QAccessible::installFactory(&AccessibleFactory), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -234,6 +261,10 @@ void ListBox::SetSelection(int32_t index) {
         EnsureVisible(index);
     }
     ScheduleRefresh();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ValueChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ListBox::EnsureVisible(int32_t index) {

@@ -151,6 +151,10 @@ void tst_Form1::accessibleNames() {
         return face != nullptr ? face->text(QAccessible::Name) : QStringLiteral("<none>");
     };
     QCOMPARE(name(window->List1), QStringLiteral("List"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->List1);
+    QCOMPARE(list->role(), QAccessible::List);
+    window->cLB().ListIndex(2);
+    QCOMPARE(list->text(QAccessible::Value), kInitial[2]);
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         QCOMPARE(name(button), button->text());
     }
