@@ -128,6 +128,26 @@ ListItems::Item* ListItems::At(int32_t index) const {
     if (!IsValid(index)) {
         return nullptr;
     }
+    // Reading an item again, or the next one, as a save or a scan does, costs
+    // no descent.
+    if (m_cached != nullptr) {
+        if (index == m_cachedIndex) {
+            return m_cached;
+        }
+        if (index == m_cachedIndex + 1) {
+            const Leaf* leaf = m_cached->leaf;
+            const int slot = m_cached->slot + 1;
+            m_cached = slot < leaf->count ? leaf->items[slot] : leaf->next->items[0];
+            m_cachedIndex = index;
+            return m_cached;
+        }
+    }
+    m_cachedIndex = index;
+    m_cached = Descend(index);
+    return m_cached;
+}
+
+ListItems::Item* ListItems::Descend(int32_t index) const {
     const NodeBase* node = m_root;
     while (!node->isLeaf) {
         const Inner* inner = static_cast<const Inner*>(node);
@@ -431,6 +451,7 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     if (position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
+    m_cached = nullptr;
     FoldInto(text, m_fold);
     const uint32_t hash = HashOf(m_fold);
     Item* item = NewItem(text, hash);
@@ -488,6 +509,7 @@ bool ListItems::Remove(int32_t index) {
     if (item == nullptr) {
         return false;
     }
+    m_cached = nullptr;
     FoldInto(TextOf(item), m_fold);
     const size_t slot = FindSlot(item->hash, m_fold);
     Item* group = GroupErase(m_slots[slot].root, item, index);
@@ -548,6 +570,7 @@ void ListItems::FreeAll() {
     }
     m_root = nullptr;
     m_last = nullptr;
+    m_cached = nullptr;
     m_count = 0;
     m_selected = nullptr;
 }

@@ -79,6 +79,7 @@ private:
     static uint32_t HashOf(std::string_view folded);
 
     Item* At(int32_t index) const;
+    Item* Descend(int32_t index) const;
     Item* NewItem(std::string_view text, uint32_t hash);
     Leaf* FindLeaf(int32_t position, int32_t& offset) const;
     Leaf* SplitLeaf(Leaf* leaf);
@@ -107,4 +108,7 @@ private:
     size_t m_groups = 0;
     uint32_t m_seed = 0x9E3779B9u;
     mutable std::string m_fold;
+    // The item last read, until the list changes.
+    mutable Item* m_cached = nullptr;
+    mutable int32_t m_cachedIndex = -1;
 };
