@@ -201,11 +201,12 @@ void tst_Extension::closingTheWindowStopsTheRemoval() {
     for (const QString& item : items) {
         window->cLB().AddItem(item);
     }
-    QTimer::singleShot(20, window.get(), [&] { window->close(); });
+    // Closed at the first yield of the removal.
+    QTimer::singleShot(0, window.get(), [&] { window->close(); });
     window->Command4->click();
     QVERIFY(!window->isVisible());
     const QStringList after = ItemsOf(*window->List1);
-    QVERIFY(after.size() > items.size() / 2);
+    QVERIFY(after.size() >= items.size() - 2);
     QCOMPARE(FoldedTexts(after), FoldedTexts(items));
 }
 
