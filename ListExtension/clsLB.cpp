@@ -1,7 +1,7 @@
 #include "ListExtension/clsLB.h"
-#include "Platform/CodePage.h"
 
 #include "ListExtension/ListFileReader.h"
+#include "Platform/CodePage.h"
 #include "Platform/NumberConversion.h"
 #include "Platform/Screen.h"
 #include "Platform/Yield.h"

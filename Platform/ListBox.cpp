@@ -1,6 +1,6 @@
 #include "Platform/ListBox.h"
-#include "Platform/CodePage.h"
 
+#include "Platform/CodePage.h"
 #include "Platform/Screen.h"
 
 #include <QAccessible>

@@ -1,4 +1,5 @@
 #include "Platform/ListItems.h"
+
 #include "Platform/CodePage.h"
 
 #include <QString>

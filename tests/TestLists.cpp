@@ -1,4 +1,5 @@
 #include "TestLists.h"
+
 #include "Platform/CodePage.h"
 
 #include <string>
