@@ -19,8 +19,9 @@ namespace {
 // cancelled so that nothing is written.
 class Storm : public QObject {
 public:
-    Storm(Form1& window, quint32 seed, int events)
-        : m_window(window), m_random(seed), m_left(events) {
+    // With closeAt, the window is closed when that many events are left.
+    Storm(Form1& window, quint32 seed, int events, int closeAt = -1)
+        : m_window(window), m_random(seed), m_left(events), m_closeAt(closeAt) {
         m_targets = window.findChildren<QWidget*>();
         m_targets.removeIf([](QWidget* w) { return w->isWindow(); });
         connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
@@ -38,6 +39,9 @@ private:
             return;
         }
         --m_left;
+        if (m_left == m_closeAt) {
+            m_window.close();
+        }
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
             return;
@@ -111,6 +115,7 @@ private:
     Form1& m_window;
     QRandomGenerator m_random;
     int m_left;
+    int m_closeAt;
     int m_answered = 0;
     QList<QWidget*> m_targets;
     QTimer m_timer;
@@ -136,12 +141,15 @@ private slots:
 
 void tst_Storm::stormDuringRemoval_data() {
     QTest::addColumn<quint32>("seed");
-    QTest::newRow("seed 1") << 1u;
-    QTest::newRow("seed 2") << 2u;
+    QTest::addColumn<int>("closeAt");
+    QTest::newRow("seed 1") << 1u << -1;
+    QTest::newRow("seed 2") << 2u << -1;
+    QTest::newRow("window closed in the middle") << 3u << 1500;
 }
 
 void tst_Storm::stormDuringRemoval() {
     QFETCH(quint32, seed);
+    QFETCH(int, closeAt);
     auto window = std::make_unique<Form1>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -153,9 +161,10 @@ void tst_Storm::stormDuringRemoval() {
         window->Command4->click();
         removalDone = true;
     });
-    Storm storm(*window, seed, 3000);
+    Storm storm(*window, seed, 3000, closeAt);
     QTRY_VERIFY_WITH_TIMEOUT(storm.Done() && removalDone, 120000);
     QVERIFY(storm.Answered() > 10);
+    QCOMPARE(window->isVisible(), closeAt < 0);
 
     // Whatever the storm did, the list answers consistently and a quiet
     // removal leaves exactly one item per text.
