@@ -13,41 +13,6 @@ namespace {
 // Children of an inner node, and items of a leaf, at most.
 constexpr int kFanout = 64;
 
-} // namespace
-
-// One item. Its text and a NUL follow it in the same allocation. gl and gr
-// form the treap of the item's group (items with equal folded text) ordered by
-// position, by the random priority.
-struct ListItems::Item {
-    Leaf* leaf;
-    Item* gl;
-    Item* gr;
-    uint32_t prio;
-    uint32_t hash;
-    uint32_t len;
-    uint16_t slot;
-};
-
-struct ListItems::NodeBase {
-    Inner* parent;
-    int32_t count;
-    uint16_t slot;
-    bool isLeaf;
-};
-
-struct ListItems::Leaf : NodeBase {
-    Leaf* prev;
-    Leaf* next;
-    Item* items[kFanout];
-};
-
-struct ListItems::Inner : NodeBase {
-    int32_t sizes[kFanout];
-    NodeBase* children[kFanout];
-};
-
-namespace {
-
 bool IsAscii(std::string_view s) {
     for (char c : s) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -62,6 +27,40 @@ char LowerAscii(char c) {
 }
 
 } // namespace
+
+// One item. Its text and a NUL follow it in the same allocation. gl and gr
+// form the treap of the item's group (items with equal folded text) ordered by
+// position, by the random priority.
+struct ListItems::Item {
+    Leaf* leaf;    // the leaf that holds the item
+    Item* gl;      // group treap: earlier items of equal text
+    Item* gr;      // group treap: later items of equal text
+    uint32_t prio; // random treap priority
+    uint32_t hash; // hash of the folded text
+    uint32_t len;  // text length in bytes
+    uint16_t slot; // place in the leaf
+};
+
+// A node of the counted B+-tree: a leaf of items, or an inner node of children.
+struct ListItems::NodeBase {
+    Inner* parent;
+    int32_t count; // items of a leaf, or children of an inner node
+    uint16_t slot; // place in the parent
+    bool isLeaf;
+};
+
+// Leaves are chained in list order, for sequential reads.
+struct ListItems::Leaf : NodeBase {
+    Leaf* prev;
+    Leaf* next;
+    Item* items[kFanout];
+};
+
+// sizes[j] is the number of items under children[j].
+struct ListItems::Inner : NodeBase {
+    int32_t sizes[kFanout];
+    NodeBase* children[kFanout];
+};
 
 ListItems::ListItems() : m_slots(16) {}
 
