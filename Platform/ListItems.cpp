@@ -38,7 +38,6 @@ struct ListItems::Item {
     uint32_t prio; // random treap priority
     uint32_t hash; // hash of the folded text
     uint32_t len;  // text length in bytes
-    uint16_t slot; // place in the leaf
 };
 
 // A node of the counted B+-tree: a leaf of items, or an inner node of children.
@@ -111,8 +110,19 @@ bool ListItems::EqualsFolded(const Item* item, std::string_view folded) {
     return Fold(text) == folded;
 }
 
+int ListItems::SlotOf(const Item* item) {
+    // Items keep no place of their own, so that shifting a leaf touches only
+    // the leaf, not the items that move within it.
+    const Leaf* leaf = item->leaf;
+    int slot = 0;
+    while (leaf->items[slot] != item) {
+        ++slot;
+    }
+    return slot;
+}
+
 int32_t ListItems::Rank(const Item* item) {
-    int32_t rank = item->slot;
+    int32_t rank = SlotOf(item);
     const NodeBase* node = item->leaf;
     while (node->parent != nullptr) {
         const Inner* parent = node->parent;
@@ -130,25 +140,25 @@ ListItems::Item* ListItems::At(int32_t index) const {
     }
     // Reading an item again, or the next one, as a save or a scan does, costs
     // no descent.
-    if (m_cached != nullptr) {
+    if (m_cachedLeaf != nullptr) {
         if (index == m_cachedIndex) {
-            return m_cached;
+            return m_cachedLeaf->items[m_cachedSlot];
         }
         if (index == m_cachedIndex + 1) {
-            const Leaf* leaf = m_cached->leaf;
-            const int slot = m_cached->slot + 1;
-            m_cached = slot < leaf->count ? leaf->items[slot] : leaf->next->items[0];
+            if (++m_cachedSlot == m_cachedLeaf->count) {
+                m_cachedLeaf = m_cachedLeaf->next;
+                m_cachedSlot = 0;
+            }
             m_cachedIndex = index;
-            return m_cached;
+            return m_cachedLeaf->items[m_cachedSlot];
         }
     }
     m_cachedIndex = index;
-    m_cached = Descend(index);
-    return m_cached;
+    return Descend(index);
 }
 
 ListItems::Item* ListItems::Descend(int32_t index) const {
-    const NodeBase* node = m_root;
+    NodeBase* node = m_root;
     while (!node->isLeaf) {
         const Inner* inner = static_cast<const Inner*>(node);
         int j = 0;
@@ -158,7 +168,9 @@ ListItems::Item* ListItems::Descend(int32_t index) const {
         }
         node = inner->children[j];
     }
-    return static_cast<const Leaf*>(node)->items[index];
+    m_cachedLeaf = static_cast<Leaf*>(node);
+    m_cachedSlot = index;
+    return m_cachedLeaf->items[index];
 }
 
 ListItems::Leaf* ListItems::FindLeaf(int32_t position, int32_t& offset) const {
@@ -242,7 +254,7 @@ ListItems::Item* ListItems::NewItem(std::string_view text, uint32_t hash) {
     m_seed ^= m_seed << 13;
     m_seed ^= m_seed >> 17;
     m_seed ^= m_seed << 5;
-    *item = Item{nullptr, nullptr, nullptr, m_seed, hash, static_cast<uint32_t>(text.size()), 0};
+    *item = Item{nullptr, nullptr, nullptr, m_seed, hash, static_cast<uint32_t>(text.size())};
     char* bytes = reinterpret_cast<char*>(item + 1);
     if (!text.empty()) {
         std::memcpy(bytes, text.data(), text.size());
@@ -323,7 +335,6 @@ ListItems::Leaf* ListItems::SplitLeaf(Leaf* leaf) {
         Item* item = leaf->items[j];
         right->items[j - keep] = item;
         item->leaf = right;
-        item->slot = static_cast<uint16_t>(j - keep);
     }
     right->count = leaf->count - keep;
     leaf->count = keep;
@@ -451,7 +462,7 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     if (position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
-    m_cached = nullptr;
+    m_cachedLeaf = nullptr;
     FoldInto(text, m_fold);
     const uint32_t hash = HashOf(m_fold);
     Item* item = NewItem(text, hash);
@@ -475,13 +486,10 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
             leaf = right;
         }
     }
-    for (int j = leaf->count; j > offset; --j) {
-        leaf->items[j] = leaf->items[j - 1];
-        leaf->items[j]->slot = static_cast<uint16_t>(j);
-    }
+    std::memmove(&leaf->items[offset + 1], &leaf->items[offset],
+                 sizeof(Item*) * static_cast<size_t>(leaf->count - offset));
     leaf->items[offset] = item;
     item->leaf = leaf;
-    item->slot = static_cast<uint16_t>(offset);
     ++leaf->count;
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
         ++node->parent->sizes[node->slot];
@@ -509,7 +517,10 @@ bool ListItems::Remove(int32_t index) {
     if (item == nullptr) {
         return false;
     }
-    m_cached = nullptr;
+    // At() left the item's place in the cache.
+    Leaf* leaf = m_cachedLeaf;
+    const int at = m_cachedSlot;
+    m_cachedLeaf = nullptr;
     FoldInto(TextOf(item), m_fold);
     const size_t slot = FindSlot(item->hash, m_fold);
     Item* group = GroupErase(m_slots[slot].root, item, index);
@@ -519,11 +530,8 @@ bool ListItems::Remove(int32_t index) {
         m_slots[slot].root = group;
     }
 
-    Leaf* leaf = item->leaf;
-    for (int j = item->slot; j + 1 < leaf->count; ++j) {
-        leaf->items[j] = leaf->items[j + 1];
-        leaf->items[j]->slot = static_cast<uint16_t>(j);
-    }
+    std::memmove(&leaf->items[at], &leaf->items[at + 1],
+                 sizeof(Item*) * static_cast<size_t>(leaf->count - at - 1));
     --leaf->count;
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
         --node->parent->sizes[node->slot];
@@ -570,7 +578,7 @@ void ListItems::FreeAll() {
     }
     m_root = nullptr;
     m_last = nullptr;
-    m_cached = nullptr;
+    m_cachedLeaf = nullptr;
     m_count = 0;
     m_selected = nullptr;
 }
@@ -640,7 +648,7 @@ void ListItems::Visit(int32_t first, int32_t count,
         return;
     }
     const Leaf* leaf = item->leaf;
-    int slot = item->slot;
+    int slot = SlotOf(item);
     for (int32_t i = 0; leaf != nullptr && i < count; ++i) {
         visit(first + i, TextOf(leaf->items[slot]));
         if (++slot == leaf->count) {

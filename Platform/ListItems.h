@@ -69,6 +69,7 @@ private:
     struct Inner;
 
     static std::string_view TextOf(const Item* item);
+    static int SlotOf(const Item* item);
     static int32_t Rank(const Item* item);
     static void GroupSplit(Item* t, int32_t rank, Item*& left, Item*& right);
     static Item* GroupMerge(Item* left, Item* right);
@@ -108,7 +109,8 @@ private:
     size_t m_groups = 0;
     uint32_t m_seed = 0x9E3779B9u;
     mutable std::string m_fold;
-    // The item last read, until the list changes.
-    mutable Item* m_cached = nullptr;
+    // Where the item last read lies, until the list changes.
+    mutable Leaf* m_cachedLeaf = nullptr;
+    mutable int m_cachedSlot = 0;
     mutable int32_t m_cachedIndex = -1;
 };
