@@ -56,19 +56,22 @@ bool clsLB::BindList(ListBox* LBox) {
     return m_LBox != nullptr && static_cast<int32_t>(m_LBox->hWnd()) > 0;
 }
 
-std::string clsLB::ReadItemBytes(int32_t Index) const {
+void clsLB::AppendItemBytes(int32_t Index, std::string& Out) const {
     const LRESULT length = Send(LB_GETTEXTLEN, IndexParam(Index), 0);
     if (length <= 0) {
-        return {};
+        return;
     }
-    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    const size_t at = Out.size();
+    Out.resize(at + static_cast<size_t>(length) + 1);
     const LRESULT got =
-        Send(LB_GETTEXT, IndexParam(Index), reinterpret_cast<LPARAM>(buffer.data()));
-    if (got < 0) {
-        return {};
-    }
-    buffer.resize(static_cast<size_t>(std::min(got, length)));
-    return buffer;
+        Send(LB_GETTEXT, IndexParam(Index), reinterpret_cast<LPARAM>(Out.data() + at));
+    Out.resize(at + static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
+}
+
+std::string clsLB::ReadItemBytes(int32_t Index) const {
+    std::string bytes;
+    AppendItemBytes(Index, bytes);
+    return bytes;
 }
 
 QString clsLB::ReadItemText(int32_t Index) const {
@@ -203,14 +206,7 @@ bool clsLB::SaveListToFile(const QString& OutputFile, bool AppendFile) {
     const int32_t count = ListCount();
     for (int32_t i = 0; ok && i < count; ++i) {
         // Each item is read straight into the chunk, behind what it holds.
-        const LRESULT length = Send(LB_GETTEXTLEN, IndexParam(i), 0);
-        if (length > 0) {
-            const size_t at = chunk.size();
-            chunk.resize(at + static_cast<size_t>(length) + 1);
-            const LRESULT got =
-                Send(LB_GETTEXT, IndexParam(i), reinterpret_cast<LPARAM>(chunk.data() + at));
-            chunk.resize(at + static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
-        }
+        AppendItemBytes(i, chunk);
         chunk += "\r\n";
         if (chunk.size() >= kChunk) {
             ok = WriteAll(file, chunk);
@@ -320,7 +316,7 @@ void clsLB::HorizontalScroll(bool m_New_HScroll) {
     const int32_t n = ListCount();
     int32_t longest = 0;
     qsizetype longestLength = List(0).length();
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 1; i < n; ++i) {
         const qsizetype length = List(i).length();
         if (length > longestLength) {
             longest = i;

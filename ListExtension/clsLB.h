@@ -106,6 +106,7 @@ public:
 
 private:
     LRESULT Send(UINT Msg, WPARAM wParam, LPARAM lParam) const;
+    void AppendItemBytes(int32_t Index, std::string& Out) const;
     std::string ReadItemBytes(int32_t Index) const;
     QString ReadItemText(int32_t Index) const;
     int32_t ItemFromPointer(float X, float Y) const;

@@ -163,7 +163,8 @@ void tst_Storm::stormDuringRemoval() {
     });
     Storm storm(*window, seed, 3000, closeAt);
     QTRY_VERIFY_WITH_TIMEOUT(storm.Done() && removalDone, 120000);
-    QVERIFY(storm.Answered() > 10);
+    QVERIFY2(storm.Answered() > 10,
+             qPrintable(QStringLiteral("boxes answered: %1").arg(storm.Answered())));
     QCOMPARE(window->isVisible(), closeAt < 0);
 
     // Whatever the storm did, the list answers consistently and a quiet
