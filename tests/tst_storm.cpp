@@ -39,7 +39,7 @@ private:
             return;
         }
         --m_left;
-        if (m_left == m_closeAt) {
+        if (m_closeAt >= 0 && m_left == m_closeAt) {
             m_window.close();
         }
         if (QWidget* popup = QApplication::activePopupWidget()) {
