@@ -7,17 +7,27 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
-// Continue-on-error: a step that fails is abandoned and the handler goes on.
-template <typename Step> void Try(Step&& step) {
+// A handler step whose failure is skipped: the handler goes on with its next
+// step.
+template <typename Step> void ContinueOnError(Step&& step) {
     try {
         step();
     } catch (const std::exception&) {
     }
 }
 
+// A handler body that any failure ends silently, as Cancel in its file
+// dialog does: the whole body is one step.
+template <typename Body> void QuietExit(Body&& body) {
+    ContinueOnError(std::forward<Body>(body));
+}
+
+// The window's texts keep their odd spellings ("extention", "greately",
+// "remoce") as the window has always shown them.
 const char* const kInitialLines[] = {
     "This is a normal listbox.",
     "The listbox is a very useful control,",
@@ -202,12 +212,11 @@ void Form1::Command1_Click() {
     if (!answer) {
         return;
     }
-    Try([&] {
-        if (const auto value = ToInt32(*answer)) {
-            index = *value;
-        }
-    });
-    Try([&] { lb.ListIndex(index); });
+    // An answer that is no number leaves the index at 0.
+    if (const auto value = ToInt32(*answer)) {
+        index = *value;
+    }
+    lb.ListIndex(index);
 }
 
 void Form1::Command2_Click() {
@@ -218,15 +227,15 @@ void Form1::Command2_Click() {
     if (!answer) {
         return;
     }
-    Try([&] {
-        if (const auto value = ToInt32(*answer)) {
-            index = *value;
-        }
-    });
-    Try([&] {
+    if (const auto value = ToInt32(*answer)) {
+        index = *value;
+    }
+    // Reading an item too large for memory throws std::bad_alloc; the box is
+    // then skipped.
+    ContinueOnError([&] {
         const QString item = lb.List(index);
-        MsgBox(QStringLiteral("The Item with the index of ") + QString::number(index) +
-                   QStringLiteral(" is:\r\n\r\n") + item,
+        MsgBox(QStringLiteral("The Item with the index of %1 is:\r\n\r\n%2")
+                   .arg(QString::number(index), item),
                MsgBoxStyle::OkOnly, QString(), this);
     });
 }
@@ -244,15 +253,16 @@ void Form1::Command3_Click() {
         return;
     }
     const bool checkDup = Value(ckDup) != 0;
-    if (position->isEmpty()) {
-        Try([&] { lb.AddItem(*item, -1, checkDup); });
-        return;
+    int32_t index = -1;
+    if (!position->isEmpty()) {
+        const auto value = ToInt32(*position);
+        if (!value) {
+            return;
+        }
+        index = *value;
     }
-    const auto index = ToInt32(*position);
-    if (!index) {
-        return;
-    }
-    Try([&] { lb.AddItem(*item, *index, checkDup); });
+    // An item too large for memory throws std::bad_alloc and is not inserted.
+    ContinueOnError([&] { lb.AddItem(*item, index, checkDup); });
 }
 
 void Form1::Command4_Click() {
@@ -271,7 +281,8 @@ void Form1::Command5_Click() {
     if (!text) {
         return;
     }
-    Try([&] { lb.ModifyItem(lb.ListIndex(), *text); });
+    // An item too large for memory throws std::bad_alloc and is not inserted.
+    ContinueOnError([&] { lb.ModifyItem(lb.ListIndex(), *text); });
 }
 
 void Form1::Command6_Click() {
@@ -298,17 +309,17 @@ void Form1::ReportFileFailure(const QString& What) {
 
 void Form1::Command7_Click() {
     clsLB& lb = cLB();
-    try {
+    // Cancel in the dialog throws and ends the command.
+    QuietExit([&] {
         ShowListDialog(QStringLiteral("Save List"), true);
         // Every existing file counts, hidden ones included, so that none is
         // overwritten without the question.
         const QFileInfo existing(CD1->FileName());
         if (existing.exists() && existing.isFile()) {
-            const int answer =
-                MsgBox(QStringLiteral("The file ") + CD1->FileTitle() +
-                           QStringLiteral(" already exists.\r\n") +
-                           QStringLiteral("Are you sure you want to overwrite it?"),
-                       MsgBoxStyle::YesNo, QStringLiteral("Confirm Overwrite"), this);
+            const int answer = MsgBox(
+                QStringLiteral("The file %1 already exists.\r\nAre you sure you want to overwrite it?")
+                    .arg(CD1->FileTitle()),
+                MsgBoxStyle::YesNo, QStringLiteral("Confirm Overwrite"), this);
             if (answer == MsgBoxResult::No) {
                 return;
             }
@@ -317,20 +328,19 @@ void Form1::Command7_Click() {
         if (!lb.SaveListToFile(path, false)) {
             ReportFileFailure(QStringLiteral("The list could not be saved to "));
         }
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void Form1::Command8_Click() {
     clsLB& lb = cLB();
-    try {
+    // Cancel in the dialog throws and ends the command.
+    QuietExit([&] {
         ShowListDialog(QStringLiteral("Load List"), false);
         QString path = CD1->FileName();
         if (!lb.LoadListFromFile(path, true)) {
             ReportFileFailure(QStringLiteral("The list could not be loaded from "));
         }
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void Form1::Command9_Click() {

@@ -1,12 +1,6 @@
 #include "ListExtension/ListFileReader.h"
 
-#include <QFile>
-
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,77 +28,37 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 } // namespace
 
-ListFileReader::ListFileReader(const QString& Path) : m_path(Path) {}
-
-ListFileReader::~ListFileReader() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}
-
-void ListFileReader::Fail(int error) {
-    m_failed = true;
-    m_error = QString::fromLocal8Bit(std::strerror(error));
-}
+ListFileReader::ListFileReader(const QString& path) : m_file(path) {}
 
 bool ListFileReader::Open() {
-    if (m_path.isEmpty()) {
+    if (!m_file.Open()) {
         m_failed = true;
-        m_error = QStringLiteral("No file name was given");
+        m_error = m_file.ErrorString();
         return false;
-    }
-    const QByteArray name = QFile::encodeName(m_path);
-    // Non-blocking, so that opening a named pipe returns at once; the check
-    // below refuses it before anything is read.
-    m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0) {
-        Fail(errno);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0) {
-        Fail(errno);
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        Fail(EISDIR);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        m_failed = true;
-        m_error = QStringLiteral("Not a regular file");
-        return false;
-    }
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     m_buffer.resize(kChunk);
     return true;
 }
 
 bool ListFileReader::Fill() {
-    while (true) {
-        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
-        if (got > 0) {
-            m_pos = 0;
-            m_end = static_cast<size_t>(got);
-            return true;
-        }
-        if (got == 0) {
-            m_eof = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            Fail(errno);
-            return false;
-        }
+    const int64_t got = m_file.Read(m_buffer.data(), m_buffer.size());
+    if (got > 0) {
+        m_pos = 0;
+        m_end = static_cast<size_t>(got);
+        return true;
     }
+    if (got == 0) {
+        m_eof = true;
+    } else {
+        m_failed = true;
+        m_error = m_file.ErrorString();
+    }
+    return false;
 }
 
-bool ListFileReader::NextLine(std::string& Line) {
-    Line.clear();
-    if (m_fd < 0 || m_failed) {
+bool ListFileReader::NextLine(std::string& line) {
+    line.clear();
+    if (m_buffer.empty() || m_failed) {
         return false;
     }
     bool any = false;
@@ -124,22 +78,22 @@ bool ListFileReader::NextLine(std::string& Line) {
         const char* start = m_buffer.data() + m_pos;
         const void* cr = std::memchr(start, '\r', m_end - m_pos);
         if (cr == nullptr) {
-            Line.append(start, m_end - m_pos);
+            line.append(start, m_end - m_pos);
             m_pos = m_end;
             any = true;
             continue;
         }
         const auto length = static_cast<size_t>(static_cast<const char*>(cr) - start);
-        Line.append(start, length);
+        line.append(start, length);
         m_pos += length + 1;
         m_skipLineFeed = true;
         return true;
     }
 }
 
-bool ListFileReader::IsValidUtf8(std::string_view Bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(Bytes.data());
-    const size_t n = Bytes.size();
+bool ListFileReader::IsValidUtf8(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
     size_t i = 0;
     while (i < n) {
         const unsigned char c = s[i];
@@ -179,13 +133,19 @@ bool ListFileReader::IsValidUtf8(std::string_view Bytes) {
     return true;
 }
 
-std::string ListFileReader::ToUtf8(std::string_view Line) {
-    if (IsValidUtf8(Line)) {
-        return std::string(Line);
+std::string ListFileReader::ToUtf8(std::string_view line) {
+    return IsValidUtf8(line) ? std::string(line) : FromWindows1252(line);
+}
+
+std::string ListFileReader::FromWindows1252(std::string_view line) {
+    size_t size = 0;
+    for (char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        size += c < 0x80 ? 1 : (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80] >= 0x800) ? 3 : 2;
     }
     std::string out;
-    out.reserve(Line.size() * 2);
-    for (char ch : Line) {
+    out.reserve(size);
+    for (char ch : line) {
         const auto c = static_cast<unsigned char>(ch);
         if (c >= 0x80 && c <= 0x9F) {
             AppendUtf8(out, kCp1252High[c - 0x80]);

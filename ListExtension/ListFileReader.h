@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ReadOnlyFile.h"
+
 #include <QString>
 
 #include <string>
@@ -9,22 +11,20 @@
 // Streams the lines of a list text file. A carriage return ends a line; a line
 // feed right after it belongs to the same line end, while a lone line feed is
 // an ordinary character. The last line may end at the end of the file without
-// a line end. Only regular files (or links to them) are opened, so that a
-// folder, a pipe or a device is refused instead of blocking or never ending.
-// The file is closed when the reader ends.
+// a line end. The file is opened as a ReadOnlyFile, so that what is not a
+// stored regular file is refused instead of blocking or never ending, and the
+// bytes read are at most those the file held when it was opened. The file is
+// closed when the reader ends.
 class ListFileReader {
 public:
-    explicit ListFileReader(const QString& Path);
-    ~ListFileReader();
-    ListFileReader(const ListFileReader&) = delete;
-    ListFileReader& operator=(const ListFileReader&) = delete;
+    explicit ListFileReader(const QString& path);
 
-    // Opens the file; false when it cannot be opened or is not a regular file.
+    // Opens the file; false when it cannot be opened or is refused.
     bool Open();
 
-    // Reads the next line, without its line end, into Line. Answers false at
+    // Reads the next line, without its line end, into line. Answers false at
     // the end of the file and on a failed read (then Failed() is true).
-    bool NextLine(std::string& Line);
+    bool NextLine(std::string& line);
 
     bool Failed() const { return m_failed; }
     QString ErrorString() const { return m_error; }
@@ -32,18 +32,21 @@ public:
     // Line as UTF-8: unchanged when it is valid UTF-8, else read as
     // Windows-1252 (its five unassigned bytes as the control characters of the
     // same value).
-    static std::string ToUtf8(std::string_view Line);
+    static std::string ToUtf8(std::string_view line);
 
-    // Whether Bytes is valid UTF-8 (no overlong forms, surrogates or code
-    // points above U+10FFFF).
-    static bool IsValidUtf8(std::string_view Bytes);
+    // Every byte of line read as Windows-1252, for a line that is not valid
+    // UTF-8 (the caller has checked that once).
+    static std::string FromWindows1252(std::string_view line);
+
+    // Whether bytes is valid UTF-8 (no overlong forms, surrogates or code
+    // points above U+10FFFF). Our own scan rather than QStringDecoder: it
+    // only reads, while the decoder builds a UTF-16 copy of every line.
+    static bool IsValidUtf8(std::string_view bytes);
 
 private:
     bool Fill();
-    void Fail(int error);
 
-    QString m_path;
-    int m_fd = -1;
+    ReadOnlyFile m_file;
     std::vector<char> m_buffer;
     size_t m_pos = 0;
     size_t m_end = 0;

@@ -2,6 +2,7 @@
 
 #include "ListExtension/ListFileReader.h"
 #include "Platform/CodePage.h"
+#include "Platform/FileSystem.h"
 #include "Platform/NumberConversion.h"
 #include "Platform/Screen.h"
 #include "Platform/Yield.h"
@@ -29,19 +30,38 @@ WPARAM IndexParam(int32_t index) {
     return static_cast<WPARAM>(static_cast<std::intptr_t>(index));
 }
 
-// Pointer position in twips to whole pixels at Twips twips a pixel; the
-// quotient is formed in double precision.
-int32_t TwipsToPixels(float Position, float TwipsPerPixel) {
-    if (!(TwipsPerPixel != 0.0f) || !std::isfinite(TwipsPerPixel)) {
+// Pointer position in twips to whole pixels at twipsPerPixel twips a pixel;
+// the quotient is formed in double precision.
+int32_t TwipsToPixels(float position, float twipsPerPixel) {
+    if (twipsPerPixel == 0.0f || !std::isfinite(twipsPerPixel)) {
         throw std::domain_error("Division by zero");
     }
-    return RoundToInt32(static_cast<double>(Position) / static_cast<double>(TwipsPerPixel));
+    return RoundToInt32(static_cast<double>(position) / static_cast<double>(twipsPerPixel));
 }
 
-// Writes Bytes to device, failing when not every byte was taken.
-bool WriteAll(QFileDevice& device, const std::string& bytes) {
-    return device.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-           static_cast<qint64>(bytes.size());
+// Writes all of bytes to device. A short write is retried with the rest, so
+// that a failure (a full disk) is reported by the write that fails, with the
+// system's reason in the device's errorString().
+bool WriteAll(QIODevice& device, const std::string& bytes) {
+    const char* data = bytes.data();
+    auto left = static_cast<qint64>(bytes.size());
+    while (left > 0) {
+        const qint64 written = device.write(data, left);
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// The reason device gave for its failure, or a general one where it gave none.
+QString FailureOf(const QFileDevice& device) {
+    if (device.error() != QFileDevice::NoError && !device.errorString().isEmpty()) {
+        return device.errorString();
+    }
+    return QStringLiteral("The file could not be written");
 }
 
 } // namespace
@@ -56,26 +76,26 @@ bool clsLB::BindList(ListBox* LBox) {
     return m_LBox != nullptr && static_cast<int32_t>(m_LBox->hWnd()) > 0;
 }
 
-void clsLB::AppendItemBytes(int32_t Index, std::string& Out) const {
-    const LRESULT length = Send(LB_GETTEXTLEN, IndexParam(Index), 0);
+void clsLB::AppendItemBytes(int32_t index, std::string& out) const {
+    const LRESULT length = Send(LB_GETTEXTLEN, IndexParam(index), 0);
     if (length <= 0) {
         return;
     }
-    const size_t at = Out.size();
-    Out.resize(at + static_cast<size_t>(length) + 1);
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(length) + 1);
     const LRESULT got =
-        Send(LB_GETTEXT, IndexParam(Index), reinterpret_cast<LPARAM>(Out.data() + at));
-    Out.resize(at + static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
+        Send(LB_GETTEXT, IndexParam(index), reinterpret_cast<LPARAM>(out.data() + at));
+    out.resize(at + static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
 }
 
-std::string clsLB::ReadItemBytes(int32_t Index) const {
+std::string clsLB::ReadItemBytes(int32_t index) const {
     std::string bytes;
-    AppendItemBytes(Index, bytes);
+    AppendItemBytes(index, bytes);
     return bytes;
 }
 
-QString clsLB::ReadItemText(int32_t Index) const {
-    const std::string bytes = ReadItemBytes(Index);
+QString clsLB::ReadItemText(int32_t index) const {
+    const std::string bytes = ReadItemBytes(index);
     return FromCodePage(bytes);
 }
 
@@ -128,8 +148,12 @@ void clsLB::Clear() {
     }
 }
 
-void clsLB::AppendLine(const std::string& Bytes) {
-    Send(LB_INSERTSTRING, IndexParam(-1), TextParam(Bytes));
+bool clsLB::AppendLine(const std::string& bytes) {
+    if (Send(LB_INSERTSTRING, IndexParam(-1), TextParam(bytes)) == LB_ERRSPACE) {
+        m_ErrorString = QStringLiteral("A line is too long for the list");
+        return false;
+    }
+    return true;
 }
 
 bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
@@ -154,7 +178,10 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
         }
         const bool valid = ListFileReader::IsValidUtf8(line);
         if (!valid) {
-            converted = ListFileReader::ToUtf8(line);
+            converted = ListFileReader::FromWindows1252(line);
+            // The raw line is not needed any more: a huge one is not kept
+            // beside its conversion while the item is stored.
+            std::string().swap(line);
         }
         const std::string& text = valid ? line : converted;
         if (!AllowDups) {
@@ -165,7 +192,9 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
                 continue;
             }
         }
-        AppendLine(text);
+        if (!AppendLine(text)) {
+            return false;
+        }
     }
     if (reader.Failed()) {
         m_ErrorString = reader.ErrorString();
@@ -175,10 +204,34 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
     return true;
 }
 
+bool clsLB::WriteItems(QIODevice& device) const {
+    constexpr size_t kChunk = size_t{1} << 20;
+    std::string chunk;
+    chunk.reserve(kChunk + 4096);
+    const int32_t count = ListCount();
+    for (int32_t i = 0; i < count; ++i) {
+        // Each item is read straight into the chunk, behind what it holds;
+        // a chunk is written whole, ending with a whole line.
+        AppendItemBytes(i, chunk);
+        chunk += "\r\n";
+        if (chunk.size() >= kChunk) {
+            if (!WriteAll(device, chunk)) {
+                return false;
+            }
+            chunk.clear();
+        }
+    }
+    return WriteAll(device, chunk);
+}
+
 bool clsLB::SaveListToFile(const QString& OutputFile, bool AppendFile) {
     m_ErrorString.clear();
     if (OutputFile.isEmpty()) {
         m_ErrorString = QStringLiteral("No file name was given");
+        return false;
+    }
+    m_ErrorString = LinkLoopError(OutputFile);
+    if (!m_ErrorString.isEmpty()) {
         return false;
     }
     const QFileInfo target(OutputFile);
@@ -187,48 +240,52 @@ bool clsLB::SaveListToFile(const QString& OutputFile, bool AppendFile) {
                                        : QStringLiteral("Not a regular file");
         return false;
     }
+    return AppendFile ? AppendTo(OutputFile) : Replace(OutputFile);
+}
 
-    QSaveFile replacement(OutputFile);
-    QFile appended(OutputFile);
-    QFileDevice& file =
-        AppendFile ? static_cast<QFileDevice&>(appended) : static_cast<QFileDevice&>(replacement);
-    const QIODevice::OpenMode mode =
-        AppendFile ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly;
-    if (!file.open(mode)) {
+bool clsLB::Replace(const QString& path) {
+    // Unbuffered, so that each write reaches the file at once and a failing
+    // one reports its own reason. Destroyed without commit(), the temporary
+    // file is removed and the old file stays.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_ErrorString = file.errorString();
         return false;
     }
-
-    constexpr size_t kChunk = size_t{1} << 20;
-    std::string chunk;
-    chunk.reserve(kChunk + 4096);
-    bool ok = true;
-    const int32_t count = ListCount();
-    for (int32_t i = 0; ok && i < count; ++i) {
-        // Each item is read straight into the chunk, behind what it holds.
-        AppendItemBytes(i, chunk);
-        chunk += "\r\n";
-        if (chunk.size() >= kChunk) {
-            ok = WriteAll(file, chunk);
-            chunk.clear();
-        }
+    KeepOwner(file, path);
+    if (!WriteItems(file) || !file.flush()) {
+        m_ErrorString = FailureOf(file);
+        return false;
     }
-    ok = ok && WriteAll(file, chunk) && file.flush();
-    if (ok) {
-        ok = AppendFile ? (appended.close(), appended.error() == QFileDevice::NoError)
-                        : replacement.commit();
-    }
-    if (!ok) {
-        m_ErrorString = file.errorString();
-        if (m_ErrorString.isEmpty() || file.error() == QFileDevice::NoError) {
-            m_ErrorString = QStringLiteral("The file could not be written");
-        }
-        if (!AppendFile) {
-            replacement.cancelWriting();
-        }
+    if (!file.commit()) {
+        m_ErrorString = FailureOf(file);
         return false;
     }
     return true;
+}
+
+bool clsLB::AppendTo(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        m_ErrorString = file.errorString();
+        return false;
+    }
+    const qint64 before = file.size();
+    if (WriteItems(file) && file.flush()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError) {
+            return true;
+        }
+    }
+    m_ErrorString = FailureOf(file);
+    // The file goes back to what it held before, so that a failed append
+    // leaves no partial tail.
+    file.unsetError();
+    if (!file.isOpen()) {
+        file.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    file.resize(before);
+    return false;
 }
 
 void clsLB::RemoveDuplicateEntries(bool FastLag) {
@@ -238,6 +295,9 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
     }
     const QPointer<QWidget> window = m_LBox != nullptr ? m_LBox->window() : nullptr;
     const bool wasShown = window != nullptr && window->isVisible();
+    // The component itself may end during a yield (its window deleted from a
+    // handler); then nothing of it may be touched again.
+    const std::shared_ptr<const bool> alive = m_Lifetime.alive;
     int32_t i = 0;
     while (i < count) {
         const std::string s = ReadItemBytes(i);
@@ -255,7 +315,8 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
         }
         if (!FastLag) {
             DoEvents();
-            if (m_LBox == nullptr || window == nullptr || (wasShown && !window->isVisible())) {
+            if (!*alive || m_LBox == nullptr || window == nullptr ||
+                (wasShown && !window->isVisible())) {
                 return;
             }
         }
@@ -282,9 +343,6 @@ void clsLB::ExtendToolTip(int16_t Button, float X, float Y) {
     }
     const int32_t r = ItemFromPointer(X, Y);
     const int32_t n = ListCount();
-    if (m_LBox == nullptr) {
-        return;
-    }
     if (r > n - 1 || r < 0) {
         m_LBox->ToolTipText(QString());
         return;

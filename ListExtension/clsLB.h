@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class QIODevice;
 
 // A list extension bound to one ListBox. It keeps no copy of the items, the
 // count or the selection: every answer is asked of the control at the time of
@@ -105,13 +108,27 @@ public:
     void Clear();
 
 private:
-    LRESULT Send(UINT Msg, WPARAM wParam, LPARAM lParam) const;
-    void AppendItemBytes(int32_t Index, std::string& Out) const;
-    std::string ReadItemBytes(int32_t Index) const;
-    QString ReadItemText(int32_t Index) const;
-    int32_t ItemFromPointer(float X, float Y) const;
-    void AppendLine(const std::string& Bytes);
+    // Whether the component still lives, for an operation that yields: each
+    // component, a copy too, has its own.
+    struct Lifetime {
+        Lifetime() = default;
+        Lifetime(const Lifetime&) : Lifetime() {}
+        Lifetime& operator=(const Lifetime&) { return *this; }
+        ~Lifetime() { *alive = false; }
+        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    };
 
+    LRESULT Send(UINT Msg, WPARAM wParam, LPARAM lParam) const;
+    void AppendItemBytes(int32_t index, std::string& out) const;
+    std::string ReadItemBytes(int32_t index) const;
+    QString ReadItemText(int32_t index) const;
+    int32_t ItemFromPointer(float X, float Y) const;
+    bool AppendLine(const std::string& bytes);
+    bool WriteItems(QIODevice& device) const;
+    bool Replace(const QString& path);
+    bool AppendTo(const QString& path);
+
+    Lifetime m_Lifetime;
     QPointer<ListBox> m_LBox;
     bool m_HScroll = false;
     QString m_ErrorString;

@@ -1,6 +1,7 @@
 #include "Platform/ListBox.h"
 
 #include "Platform/CodePage.h"
+#include "Platform/ListItems.h"
 #include "Platform/Screen.h"
 
 #include <QAccessible>
@@ -77,6 +78,8 @@ int16_t ShiftOf(Qt::KeyboardModifiers modifiers) {
     return result;
 }
 
+} // namespace
+
 // What assistive technology sees of a list: a list whose value is the
 // selected item's text.
 class ListBoxAccessible : public QAccessibleWidget {
@@ -87,11 +90,13 @@ public:
         if (t != QAccessible::Value) {
             return QAccessibleWidget::text(t);
         }
-        const ListItems& items = static_cast<const ListBox*>(widget())->Items();
+        const ListItems& items = *static_cast<const ListBox*>(widget())->m_items;
         const int32_t selected = items.Selection();
         return selected < 0 ? QString() : FromCodePage(items.Text(selected));
     }
 };
+
+namespace {
 
 QAccessibleInterface* AccessibleFactory(const QString& key, QObject* object) {
     if (key == QLatin1String("ListBox") && object != nullptr && object->isWidgetType()) {
@@ -100,12 +105,29 @@ QAccessibleInterface* AccessibleFactory(const QString& key, QObject* object) {
     return nullptr;
 }
 
+// Installs the accessibility factory of the list control, the first time only.
+void InstallAccessibleFactoryOnce() {
+    static bool installed = false;
+    if (!installed) {
+        QAccessible::installFactory(&AccessibleFactory);
+        installed = true;
+    }
+}
+
 } // namespace
 
-ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent), m_hWnd(NextHandle()) {
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    ListBox* box = ListBox::FromHandle(hWnd);
+    if (box == nullptr) {
+        return 0;
+    }
+    return box->HandleMessage(Msg, wParam, lParam);
+}
+
+ListBox::ListBox(QWidget* parent)
+    : QAbstractScrollArea(parent), m_items(std::make_unique<ListItems>()), m_hWnd(NextHandle()) {
     Registry().insert(m_hWnd, this);
-    static const bool accessible = (QAccessible::installFactory(&AccessibleFactory), true);
-    Q_UNUSED(accessible);
+    InstallAccessibleFactoryOnce();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -129,7 +151,7 @@ ListBox* ListBox::FromHandle(HWND hWnd) {
 }
 
 void ListBox::Clear() {
-    m_items.Clear();
+    m_items->Clear();
     ScheduleRefresh();
 }
 
@@ -154,7 +176,7 @@ int ListBox::FullRows() const {
 }
 
 int32_t ListBox::TopIndex() const {
-    const int32_t count = m_items.Count();
+    const int32_t count = m_items->Count();
     return std::clamp(verticalScrollBar()->value(), 0, std::max(0, count - 1));
 }
 
@@ -162,16 +184,16 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
     const char* text = reinterpret_cast<const char*>(lParam);
     switch (Msg) {
     case LB_GETCOUNT:
-        return m_items.Count();
+        return m_items->Count();
     case LB_GETCURSEL:
-        return m_items.Selection();
+        return m_items->Selection();
     case LB_SETCURSEL: {
         const int32_t index = IndexOf(wParam);
         if (index == -1) {
             SetSelection(-1);
             return LB_ERR;
         }
-        if (!m_items.IsValid(index)) {
+        if (!m_items->IsValid(index)) {
             return LB_ERR;
         }
         SetSelection(index);
@@ -179,17 +201,17 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case LB_GETTEXTLEN: {
         const int32_t index = IndexOf(wParam);
-        if (!m_items.IsValid(index)) {
+        if (!m_items->IsValid(index)) {
             return LB_ERR;
         }
-        return static_cast<LRESULT>(m_items.Text(index).size());
+        return static_cast<LRESULT>(m_items->Text(index).size());
     }
     case LB_GETTEXT: {
         const int32_t index = IndexOf(wParam);
-        if (!m_items.IsValid(index) || lParam == 0) {
+        if (!m_items->IsValid(index) || lParam == 0) {
             return LB_ERR;
         }
-        const std::string_view item = m_items.Text(index);
+        const std::string_view item = m_items->Text(index);
         char* buffer = reinterpret_cast<char*>(lParam);
         std::memcpy(buffer, item.data(), item.size());
         buffer[item.size()] = '\0';
@@ -199,27 +221,31 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (lParam == 0) {
             return LB_ERR;
         }
-        return m_items.FindExact(IndexOf(wParam), std::string_view(text));
+        return m_items->FindExact(IndexOf(wParam), std::string_view(text));
     case LB_INSERTSTRING: {
         if (lParam == 0) {
             return LB_ERR;
         }
+        const std::string_view value(text);
+        if (value.size() > ListItems::kMaxText) {
+            return LB_ERRSPACE;
+        }
         int32_t position = IndexOf(wParam);
         if (position == -1) {
-            position = m_items.Count();
+            position = m_items->Count();
         }
-        if (!m_items.Insert(position, std::string_view(text))) {
+        if (!m_items->Insert(position, value)) {
             return LB_ERR;
         }
         ScheduleRefresh();
         return position;
     }
     case LB_DELETESTRING:
-        if (!m_items.Remove(IndexOf(wParam))) {
+        if (!m_items->Remove(IndexOf(wParam))) {
             return LB_ERR;
         }
         ScheduleRefresh();
-        return m_items.Count();
+        return m_items->Count();
     case LB_ITEMFROMPOINT:
         return ItemFromPoint(lParam);
     case LB_SETHORIZONTALEXTENT: {
@@ -241,7 +267,7 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
 LRESULT ListBox::ItemFromPoint(LPARAM lParam) const {
     const auto x = static_cast<int16_t>(static_cast<uint16_t>(lParam & 0xFFFF));
     const auto y = static_cast<int16_t>(static_cast<uint16_t>((lParam >> 16) & 0xFFFF));
-    const int32_t count = m_items.Count();
+    const int32_t count = m_items->Count();
     const bool inside = x >= 0 && y >= 0 && x < viewport()->width() && y < viewport()->height();
     int64_t nearest =
         static_cast<int64_t>(TopIndex()) + std::max(0, static_cast<int>(y)) / RowHeight();
@@ -256,7 +282,7 @@ LRESULT ListBox::ItemFromPoint(LPARAM lParam) const {
 }
 
 void ListBox::SetSelection(int32_t index) {
-    m_items.Select(index);
+    m_items->Select(index);
     if (index >= 0) {
         EnsureVisible(index);
     }
@@ -280,7 +306,7 @@ void ListBox::EnsureVisible(int32_t index) {
 
 void ListBox::UpdateScrollBars() {
     const int rows = FullRows();
-    verticalScrollBar()->setRange(0, std::max(0, m_items.Count() - rows));
+    verticalScrollBar()->setRange(0, std::max(0, m_items->Count() - rows));
     verticalScrollBar()->setPageStep(rows);
     verticalScrollBar()->setSingleStep(1);
     const int width = viewport()->width();
@@ -299,12 +325,12 @@ void ListBox::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int rowHeight = RowHeight();
     const int rows = viewport()->height() / rowHeight + 1;
-    const int32_t selected = m_items.Selection();
+    const int32_t selected = m_items->Selection();
     const int top = TopIndex();
     const int left = 2 - horizontalScrollBar()->value();
     const int ascent = fontMetrics().ascent();
     const QPalette& pal = palette();
-    m_items.Visit(top, rows, [&](int32_t index, std::string_view text) {
+    m_items->Visit(top, rows, [&](int32_t index, std::string_view text) {
         const int y = (index - top) * rowHeight;
         const QRect row(0, y, viewport()->width(), rowHeight);
         const bool isSelected = index == selected;
@@ -353,7 +379,7 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const int y = static_cast<int>(event->position().y());
         const int64_t index = static_cast<int64_t>(TopIndex()) + y / RowHeight();
-        if (y >= 0 && index < m_items.Count()) {
+        if (y >= 0 && index < m_items->Count()) {
             SetSelection(static_cast<int32_t>(index));
         }
     }
@@ -372,12 +398,12 @@ void ListBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
-    const int32_t count = m_items.Count();
+    const int32_t count = m_items->Count();
     if (count == 0) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    const int32_t current = m_items.Selection();
+    const int32_t current = m_items->Selection();
     int64_t target = current;
     switch (event->key()) {
     case Qt::Key_Up:

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "Platform/ListItems.h"
 #include "Platform/ListMessages.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
+
+class ListItems;
 
 // A single-column, single-selection list control that answers the list
 // messages of ListMessages.h through its window handle. Rows are drawn
@@ -47,9 +49,6 @@ public:
     // The height of a row in pixels.
     int RowHeight() const;
 
-    // The items, for code of the platform that reads them directly.
-    const ListItems& Items() const { return m_items; }
-
 signals:
     // Mouse events over the client area. Button is the button pressed or
     // released (1 left, 2 right, 4 middle) or, for a move, the buttons held;
@@ -81,10 +80,17 @@ private:
     void EmitMouse(void (ListBox::*signal)(int16_t, int16_t, float, float), int16_t button,
                    QMouseEvent* event);
 
-    ListItems m_items;
+    friend class ListBoxAccessible;
+
+    std::unique_ptr<ListItems> m_items;
     HWND m_hWnd;
     int m_extent = 0;
     bool m_tipShown = false;
     QPoint m_tipPos;
     QTimer m_refresh;
 };
+
+// Sends message Msg to the list control with handle hWnd and answers its
+// result. A handle that names no live control answers 0 and changes nothing;
+// an unknown message answers 0.
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -1,8 +1,6 @@
 #include "Platform/ListItems.h"
 
-#include "Platform/CodePage.h"
-
-#include <QString>
+#include <QChar>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +23,66 @@ bool IsAscii(std::string_view s) {
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// The code point of the valid UTF-8 sequence at s (no overlong forms,
+// surrogates or code points above U+10FFFF) and its length, or 0 when no
+// valid sequence starts there.
+size_t DecodeUtf8(const unsigned char* s, size_t n, char32_t& cp) {
+    const unsigned char c = s[0];
+    size_t extra = 0;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (extra >= n) {
+        return 0;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+        if ((s[k] & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return extra + 1;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// A folding buffer grown past this is given back after the operation that
+// grew it, so that one huge text does not keep its size in memory.
+constexpr size_t kKeptFoldCapacity = size_t{64} << 10;
 
 } // namespace
 
@@ -72,6 +130,7 @@ std::string_view ListItems::TextOf(const Item* item) {
 }
 
 void ListItems::FoldInto(std::string_view text, std::string& out) {
+    out.clear();
     if (IsAscii(text)) {
         out.assign(text);
         for (char& c : out) {
@@ -79,8 +138,24 @@ void ListItems::FoldInto(std::string_view text, std::string& out) {
         }
         return;
     }
-    const QByteArray folded = FromCodePage(text).toCaseFolded().toUtf8();
-    out.assign(folded.constData(), static_cast<size_t>(folded.size()));
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        char32_t cp = 0;
+        const size_t length = DecodeUtf8(s + i, n - i, cp);
+        if (length == 0) {
+            // A byte that starts no valid sequence stands for itself, so that
+            // texts of different invalid bytes never compare equal.
+            out.push_back(static_cast<char>(s[i]));
+            ++i;
+            continue;
+        }
+        AppendUtf8(out, cp < 0x80 ? static_cast<char32_t>(LowerAscii(static_cast<char>(cp)))
+                                  : QChar::toCaseFolded(cp));
+        i += length;
+    }
 }
 
 std::string ListItems::Fold(std::string_view text) {
@@ -91,7 +166,17 @@ std::string ListItems::Fold(std::string_view text) {
 
 uint32_t ListItems::HashOf(std::string_view folded) {
     const size_t h = std::hash<std::string_view>{}(folded);
-    return static_cast<uint32_t>(h ^ (h >> 32));
+    if constexpr (sizeof(size_t) > sizeof(uint32_t)) {
+        return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
+    } else {
+        return static_cast<uint32_t>(h);
+    }
+}
+
+void ListItems::ReleaseFold() const {
+    if (m_fold.capacity() > kKeptFoldCapacity) {
+        std::string().swap(m_fold);
+    }
 }
 
 bool ListItems::EqualsFolded(const Item* item, std::string_view folded) {
@@ -459,7 +544,7 @@ ListItems::Item* ListItems::GroupAppend(Item* t, Item* item) {
 }
 
 bool ListItems::Insert(int32_t position, std::string_view text) {
-    if (position < 0 || position > Count() || Count() == INT32_MAX) {
+    if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
         return false;
     }
     m_cachedLeaf = nullptr;
@@ -509,6 +594,7 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     } else {
         entry.root = GroupInsert(entry.root, item, position);
     }
+    ReleaseFold();
     return true;
 }
 
@@ -544,6 +630,7 @@ bool ListItems::Remove(int32_t index) {
         m_selected = nullptr;
     }
     std::free(item);
+    ReleaseFold();
     return true;
 }
 
@@ -585,6 +672,7 @@ void ListItems::FreeAll() {
 
 void ListItems::Clear() {
     FreeAll();
+    std::string().swap(m_fold);
     m_slots.assign(16, Slot{});
     m_groups = 0;
 }
@@ -597,6 +685,7 @@ std::string_view ListItems::Text(int32_t index) const {
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     FoldInto(text, m_fold);
     const size_t slot = FindSlot(HashOf(m_fold), m_fold);
+    ReleaseFold();
     const Item* t = m_slots[slot].root;
     if (t == nullptr) {
         return -1;

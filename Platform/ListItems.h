@@ -18,6 +18,9 @@ public:
     ListItems(const ListItems&) = delete;
     ListItems& operator=(const ListItems&) = delete;
 
+    // The longest text an item can hold, in bytes.
+    static constexpr size_t kMaxText = UINT32_MAX;
+
     // The number of items.
     int32_t Count() const { return m_count; }
 
@@ -57,8 +60,9 @@ public:
     void Visit(int32_t first, int32_t count,
                const std::function<void(int32_t, std::string_view)>& visit) const;
 
-    // Case-folded form of a UTF-8 text (Unicode simple case folding), the key
-    // by which texts are compared.
+    // Case-folded form of a UTF-8 text (Unicode simple case folding of each
+    // valid sequence; a byte that starts none stays as it is), the key by
+    // which texts are compared.
     static std::string Fold(std::string_view text);
     static void FoldInto(std::string_view text, std::string& out);
 
@@ -92,6 +96,7 @@ private:
     void EraseSlot(size_t slot);
     void Grow();
     void FreeAll();
+    void ReleaseFold() const;
     static void FreeNode(NodeBase* node);
 
     NodeBase* m_root = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The numbered message interface of the list control. Every message goes to a
-// control's window handle through SendMessageA and is answered at once.
+// control's window handle through SendMessageA (ListBox.h) and is answered at
+// once.
 // Texts travel as NUL-terminated UTF-8 (`const char*` or `char*` cast to
 // LPARAM). Indexes in wParam are read as signed values, so -1 arrives as
 // `WPARAM(-1)`.
@@ -18,9 +19,14 @@ using LRESULT = std::intptr_t;
 // text where one is needed.
 inline constexpr LRESULT LB_ERR = -1;
 
+// The answer of an insert whose text is too long for the list to hold (4 GiB
+// or more); nothing is inserted.
+inline constexpr LRESULT LB_ERRSPACE = -2;
+
 // Inserts the text of lParam as the item at position wParam (0 to the count;
 // -1 appends); later items move down and nothing is sorted. Answers the new
-// item's index, or LB_ERR for another position or a null text.
+// item's index, LB_ERR for another position or a null text, or LB_ERRSPACE
+// for a text of 4 GiB or more; each failure inserts nothing.
 inline constexpr UINT LB_INSERTSTRING = 0x0181;
 
 // Removes the item at index wParam; lParam is ignored. Answers the remaining
@@ -74,8 +80,3 @@ inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 // inside and the item count outside, so an outside answer is never below the
 // count. An empty list answers 0 inside and 0x10000 outside.
 inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
-
-// Sends message Msg to the list control with handle hWnd and answers its
-// result. A handle that names no live control answers 0 and changes nothing;
-// an unknown message answers 0.
-LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -7,10 +7,8 @@ int MsgBox(const QString& Prompt, int Buttons, const QString& Title, QWidget* Pa
     QMessageBox box(Parent != nullptr ? Parent : QApplication::activeWindow());
     box.setWindowTitle(Title.isEmpty() ? QCoreApplication::applicationName() : Title);
     box.setTextFormat(Qt::PlainText);
-    QString text = Prompt;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box.setText(text);
+    // Shown exactly as given: a CR LF pair is one line break on screen.
+    box.setText(Prompt);
     box.setIcon((Buttons & MsgBoxStyle::Information) ? QMessageBox::Information
                                                      : QMessageBox::NoIcon);
     const bool yesNo = (Buttons & 0x0F) == MsgBoxStyle::YesNo;

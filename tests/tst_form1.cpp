@@ -210,14 +210,14 @@ void tst_Form1::getItem_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("default answer")
         << false << "0"
-        << "The Item with the index of 0 is:\n\nThis is a normal listbox.";
+        << "The Item with the index of 0 is:\r\n\r\nThis is a normal listbox.";
     QTest::newRow("last") << false << "6"
-                          << "The Item with the index of 6 is:\n\n" + kInitial[6];
+                          << "The Item with the index of 6 is:\r\n\r\n" + kInitial[6];
     QTest::newRow("outside the list") << false << "7"
-                                      << "The Item with the index of 7 is:\n\n";
+                                      << "The Item with the index of 7 is:\r\n\r\n";
     QTest::newRow("letters show item 0")
         << false << "x"
-        << "The Item with the index of 0 is:\n\nThis is a normal listbox.";
+        << "The Item with the index of 0 is:\r\n\r\nThis is a normal listbox.";
     QTest::newRow("cancel shows nothing") << true << ""
                                           << "";
 }
@@ -447,7 +447,7 @@ void tst_Form1::saveOverExistingFile() {
     QCOMPARE(question.title, QStringLiteral("Confirm Overwrite"));
     QCOMPARE(question.text,
              QStringLiteral("The file ") + name +
-                 QStringLiteral(" already exists.\nAre you sure you want to overwrite it?"));
+                 QStringLiteral(" already exists.\r\nAre you sure you want to overwrite it?"));
     QCOMPARE(question.icon, int(QMessageBox::NoIcon));
     QCOMPARE(ReadBytes(path), written ? InitialBytes() : QByteArray("old\r\n"));
 }

@@ -1,0 +1,34 @@
+#include "Platform/FileSystem.h"
+
+#include <QFile>
+#include <QFileDevice>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString LinkLoopError(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0 && errno == ELOOP) {
+        return QString::fromLocal8Bit(std::strerror(ELOOP));
+    }
+    return QString();
+}
+
+void KeepOwner(QFileDevice& written, const QString& original) {
+    const QByteArray name = QFile::encodeName(original);
+    struct stat info {};
+    const int fd = written.handle();
+    if (fd < 0 || ::stat(name.constData(), &info) != 0) {
+        return;
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && now.st_uid == info.st_uid && now.st_gid == info.st_gid) {
+        return;
+    }
+    // Refused (EPERM) for a process that may not give the file away: it then
+    // stays the writer's, as any new file would.
+    [[maybe_unused]] const int changed = ::fchown(fd, info.st_uid, info.st_gid);
+}
