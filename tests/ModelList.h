@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Platform/CodePage.h"
 #include "Platform/ListMessages.h"
 
-#include <QString>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,25 +46,19 @@ public:
         selected = index;
         return index;
     }
-    LRESULT Find(std::intptr_t start, const std::string& text) const {
-        if (start < 0 || start >= Count()) {
-            start = -1;
-        }
-        const QString wanted = FromCodePage(text).toCaseFolded();
-        for (std::intptr_t k = 1; k <= Count(); ++k) {
-            const std::intptr_t i = (start + k) % Count();
-            if (FromCodePage(items[static_cast<size_t>(i)]).toCaseFolded() == wanted) {
-                return i;
-            }
-        }
-        return LB_ERR;
-    }
+    LRESULT Find(std::intptr_t start, const std::string& text) const;
     LRESULT TextLen(std::intptr_t index) const {
         return (index < 0 || index >= Count())
                    ? LB_ERR
                    : static_cast<LRESULT>(items[static_cast<size_t>(index)].size());
     }
     std::intptr_t Count() const { return static_cast<std::intptr_t>(items.size()); }
+
+    // The comparison key of a text: each character that a valid UTF-8
+    // sequence encodes, case-folded, and each other byte as itself (a value
+    // above every character), so that only texts equal apart from letter case
+    // compare equal.
+    static std::vector<std::uint32_t> Key(const std::string& text);
 
     std::vector<std::string> items;
     std::intptr_t selected = -1;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-std::unique_ptr<ListBox> MakeList(const QStringList& Items) {
+std::unique_ptr<ListBox> MakeList(const QStringList& items) {
     auto box = std::make_unique<ListBox>();
-    for (const QString& item : Items) {
+    for (const QString& item : items) {
         const QByteArray bytes = ToCodePage(item);
         SendMessageA(box->hWnd(), LB_INSERTSTRING, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(bytes.constData()));
@@ -14,22 +14,25 @@ std::unique_ptr<ListBox> MakeList(const QStringList& Items) {
     return box;
 }
 
-QStringList ItemsOf(const ListBox& Box) {
+QStringList ItemsOf(const ListBox& box) {
     QStringList items;
-    const LRESULT count = SendMessageA(Box.hWnd(), LB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageA(box.hWnd(), LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageA(Box.hWnd(), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        const LRESULT length = SendMessageA(box.hWnd(), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
         std::string buffer(static_cast<size_t>(length) + 1, '\0');
-        SendMessageA(Box.hWnd(), LB_GETTEXT, static_cast<WPARAM>(i),
+        SendMessageA(box.hWnd(), LB_GETTEXT, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(buffer.data()));
         items << FromCodePage(std::string_view(buffer.data(), static_cast<size_t>(length)));
     }
     return items;
 }
 
-BoundList::BoundList(const QStringList& Items) : form(std::make_unique<Form>()) {
-    box = MakeList(Items).release();
-    box->setParent(form.get());
-    box->setGeometry(8, 8, 300, 120);
-    lb.BindList(box);
+QSet<QString> FoldedTexts(const QStringList& items) {
+    QSet<QString> texts;
+    for (const QString& item : items) {
+        if (!item.isEmpty()) {
+            texts.insert(item.toCaseFolded());
+        }
+    }
+    return texts;
 }

@@ -1,24 +1,18 @@
 #pragma once
 
-#include "ListExtension/clsLB.h"
 #include "Platform/ListBox.h"
 
+#include <QSet>
+#include <QString>
 #include <QStringList>
 
 #include <memory>
 
-// A fresh list control holding Items, in the order given.
-std::unique_ptr<ListBox> MakeList(const QStringList& Items);
+// A fresh list control holding items, in the order given.
+std::unique_ptr<ListBox> MakeList(const QStringList& items);
 
 // Every item of a list control, read through its messages.
-QStringList ItemsOf(const ListBox& Box);
+QStringList ItemsOf(const ListBox& box);
 
-// A fresh list control inside a Form, bound to a clsLB: the form owns the
-// list, the fixture owns the form.
-struct BoundList {
-    explicit BoundList(const QStringList& Items);
-    std::unique_ptr<Form> form;
-    ListBox* box;
-    clsLB lb;
-    QStringList Items() const { return ItemsOf(*box); }
-};
+// The case-folded texts of the non-empty items.
+QSet<QString> FoldedTexts(const QStringList& items);

@@ -1,5 +1,5 @@
+#include "BoundList.h"
 #include "ListExtension/clsLB.h"
-#include "TestLists.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
+#include "BoundList.h"
 #include "DemoWindow/Form1.h"
 #include "ListExtension/clsLB.h"
 #include "Platform/Screen.h"
-#include "TestLists.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -53,16 +53,6 @@ public:
 float RowCenterTwips(const ListBox& box, int row) {
     return static_cast<float>((row * box.RowHeight() + box.RowHeight() / 2) *
                               Screen::TwipsPerPixelY());
-}
-
-QSet<QString> FoldedTexts(const QStringList& items) {
-    QSet<QString> texts;
-    for (const QString& item : items) {
-        if (!item.isEmpty()) {
-            texts.insert(item.toCaseFolded());
-        }
-    }
-    return texts;
 }
 
 QStringList WithDuplicates(int count) {

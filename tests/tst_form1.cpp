@@ -1,7 +1,9 @@
 #include "DemoWindow/Form1.h"
 #include "ModalScript.h"
 #include "Platform/Application.h"
+#include "TestFiles.h"
 #include "TestLists.h"
+#include "TestWindows.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -16,15 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::unique_ptr<Form1> MakeWindow() {
-    auto window = std::make_unique<Form1>();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) {
-        qWarning("window not exposed");
-    }
-    return window;
-}
 
 const QStringList kInitial{
     "This is a normal listbox.",
@@ -47,16 +40,6 @@ public:
         return QObject::event(event);
     }
 };
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QByteArray InitialBytes() {
     QByteArray bytes;

@@ -1,5 +1,6 @@
+#include "BoundList.h"
 #include "ListExtension/clsLB.h"
-#include "TestLists.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,20 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QByteArray("<unreadable>");
-    }
-    return file.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 bool IsRoot() {
     return ::geteuid() == 0;
@@ -155,7 +142,7 @@ void tst_ListFiles::load() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, allowDups);
     QFETCH(QStringList, added);
-    WriteBytes(Path("list.txt"), bytes);
+    QVERIFY(WriteBytes(Path("list.txt"), bytes));
     BoundList list({"Apple", "keep"});
     QString path = Path("list.txt");
     QVERIFY(list.lb.LoadListFromFile(path, allowDups));
@@ -177,7 +164,7 @@ void tst_ListFiles::loadFailures() {
     QFETCH(QString, name);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
     QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
-    WriteBytes(Path("secret.txt"), "hidden\r\n");
+    QVERIFY(WriteBytes(Path("secret.txt"), "hidden\r\n"));
     QFile::setPermissions(Path("secret.txt"), QFileDevice::WriteOwner);
     QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFileDevice::ExeOther);
     QString path = name.isEmpty() || name.startsWith(QLatin1Char('/')) ? name : Path(name);
@@ -209,7 +196,7 @@ void tst_ListFiles::save_data() {
 void tst_ListFiles::save() {
     QFETCH(QStringList, items);
     QFETCH(QByteArray, bytes);
-    WriteBytes(Path("out.txt"), "old content that must go\r\n");
+    QVERIFY(WriteBytes(Path("out.txt"), "old content that must go\r\n"));
     BoundList list(items);
     const QString path = Path("out.txt");
     QVERIFY(list.lb.SaveListToFile(path));
@@ -219,7 +206,7 @@ void tst_ListFiles::save() {
 }
 
 void tst_ListFiles::appendFollowsTheContent() {
-    WriteBytes(Path("out.txt"), "old");
+    QVERIFY(WriteBytes(Path("out.txt"), "old"));
     BoundList list({"a", "b"});
     QVERIFY(list.lb.SaveListToFile(Path("out.txt"), true));
     QCOMPARE(ReadBytes(Path("out.txt")), QByteArray("olda\r\nb\r\n"));
@@ -271,7 +258,7 @@ void tst_ListFiles::saveFailuresKeepTheOldFile() {
     QDir dir(m_dir->path());
     QVERIFY(dir.mkdir(QStringLiteral("folder")));
     QVERIFY(dir.mkdir(QStringLiteral("readonly")));
-    WriteBytes(Path("readonly/old.txt"), "old\r\n");
+    QVERIFY(WriteBytes(Path("readonly/old.txt"), "old\r\n"));
     QFile::setPermissions(Path("readonly/old.txt"), QFileDevice::ReadOwner);
     QFile::setPermissions(Path("readonly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
@@ -304,7 +291,7 @@ void tst_ListFiles::saveFailuresKeepTheOldFile() {
 // truncated file where the old one was.
 void tst_ListFiles::saveFailingHalfwayKeepsTheOldFile() {
     const QByteArray old = QByteArray("the old list\r\n").repeated(10);
-    WriteBytes(Path("full.txt"), old);
+    QVERIFY(WriteBytes(Path("full.txt"), old));
     BoundList list(ManyItems(20000));
     {
         FileSizeLimit limit(64 * 1024);
@@ -317,7 +304,7 @@ void tst_ListFiles::saveFailingHalfwayKeepsTheOldFile() {
 
 void tst_ListFiles::appendFailingHalfwayKeepsTheOldContent() {
     const QByteArray old("old\r\n");
-    WriteBytes(Path("full.txt"), old);
+    QVERIFY(WriteBytes(Path("full.txt"), old));
     BoundList list(ManyItems(20000));
     {
         FileSizeLimit limit(64 * 1024);
@@ -327,7 +314,7 @@ void tst_ListFiles::appendFailingHalfwayKeepsTheOldContent() {
 }
 
 void tst_ListFiles::saveThroughLinkKeepsLinkAndPermissions() {
-    WriteBytes(Path("target.txt"), "old\r\n");
+    QVERIFY(WriteBytes(Path("target.txt"), "old\r\n"));
     QFile::setPermissions(Path("target.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ReadGroup);
     QVERIFY(QFile::link(Path("target.txt"), Path("link.txt")));

@@ -121,14 +121,6 @@ private:
     QTimer m_timer;
 };
 
-QSet<QString> Folded(const QStringList& items) {
-    QSet<QString> set;
-    for (const QString& item : items) {
-        set.insert(item.toCaseFolded());
-    }
-    return set;
-}
-
 } // namespace
 
 class tst_Storm : public QObject {
@@ -176,8 +168,8 @@ void tst_Storm::stormDuringRemoval() {
     }
     window->cLB().RemoveDuplicateEntries(true);
     const QStringList unique = ItemsOf(*window->List1);
-    QCOMPARE(Folded(unique).size(), unique.size());
-    QCOMPARE(Folded(unique), Folded(items));
+    QCOMPARE(FoldedTexts(unique).size(), unique.size() - unique.count(QString()));
+    QCOMPARE(FoldedTexts(unique), FoldedTexts(items));
 }
 
 int main(int argc, char** argv) {

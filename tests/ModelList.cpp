@@ -1,0 +1,46 @@
+#include "ModelList.h"
+
+#include <QList>
+#include <QString>
+
+std::vector<std::uint32_t> ModelList::Key(const std::string& text) {
+    std::vector<std::uint32_t> key;
+    size_t i = 0;
+    while (i < text.size()) {
+        // The shortest run of bytes from i that Qt decodes to one character
+        // and encodes back to the same bytes is a valid sequence.
+        size_t length = 0;
+        QString decoded;
+        for (size_t n = 1; n <= 4 && i + n <= text.size(); ++n) {
+            const QByteArray bytes(text.data() + i, static_cast<qsizetype>(n));
+            const QString candidate = QString::fromUtf8(bytes);
+            if (candidate.toUtf8() == bytes && candidate.toUcs4().size() == 1) {
+                length = n;
+                decoded = candidate;
+                break;
+            }
+        }
+        if (length == 0) {
+            key.push_back(0x110000u + static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        key.push_back(decoded.toCaseFolded().toUcs4().at(0));
+        i += length;
+    }
+    return key;
+}
+
+LRESULT ModelList::Find(std::intptr_t start, const std::string& text) const {
+    if (start < 0 || start >= Count()) {
+        start = -1;
+    }
+    const std::vector<std::uint32_t> wanted = Key(text);
+    for (std::intptr_t k = 1; k <= Count(); ++k) {
+        const std::intptr_t i = (start + k) % Count();
+        if (Key(items[static_cast<size_t>(i)]) == wanted) {
+            return i;
+        }
+    }
+    return LB_ERR;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "DemoWindow/Form1.h"
+
+#include <memory>
+
+// A fresh window, shown and exposed.
+std::unique_ptr<Form1> MakeWindow();
