@@ -316,10 +316,11 @@ void Form1::Command7_Click() {
         // overwritten without the question.
         const QFileInfo existing(CD1->FileName());
         if (existing.exists() && existing.isFile()) {
-            const int answer = MsgBox(
-                QStringLiteral("The file %1 already exists.\r\nAre you sure you want to overwrite it?")
-                    .arg(CD1->FileTitle()),
-                MsgBoxStyle::YesNo, QStringLiteral("Confirm Overwrite"), this);
+            const int answer =
+                MsgBox(QStringLiteral(
+                           "The file %1 already exists.\r\nAre you sure you want to overwrite it?")
+                           .arg(CD1->FileTitle()),
+                       MsgBoxStyle::YesNo, QStringLiteral("Confirm Overwrite"), this);
             if (answer == MsgBoxResult::No) {
                 return;
             }

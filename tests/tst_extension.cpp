@@ -76,6 +76,8 @@ private slots:
     void removalYieldsOncePerItem();
     void removalSurvivesReentrantHandlers();
     void closingTheWindowStopsTheRemoval();
+    void deletingTheWindowStopsTheRemoval();
+    void removalKeepsTextsOfDifferentInvalidBytes();
     void removeAllDupsButton();
 
     void extendToolTip_data();
@@ -198,6 +200,56 @@ void tst_Extension::closingTheWindowStopsTheRemoval() {
     const QStringList after = ItemsOf(*window->List1);
     QVERIFY(after.size() >= items.size() - 2);
     QCOMPARE(FoldedTexts(after), FoldedTexts(items));
+}
+
+// Regression: deleting the window that owns the component from a handler
+// during a yielding removal left the removal reading the freed component.
+void tst_Extension::deletingTheWindowStopsTheRemoval() {
+    auto* window = new Form1;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (const QString& item : WithDuplicates(2000)) {
+        window->cLB().AddItem(item);
+    }
+    const QPointer<Form1> watched(window);
+    int yields = 0;
+    QTimer deleter;
+    deleter.setInterval(0);
+    QObject::connect(&deleter, &QTimer::timeout, [&] {
+        if (++yields == 3) {
+            delete window;
+        }
+    });
+    deleter.start();
+    window->Command4->click();
+    deleter.stop();
+    QVERIFY(watched.isNull());
+    QCOMPARE(yields, 3);
+}
+
+// Regression: six distinct texts of invalid UTF-8 bytes left three items,
+// since every invalid byte folded to U+FFFD.
+void tst_Extension::removalKeepsTextsOfDifferentInvalidBytes() {
+    const std::vector<std::string> six{"\xFF", "\xFE", "caf\xE9", "caf\xE8", "\xC3", "\xE2\x82"};
+    for (const bool fastLag : {true, false}) {
+        BoundList list({});
+        for (const std::string& item : six) {
+            SendMessageA(list.box->hWnd(), LB_INSERTSTRING, WPARAM(-1),
+                         reinterpret_cast<LPARAM>(item.c_str()));
+        }
+        SendMessageA(list.box->hWnd(), LB_INSERTSTRING, WPARAM(-1),
+                     reinterpret_cast<LPARAM>("CAF\xE9"));
+        list.lb.RemoveDuplicateEntries(fastLag);
+        QCOMPARE(list.lb.ListCount(), 6);
+        // The last copy, equal to item 2 apart from case, is the one removed.
+        for (size_t k = 0; k < six.size(); ++k) {
+            std::string text(six[k].size() + 1, '\0');
+            SendMessageA(list.box->hWnd(), LB_GETTEXT, WPARAM(k),
+                         reinterpret_cast<LPARAM>(text.data()));
+            text.resize(six[k].size());
+            QCOMPARE(text, six[k]);
+        }
+    }
 }
 
 void tst_Extension::removeAllDupsButton() {

@@ -5,10 +5,14 @@
 
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSysInfo>
 #include <QTest>
 
 #include <string>
 #include <vector>
+
+#include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -64,6 +68,9 @@ private slots:
     void selectionScrollsIntoView();
     void clickAndKeysSelect();
     void horizontalExtent();
+    void invalidBytesCompareAsThemselves_data();
+    void invalidBytesCompareAsThemselves();
+    void textOf4GiBIsRefused();
 };
 
 void tst_ListBox::differential_data() {
@@ -88,9 +95,10 @@ void tst_ListBox::differential() {
     QFETCH(int, fullCompareEvery);
     QRandomGenerator random(seed);
     const std::vector<std::string> words = {
-        "apple", "Apple",  "APPLE",    "apple ",   " apple", "",      "  ",
-        "pear",  "Straße", "STRASSE",  "straße",   "Ärger",  "ärger", "\xE2\x84\xAA",
-        "k",     "K",      "\xC7\x85", "\xC7\x86", "zz"};
+        "apple",   "Apple",   "APPLE",    "apple ",   " apple",  "",      "  ",
+        "pear",    "Straße",  "STRASSE",  "straße",   "Ärger",   "ärger", "\xE2\x84\xAA",
+        "k",       "K",       "\xC7\x85", "\xC7\x86", "zz",      "\xFF",  "\xFE",
+        "caf\xE9", "CAF\xE9", "caf\xE8",  "\xC3",     "\xE2\x82"};
     auto word = [&] { return words[random.bounded(static_cast<quint32>(words.size()))]; };
     auto index = [&](const ModelList& m) -> std::intptr_t {
         // Mostly valid indexes, with the boundaries and a few far off.
@@ -329,6 +337,57 @@ void tst_ListBox::horizontalExtent() {
     QCOMPARE(box->horizontalScrollBar()->maximum(), 1000 - box->viewport()->width());
     SendMessageA(H(*box), LB_SETHORIZONTALEXTENT, 50, 0);
     QTRY_VERIFY(!box->horizontalScrollBar()->isVisible());
+}
+
+void tst_ListBox::invalidBytesCompareAsThemselves_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("other");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("FF and FE") << QByteArray("\xFF") << QByteArray("\xFE") << false;
+    QTest::newRow("caf E9 and caf E8") << QByteArray("caf\xE9") << QByteArray("caf\xE8") << false;
+    QTest::newRow("lone C3 and E2 82") << QByteArray("\xC3") << QByteArray("\xE2\x82") << false;
+    QTest::newRow("invalid byte and U+FFFD")
+        << QByteArray("\xFF") << QByteArray("\xEF\xBF\xBD") << false;
+    QTest::newRow("same invalid byte") << QByteArray("\xFF") << QByteArray("\xFF") << true;
+    QTest::newRow("letter case around an invalid byte")
+        << QByteArray("caf\xE9 X") << QByteArray("CAF\xE9 x") << true;
+}
+
+// Regression: every invalid UTF-8 byte folded to U+FFFD, so that distinct
+// texts compared equal.
+void tst_ListBox::invalidBytesCompareAsThemselves() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, other);
+    QFETCH(bool, equal);
+    auto box = MakeList({});
+    QCOMPARE(Insert(*box, -1, "x"), LRESULT(0));
+    QCOMPARE(Insert(*box, -1, text.toStdString()), LRESULT(1));
+    QCOMPARE(Find(*box, 0, other.toStdString()), equal ? LRESULT(1) : LB_ERR);
+    QCOMPARE(Find(*box, 0, text.toStdString()), LRESULT(1));
+}
+
+// Regression: a text of 4 GiB and more was stored with its length cut to 32
+// bits, answering success.
+void tst_ListBox::textOf4GiBIsRefused() {
+    if (QSysInfo::WordSize < 64) {
+        QSKIP("needs a 64-bit address space");
+    }
+    const size_t length = (size_t{1} << 32) + 5;
+    void* memory = ::mmap(nullptr, length + 1, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) {
+        QSKIP("4 GiB could not be mapped");
+    }
+    auto* text = static_cast<char*>(memory);
+    std::memset(text, 'a', length);
+    text[length] = '\0';
+    auto box = MakeList({"one"});
+    const LRESULT answer =
+        SendMessageA(H(*box), LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text));
+    ::munmap(memory, length + 1);
+    QCOMPARE(answer, LB_ERRSPACE);
+    QCOMPARE(SendMessageA(H(*box), LB_GETCOUNT, 0, 0), LRESULT(1));
+    QCOMPARE(Text(*box, 0), std::string("one"));
 }
 
 QTEST_MAIN(tst_ListBox)

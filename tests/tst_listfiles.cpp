@@ -5,12 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +92,10 @@ private slots:
     void saveFailuresKeepTheOldFile();
     void saveFailingHalfwayKeepsTheOldFile();
     void appendFailingHalfwayKeepsTheOldContent();
+    void fullDiskGivesTheSystemsReason_data();
+    void fullDiskGivesTheSystemsReason();
+    void replaceKeepsTheOwner();
+    void replaceSurvivesKill();
     void saveThroughLinkKeepsLinkAndPermissions();
     void fileNames_data();
     void fileNames();
@@ -158,6 +167,12 @@ void tst_ListFiles::loadFailures_data() {
     QTest::newRow("named pipe") << "pipe";
     QTest::newRow("device") << "/dev/zero";
     QTest::newRow("unreadable file") << "secret.txt";
+    // Regression: procfs files claim to be regular files of size 0; reading
+    // pagemap grew without end and kmsg blocked for ever.
+    QTest::newRow("procfs: pagemap") << "/proc/self/pagemap";
+    QTest::newRow("procfs: kmsg") << "/proc/kmsg";
+    QTest::newRow("procfs: status") << "/proc/self/status";
+    QTest::newRow("sysfs file") << "/sys/kernel/mm/transparent_hugepage/enabled";
 }
 
 void tst_ListFiles::loadFailures() {
@@ -250,6 +265,9 @@ void tst_ListFiles::saveFailuresKeepTheOldFile_data() {
     QTest::newRow("read-only folder") << "readonly/old.txt" << false;
     QTest::newRow("read-only file, append") << "readonly/old.txt" << true;
     QTest::newRow("empty name") << "" << false;
+    // Regression: a replace turned the first link of a loop into a file.
+    QTest::newRow("link loop") << "loop1" << false;
+    QTest::newRow("link loop, append") << "loop1" << true;
 }
 
 void tst_ListFiles::saveFailuresKeepTheOldFile() {
@@ -263,6 +281,8 @@ void tst_ListFiles::saveFailuresKeepTheOldFile() {
     QFile::setPermissions(Path("readonly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QCOMPARE(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/null"), Path("devlink")));
+    QVERIFY(QFile::link(Path("loop2"), Path("loop1")));
+    QVERIFY(QFile::link(Path("loop1"), Path("loop2")));
     // Readable and searchable by everyone, writable by none but its owner.
     QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFileDevice::ExeOther |
                                              QFileDevice::ReadOther);
@@ -282,6 +302,7 @@ void tst_ListFiles::saveFailuresKeepTheOldFile() {
     QCOMPARE(ReadBytes(Path("readonly/old.txt")), QByteArray("old\r\n"));
     QVERIFY(QFileInfo(Path("pipe")).exists() && !QFileInfo(Path("pipe")).isFile());
     QVERIFY(QFileInfo(Path("devlink")).isSymLink());
+    QVERIFY(QFileInfo(Path("loop1")).isSymLink() && QFileInfo(Path("loop2")).isSymLink());
     QVERIFY(QFileInfo(Path("folder")).isDir());
     QFile::setPermissions(Path("readonly"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -297,11 +318,13 @@ void tst_ListFiles::saveFailingHalfwayKeepsTheOldFile() {
         FileSizeLimit limit(64 * 1024);
         QVERIFY(!list.lb.SaveListToFile(Path("full.txt")));
     }
-    QVERIFY(!list.lb.ErrorString().isEmpty());
+    QCOMPARE(list.lb.ErrorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
     QCOMPARE(ReadBytes(Path("full.txt")), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.txt"});
 }
 
+// Regression: a failed append left the old content plus a torn tail of new
+// lines, and said only that the file could not be written.
 void tst_ListFiles::appendFailingHalfwayKeepsTheOldContent() {
     const QByteArray old("old\r\n");
     QVERIFY(WriteBytes(Path("full.txt"), old));
@@ -310,7 +333,90 @@ void tst_ListFiles::appendFailingHalfwayKeepsTheOldContent() {
         FileSizeLimit limit(64 * 1024);
         QVERIFY(!list.lb.SaveListToFile(Path("full.txt"), true));
     }
-    QVERIFY(ReadBytes(Path("full.txt")).startsWith(old));
+    QCOMPARE(list.lb.ErrorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(ReadBytes(Path("full.txt")), old);
+}
+
+void tst_ListFiles::fullDiskGivesTheSystemsReason_data() {
+    QTest::addColumn<bool>("append");
+    QTest::newRow("replace") << false;
+    QTest::newRow("append") << true;
+}
+
+// Regression: a disk that filled mid-write said only "The file could not be
+// written". A small tmpfs stands for the full disk.
+void tst_ListFiles::fullDiskGivesTheSystemsReason() {
+    QFETCH(bool, append);
+    const QString mountPoint = Path("small");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("small")));
+    if (!IsRoot() || ::mount("listext-test", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
+                             "size=256k") != 0) {
+        QSKIP("a small file system cannot be mounted here");
+    }
+    const QString path = mountPoint + QStringLiteral("/list.txt");
+    const QByteArray old("old\r\n");
+    bool same = false;
+    {
+        QVERIFY(WriteBytes(path, old));
+        BoundList list(ManyItems(20000));
+        const bool saved = list.lb.SaveListToFile(path, append);
+        const QString reason = list.lb.ErrorString();
+        same = ReadBytes(path) == old;
+        ::umount(QFile::encodeName(mountPoint).constData());
+        QVERIFY(!saved);
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+    QVERIFY(same);
+}
+
+// Regression: a replace save as root gave another user's file to root.
+void tst_ListFiles::replaceKeepsTheOwner() {
+    if (!IsRoot()) {
+        QSKIP("only root may give a file to another user");
+    }
+    QVERIFY(WriteBytes(Path("theirs.txt"), "old\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(Path("theirs.txt")).constData(), 65534, 65534), 0);
+    BoundList list({"x"});
+    QVERIFY(list.lb.SaveListToFile(Path("theirs.txt")));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(Path("theirs.txt")).constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t(65534));
+    QCOMPARE(info.st_gid, gid_t(65534));
+    QCOMPARE(ReadBytes(Path("theirs.txt")), QByteArray("x\r\n"));
+}
+
+// A replace save killed at any moment leaves the whole old or the whole new
+// file. (Killed in the instant between naming its temporary file and moving
+// it into place, it leaves that file beside the list: the rename needs a name.)
+void tst_ListFiles::replaceSurvivesKill() {
+    const QByteArray old = QByteArray("the old list\r\n").repeated(1000);
+    BoundList list(ManyItems(200000));
+    QByteArray whole;
+    for (const QString& item : list.Items()) {
+        whole += item.toUtf8() + "\r\n";
+    }
+    QRandomGenerator random(7);
+    for (int trial = 0; trial < 20; ++trial) {
+        QVERIFY(WriteBytes(Path("killed.txt"), old));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::_exit(list.lb.SaveListToFile(Path("killed.txt")) ? 0 : 1);
+        }
+        ::usleep(random.bounded(60000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QByteArray now = ReadBytes(Path("killed.txt"));
+        QVERIFY2(now == old || now == whole,
+                 qPrintable(QStringLiteral("trial %1: %2 bytes").arg(trial).arg(now.size())));
+        for (const QString& name : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden)) {
+            QVERIFY(name.startsWith(QStringLiteral("killed.txt")));
+            if (name != QStringLiteral("killed.txt")) {
+                QVERIFY(QFile::remove(Path(name)));
+            }
+        }
+    }
 }
 
 void tst_ListFiles::saveThroughLinkKeepsLinkAndPermissions() {

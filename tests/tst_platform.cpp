@@ -1,9 +1,15 @@
 #include "Platform/CommonDialog.h"
 #include "Platform/Form.h"
 #include "Platform/NumberConversion.h"
+#include "Platform/ReadOnlyFile.h"
 #include "Platform/Screen.h"
+#include "TestFiles.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 #include <stdexcept>
 
@@ -19,7 +25,81 @@ private slots:
     void scaleX_data();
     void scaleX();
     void nameFilters();
+    void readGivesWhatTheFileHeldAtOpen();
+    void readOfAShrunkFileFails();
+    void readOfAnUnsizedFileIsBounded();
 };
+
+namespace {
+
+// Reads file to its end or failure; the bytes read, and whether it failed.
+QByteArray ReadToEnd(ReadOnlyFile& file, bool& failed) {
+    QByteArray bytes;
+    std::vector<char> buffer(1 << 16);
+    while (true) {
+        const int64_t got = file.Read(buffer.data(), buffer.size());
+        if (got <= 0) {
+            failed = got < 0;
+            return bytes;
+        }
+        bytes.append(buffer.data(), static_cast<qsizetype>(got));
+    }
+}
+
+bool Append(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// Regression: a file written while it loaded drove the load on for as long as
+// the writer wrote.
+void tst_Platform::readGivesWhatTheFileHeldAtOpen() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("growing.txt"));
+    QVERIFY(WriteBytes(path, "first\r\n"));
+    ReadOnlyFile file(path);
+    QVERIFY(file.Open());
+    QVERIFY(Append(path, QByteArray("later\r\n").repeated(1000)));
+    bool failed = true;
+    QCOMPARE(ReadToEnd(file, failed), QByteArray("first\r\n"));
+    QVERIFY(!failed);
+}
+
+// Regression: a file cut short while it loaded reported a whole load.
+void tst_Platform::readOfAShrunkFileFails() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shrinking.txt"));
+    QVERIFY(WriteBytes(path, QByteArray("line\r\n").repeated(100)));
+    ReadOnlyFile file(path);
+    QVERIFY(file.Open());
+    QVERIFY(QFile::resize(path, 60));
+    bool failed = false;
+    QCOMPARE(ReadToEnd(file, failed).size(), 60);
+    QVERIFY(failed);
+    QVERIFY(!file.ErrorString().isEmpty());
+}
+
+// A file that reports size 0 yet gives bytes is read up to the bound only.
+void tst_Platform::readOfAnUnsizedFileIsBounded() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("unsized.txt"));
+    QVERIFY(WriteBytes(path, QByteArray()));
+    ReadOnlyFile file(path);
+    QVERIFY(file.Open());
+    QVERIFY(QFile::resize(path, ReadOnlyFile::kUnsizedLimit + 1));
+    bool failed = false;
+    QCOMPARE(ReadToEnd(file, failed).size(), ReadOnlyFile::kUnsizedLimit);
+    QVERIFY(failed);
+
+    QVERIFY(WriteBytes(path, QByteArray()));
+    ReadOnlyFile small(path);
+    QVERIFY(small.Open());
+    QVERIFY(Append(path, "a\r\n"));
+    QCOMPARE(ReadToEnd(small, failed), QByteArray("a\r\n"));
+    QVERIFY(!failed);
+}
 
 void tst_Platform::toInt32_data() {
     QTest::addColumn<QString>("text");
