@@ -3,6 +3,7 @@
 #include "Platform/InputBox.h"
 #include "Platform/MsgBox.h"
 #include "Platform/NumberConversion.h"
+#include "Platform/Screen.h"
 
 #include <QFileInfo>
 
@@ -196,8 +197,15 @@ void Form1::Form_Load() {
 }
 
 void Form1::Timer1_Timer() {
+    // Nothing to show anew while neither the items nor the selection changed.
+    if (m_shownChange == List1->ChangeCount()) {
+        return;
+    }
+    m_shownChange = List1->ChangeCount();
     clsLB& lb = cLB();
-    AutoSize(lblSelected, QStringLiteral("Selected: ") + lb.Text());
+    // A huge item is shown as far as a screen could show it.
+    AutoSize(lblSelected,
+             QStringLiteral("Selected: ") + Screen::Screenful(lb.Text(), lblSelected->font()));
     AutoSize(lblSIndex, QStringLiteral("Index: ") + QString::number(lb.ListIndex()));
     AutoSize(lblCount, QStringLiteral("Count: ") + QString::number(lb.ListCount()));
     SetTop(lblSIndex, HeightOf(lblSelected) + TopOf(lblSelected));

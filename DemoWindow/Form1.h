@@ -95,4 +95,6 @@ private:
 
     std::unique_ptr<clsLB> m_cLB;
     int m_labelHeight = 0;
+    // The list's change count when the labels were last brought up to date.
+    quint64 m_shownChange = ~quint64{0};
 };

@@ -1,5 +1,6 @@
 #include "ListExtension/ListFileReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -36,7 +37,10 @@ bool ListFileReader::Open() {
         m_error = m_file.ErrorString();
         return false;
     }
-    m_buffer.resize(kChunk);
+    // A small file needs no more buffer than its size.
+    const int64_t size = m_file.Size();
+    m_buffer.resize(size > 0 ? static_cast<size_t>(std::clamp<int64_t>(size, 4096, kChunk))
+                             : kChunk);
     return true;
 }
 

@@ -207,7 +207,6 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
 bool clsLB::WriteItems(QIODevice& device) const {
     constexpr size_t kChunk = size_t{1} << 20;
     std::string chunk;
-    chunk.reserve(kChunk + 4096);
     const int32_t count = ListCount();
     for (int32_t i = 0; i < count; ++i) {
         // Each item is read straight into the chunk, behind what it holds;

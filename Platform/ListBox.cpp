@@ -6,15 +6,17 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -48,6 +50,49 @@ int32_t IndexOf(WPARAM wParam) {
         return std::numeric_limits<int32_t>::min();
     }
     return static_cast<int32_t>(value);
+}
+
+// The start of text that can show within width pixels: no character is
+// narrower than a pixel, so no more than width characters (of at most four
+// bytes each) can, cut at a character boundary. Painting a huge item then
+// costs what its visible part costs.
+std::string_view VisiblePrefix(std::string_view text, int width) {
+    const size_t most = (static_cast<size_t>(std::max(width, 0)) + 1) * 4;
+    if (text.size() <= most) {
+        return text;
+    }
+    size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
+// Text as a tooltip shows it: at most a screenful, in lines broken only where
+// a line would be wider than the screen, as plain text (markup shown as it is)
+// that the tooltip does not wrap again.
+QString ToolTipHtml(const QString& text, int screenWidth) {
+    const QFont font = QToolTip::font();
+    QString shown = Screen::Screenful(text, font);
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        // Room for the tooltip's frame and margins.
+        line.setLineWidth(std::max(100, screenWidth - 32));
+        QString part = shown.mid(line.textStart(), line.textLength());
+        if (part.endsWith(QChar::LineSeparator)) {
+            part.chop(1);
+        }
+        lines << part.toHtmlEscaped();
+    }
+    layout.endLayout();
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
 }
 
 int16_t ButtonsOf(Qt::MouseButtons buttons) {
@@ -152,6 +197,7 @@ ListBox* ListBox::FromHandle(HWND hWnd) {
 
 void ListBox::Clear() {
     m_items->Clear();
+    ++m_changes;
     ScheduleRefresh();
 }
 
@@ -237,6 +283,7 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (!m_items->Insert(position, value)) {
             return LB_ERR;
         }
+        ++m_changes;
         ScheduleRefresh();
         return position;
     }
@@ -244,6 +291,7 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (!m_items->Remove(IndexOf(wParam))) {
             return LB_ERR;
         }
+        ++m_changes;
         ScheduleRefresh();
         return m_items->Count();
     case LB_ITEMFROMPOINT:
@@ -283,6 +331,7 @@ LRESULT ListBox::ItemFromPoint(LPARAM lParam) const {
 
 void ListBox::SetSelection(int32_t index) {
     m_items->Select(index);
+    ++m_changes;
     if (index >= 0) {
         EnsureVisible(index);
     }
@@ -330,6 +379,7 @@ void ListBox::paintEvent(QPaintEvent*) {
     const int left = 2 - horizontalScrollBar()->value();
     const int ascent = fontMetrics().ascent();
     const QPalette& pal = palette();
+    const int visibleWidth = horizontalScrollBar()->value() + viewport()->width();
     m_items->Visit(top, rows, [&](int32_t index, std::string_view text) {
         const int y = (index - top) * rowHeight;
         const QRect row(0, y, viewport()->width(), rowHeight);
@@ -340,7 +390,7 @@ void ListBox::paintEvent(QPaintEvent*) {
         } else {
             painter.setPen(pal.color(QPalette::Text));
         }
-        painter.drawText(QPoint(left, y + ascent), FromCodePage(text));
+        painter.drawText(QPoint(left, y + ascent), FromCodePage(VisiblePrefix(text, visibleWidth)));
         if (isSelected && hasFocus()) {
             QStyleOptionFocusRect option;
             option.initFrom(this);
@@ -455,7 +505,11 @@ void ListBox::ShowToolTip(const QPoint& globalPos) {
         m_tipShown = false;
         return;
     }
-    // Shown as plain text: item texts are never taken for rich text.
-    QToolTip::showText(globalPos, Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap), this);
+    const QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const int screenWidth = screen != nullptr ? screen->geometry().width() : 1920;
+    QToolTip::showText(globalPos, ToolTipHtml(text, screenWidth), this);
     m_tipShown = true;
 }

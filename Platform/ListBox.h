@@ -49,6 +49,10 @@ public:
     // The height of a row in pixels.
     int RowHeight() const;
 
+    // A number that grows with every change of the items or the selection, so
+    // that a display can tell that nothing changed without reading the list.
+    quint64 ChangeCount() const { return m_changes; }
+
 signals:
     // Mouse events over the client area. Button is the button pressed or
     // released (1 left, 2 right, 4 middle) or, for a move, the buttons held;
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<ListItems> m_items;
     HWND m_hWnd;
     int m_extent = 0;
+    quint64 m_changes = 0;
     bool m_tipShown = false;
     QPoint m_tipPos;
     QTimer m_refresh;

@@ -33,6 +33,9 @@ public:
     // had when opened, or an unsized file beyond kUnsizedLimit.
     int64_t Read(char* buffer, size_t size);
 
+    // The size the file had when it was opened (0 for an unsized file).
+    int64_t Size() const { return m_size; }
+
     // The reason of the last failure, empty while none happened.
     QString ErrorString() const { return m_error; }
 

@@ -1,7 +1,11 @@
 #include "Platform/Screen.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,4 +23,26 @@ float Screen::TwipsPerPixelX() {
 float Screen::TwipsPerPixelY() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? TwipsPer(screen->logicalDotsPerInchY()) : 15.0f;
+}
+
+qsizetype Screen::ScreenfulOfCharacters(const QFont& font) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen != nullptr ? screen->size() : QSize(1920, 1080);
+    const QFontMetrics metrics(font);
+    const qsizetype perLine = size.width() / std::max(1, metrics.averageCharWidth());
+    const qsizetype lines = size.height() / std::max(1, metrics.lineSpacing());
+    return std::max<qsizetype>(1000, perLine * lines);
+}
+
+QString Screen::Screenful(const QString& text, const QFont& font) {
+    const qsizetype most = ScreenfulOfCharacters(font);
+    if (text.size() <= most) {
+        return text;
+    }
+    qsizetype cut = most;
+    // A surrogate pair stays whole.
+    if (text.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return text.left(cut) + QChar(0x2026);
 }

@@ -6,6 +6,7 @@
 #include "ListExtension/clsLB.h"
 #include "Platform/ListItems.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -70,8 +71,14 @@ void Check(bool condition, const char* what) {
     }
 }
 
+// One list, kept for every input and emptied before each use: a window per
+// input would cost more than the load itself.
 struct Fixture {
     Fixture() : box(new ListBox(&form)) { lb.BindList(box); }
+    clsLB& Fresh() {
+        lb.Clear();
+        return lb;
+    }
     Form form;
     ListBox* box;
     clsLB lb;
@@ -90,15 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> reference = ReferenceItems(bytes);
     const std::vector<std::string> initial{"Apple", "keep", " spaced "};
 
+    static Fixture list;
+    static Fixture again;
     for (const bool allowDups : {true, false}) {
-        Fixture list;
+        clsLB& lb = list.Fresh();
         for (const std::string& item : initial) {
-            list.lb.AddItem(QString::fromStdString(item));
+            lb.AddItem(QString::fromStdString(item));
         }
         QString given = path;
-        Check(list.lb.LoadListFromFile(given, allowDups), "load succeeds");
+        Check(lb.LoadListFromFile(given, allowDups), "load succeeds");
         Check(given.isEmpty(), "path emptied");
-        const std::vector<std::string> items = Items(list.lb);
+        const std::vector<std::string> items = Items(lb);
         Check(std::equal(initial.begin(), initial.end(), items.begin()), "items kept");
         const std::vector<std::string> added(items.begin() + 3, items.end());
         if (allowDups) {
@@ -121,11 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (allowDups) {
             const QString saved = dir.filePath(QStringLiteral("saved.txt"));
-            Check(list.lb.SaveListToFile(saved), "save succeeds");
-            Fixture again;
+            // An append to an emptied file writes what a replace writes,
+            // without the replace's sync to disk on every input.
+            Check(QFile::resize(saved, 0) || !QFile::exists(saved), "empty the saved file");
+            Check(lb.SaveListToFile(saved, true), "save succeeds");
             QString path2 = saved;
-            Check(again.lb.LoadListFromFile(path2), "reload succeeds");
-            Check(Items(again.lb) == items, "round trip");
+            clsLB& reloaded = again.Fresh();
+            Check(reloaded.LoadListFromFile(path2), "reload succeeds");
+            Check(Items(reloaded) == items, "round trip");
         }
     }
     ::close(fd);

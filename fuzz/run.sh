@@ -14,7 +14,13 @@ export QT_QPA_PLATFORM=offscreen
 for target in listfile messages number; do
     mkdir -p "$scratch/$target"
     echo "fuzz_$target: ${seconds}s"
-    build/fuzz/fuzz/fuzz_$target -seed=1 -max_total_time="$seconds" -max_len=4096 \
+    # Short list files are where the line and encoding rules meet; the
+    # dictionary holds their line ends and invalid sequences.
+    options=(-max_len=4096)
+    if [ "$target" = listfile ]; then
+        options=(-max_len=512 -dict=fuzz/listfile.dict)
+    fi
+    build/fuzz/fuzz/fuzz_$target -seed=1 -max_total_time="$seconds" "${options[@]}" \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$scratch/" \
         "$scratch/$target" "fuzz/corpus/$target" 2>"$scratch/$target.log" ||
         { tail -50 "$scratch/$target.log"; echo "fuzz_$target failed"; exit 1; }

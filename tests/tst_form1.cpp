@@ -1,6 +1,7 @@
 #include "DemoWindow/Form1.h"
 #include "ModalScript.h"
 #include "Platform/Application.h"
+#include "Platform/Screen.h"
 #include "TestFiles.h"
 #include "TestLists.h"
 #include "TestWindows.h"
@@ -8,11 +9,13 @@
 #include <QAccessible>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 #include <sys/stat.h>
@@ -59,6 +62,9 @@ private slots:
     void layoutAndNames();
     void accessibleNames();
     void labelsFollowTheSelection();
+    void hugeItemIsReadWholeAndShownAsFarAsAScreenShowsIt();
+    void tickWithoutChangeDoesNothing();
+    void toolTipOfALongItemIsOneLine();
     void setIndex_data();
     void setIndex();
     void getItem_data();
@@ -154,6 +160,72 @@ void tst_Form1::labelsFollowTheSelection() {
     QVERIFY(window->lblSelected->height() > window->lblCount->height());
     QTRY_COMPARE(window->lblSIndex->y(), window->lblSelected->geometry().bottom() + 1);
     QCOMPARE(window->lblCount->y(), window->lblSIndex->geometry().bottom() + 1);
+}
+
+// Regression: a 10,000,000-character item froze the window: its row, its
+// tooltip and the status label each laid out the whole text.
+void tst_Form1::hugeItemIsReadWholeAndShownAsFarAsAScreenShowsIt() {
+    auto window = MakeWindow();
+    const QString huge(10'000'000, QLatin1Char('h'));
+    window->cLB().AddItem(huge, 0);
+    window->cLB().ListIndex(0);
+    QCOMPARE(window->cLB().Text(), huge);
+    QCOMPARE(window->cLB().List(0), huge);
+    QTRY_VERIFY(window->lblSelected->text().endsWith(QChar(0x2026)));
+    QVERIFY(window->lblSelected->text().size() <
+            Screen::ScreenfulOfCharacters(window->lblSelected->font()) + 20);
+    QVERIFY(window->lblSelected->text().startsWith(QStringLiteral("Selected: hhhh")));
+    window->List1->repaint();
+
+    window->cLB().ExtendToolTip(0, 100, 100);
+    QCOMPARE(window->List1->toolTip(), huge);
+    const QPoint local(10, window->List1->RowHeight() / 2);
+    QHelpEvent help(QEvent::ToolTip, local, window->List1->viewport()->mapToGlobal(local));
+    QCoreApplication::sendEvent(window->List1->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().size() < Screen::ScreenfulOfCharacters(QToolTip::font()) + 1000);
+    QVERIFY(QToolTip::text().contains(QChar(0x2026)));
+    QToolTip::hideText();
+}
+
+// The status tick reads nothing while neither the items nor the selection
+// changed, and catches up at the first change.
+void tst_Form1::tickWithoutChangeDoesNothing() {
+    auto window = MakeWindow();
+    window->cLB().ListIndex(1);
+    QTRY_COMPARE(window->lblSIndex->text(), QStringLiteral("Index: 1"));
+    window->lblSIndex->setText(QStringLiteral("untouched"));
+    window->Timer1_Timer();
+    QCOMPARE(window->lblSIndex->text(), QStringLiteral("untouched"));
+    window->cLB().ListIndex(2);
+    QTRY_COMPARE(window->lblSIndex->text(), QStringLiteral("Index: 2"));
+}
+
+// Regression: the tooltip wrapped a 62-character item into four short lines.
+void tst_Form1::toolTipOfALongItemIsOneLine() {
+    auto window = MakeWindow();
+    QCOMPARE(kInitial[3].size(), 62);
+    const int row = 3;
+    const float y =
+        static_cast<float>((row * window->List1->RowHeight() + window->List1->RowHeight() / 2) *
+                           Screen::TwipsPerPixelY());
+    window->cLB().ExtendToolTip(0, 100, y);
+    QCOMPARE(window->List1->toolTip(), kInitial[3]);
+    const QPoint local(10, row * window->List1->RowHeight() + window->List1->RowHeight() / 2);
+    QHelpEvent help(QEvent::ToolTip, local, window->List1->viewport()->mapToGlobal(local));
+    QCoreApplication::sendEvent(window->List1->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            tip = widget;
+        }
+    }
+    QVERIFY(tip != nullptr);
+    QVERIFY2(tip->height() < 2 * QFontMetrics(QToolTip::font()).lineSpacing(),
+             qPrintable(QString::number(tip->height())));
+    QVERIFY(tip->width() > QFontMetrics(QToolTip::font()).horizontalAdvance(kInitial[3]));
+    QToolTip::hideText();
 }
 
 void tst_Form1::setIndex_data() {
