@@ -12,12 +12,17 @@ namespace {
 constexpr int kFanout = 64;
 
 bool IsAscii(std::string_view s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
+    size_t i = 0;
+    uint64_t high = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        high |= word;
     }
-    return true;
+    for (; i < s.size(); ++i) {
+        high |= static_cast<unsigned char>(s[i]);
+    }
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 char LowerAscii(char c) {

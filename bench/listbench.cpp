@@ -1,8 +1,9 @@
 // Benchmark of the list extension beside the ordinary Qt way (a QListWidget)
 // and beside a plain hash-set reference of what the machine can do.
 //
-//   list-extension-bench [--max N] [--peer-limit SECONDS]
+//   list-extension-bench [--max N] [--peer-limit SECONDS] [--no-huge]
 //   list-extension-bench --memory ours|peer N     (one measurement, used by the table)
+//   list-extension-bench --big-file PATH          (load and save of one file, used by the table)
 //
 // Prints a Markdown table. Data is generated with a fixed seed: lines of 20 to
 // 60 characters, about half of them repeating an earlier line in another
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QProcess>
@@ -23,6 +25,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -354,6 +357,86 @@ double IdleCpuPercent(size_t n) {
     return 100.0 * cpu / wall;
 }
 
+// Loads the file at path and saves it beside itself; prints the load and save
+// times in milliseconds and the peak memory beyond the start in MiB.
+int MeasureBigFile(const QString& path) {
+    const long before = PeakResidentKb();
+    OurList list;
+    QString given = path;
+    bool loaded = false;
+    const double load = Millis([&] { loaded = list.lb.LoadListFromFile(given, true); });
+    const QString saved = path + QStringLiteral(".saved");
+    bool written = false;
+    const double save = Millis([&] { written = list.lb.SaveListToFile(saved); });
+    QFile::remove(saved);
+    std::printf("%.1f %.1f %.1f %d\n", load, save, (PeakResidentKb() - before) / 1024.0,
+                loaded && written ? list.lb.ListCount() : -1);
+    return 0;
+}
+
+// A file of about 2 GB (1,000,000 lines of 2,000 to 2,300 characters), loaded
+// and saved in a child process so that its peak memory is its own.
+void BigFileRow(const QString& dir) {
+    const QString path = dir + QStringLiteral("/big.txt");
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        std::mt19937 random(11);
+        // Lines are slices of a pool of random letters, at random places.
+        std::string pool(1 << 16, ' ');
+        for (char& c : pool) {
+            c = static_cast<char>('a' + random() % 26);
+        }
+        std::string line;
+        for (int i = 0; i < 1000000; ++i) {
+            const size_t length = 2000 + random() % 300;
+            line.assign(pool, random() % (pool.size() - length), length);
+            line += "\r\n";
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        }
+    }
+    const double bytes = static_cast<double>(QFileInfo(path).size());
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--big-file"), path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    QFile::remove(path);
+    if (fields.size() < 4) {
+        std::printf("\nThe 2 GB file row failed.\n");
+        return;
+    }
+    std::printf("\n| file of %.2f GB, 1,000,000 lines | ms |\n|---|---:|\n"
+                "| load | %s |\n| save | %s |\n| peak memory beyond the start (MiB) | %s |\n",
+                bytes / 1e9, fields[0].constData(), fields[1].constData(), fields[2].constData());
+}
+
+// One event-loop pass of a shown window whose selected item has 10,000,000
+// characters, with its row repainted and the status labels brought up to
+// date: the slowest of 20 passes, in milliseconds.
+void HugeItemRow() {
+    Form1 window;
+    window.show();
+    window.cLB().AddItem(QString(10'000'000, QLatin1Char('h')), 0);
+    window.cLB().ListIndex(0);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    double worst = 0;
+    for (int pass = 0; pass < 20; ++pass) {
+        window.List1->viewport()->update();
+        worst = std::max(worst, Millis([] { QCoreApplication::processEvents(); }));
+    }
+    window.cLB().ListIndex(1);
+    const double changed = Millis([&] {
+        window.cLB().ListIndex(0);
+        window.Timer1_Timer();
+        window.List1->viewport()->repaint();
+    });
+    std::printf("\nWith a 10,000,000-character item selected and shown: one event-loop pass "
+                "with its row repainted takes at most %.2f ms; selecting it anew, with the "
+                "status labels and the row brought up to date, %.2f ms.\n",
+                worst, changed);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -365,6 +448,10 @@ int main(int argc, char** argv) {
     if (args.size() >= 4 && args[1] == QLatin1String("--memory")) {
         return MeasureMemory(args[2], args[3].toULong());
     }
+    if (args.size() >= 3 && args[1] == QLatin1String("--big-file")) {
+        return MeasureBigFile(args[2]);
+    }
+    const bool huge = !args.contains(QStringLiteral("--no-huge"));
     size_t maxItems = 1000000;
     double peerLimitMs = 60000;
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
@@ -561,5 +648,9 @@ int main(int argc, char** argv) {
                 memoryItems, oursBytes, peerBytes, oursBytes / peerBytes);
     std::printf("\nIdle window with %zu items: status display costs %.2f%% of one core.\n",
                 memoryItems, IdleCpuPercent(memoryItems));
+    if (huge) {
+        HugeItemRow();
+        BigFileRow(dir.path());
+    }
     return 0;
 }
