@@ -49,7 +49,7 @@ float Form::ScaleX(float Width, int16_t FromScale, int16_t ToScale) const {
 }
 
 void Form::PopupMenu(QMenu& Menu) {
-    Menu.exec(QCursor::pos());
+    Menu.exec(m_popupAt.value_or(QCursor::pos()));
 }
 
 int Form::PixelsX(double Twips) {

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <QPoint>
+
 #include <cstdint>
+#include <optional>
 
 class QMenu;
 
@@ -34,8 +37,14 @@ public:
     // ToScale (the codes above). An unknown code throws std::invalid_argument.
     float ScaleX(float Width, int16_t FromScale, int16_t ToScale) const;
 
-    // Opens Menu at the pointer and returns when it closes.
+    // Opens Menu at the pointer (or at the position set with PopupNextAt) and
+    // returns when it closes.
     virtual void PopupMenu(QMenu& Menu);
+
+    // Makes popup menus open at Global, in screen pixels, instead of at the
+    // pointer, until it is set back to std::nullopt: a control opens the
+    // menu of a keyboard request where the keyboard focus is.
+    void PopupNextAt(std::optional<QPoint> Global) { m_popupAt = Global; }
 
     // Places child at Left, Top with size Width x Height, all in twips,
     // rounded to whole pixels.
@@ -52,4 +61,7 @@ public:
     // Twips to whole pixels, horizontally and vertically.
     static int PixelsX(double Twips);
     static int PixelsY(double Twips);
+
+private:
+    std::optional<QPoint> m_popupAt;
 };

@@ -1,11 +1,14 @@
 #include "Platform/ListBox.h"
 
 #include "Platform/CodePage.h"
+#include "Platform/Form.h"
+#include "Platform/ListBoxAccessible.h"
 #include "Platform/ListItems.h"
 #include "Platform/Screen.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHelpEvent>
@@ -125,42 +128,6 @@ int16_t ShiftOf(Qt::KeyboardModifiers modifiers) {
 
 } // namespace
 
-// What assistive technology sees of a list: a list whose value is the
-// selected item's text.
-class ListBoxAccessible : public QAccessibleWidget {
-public:
-    explicit ListBoxAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::List) {}
-
-    QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Value) {
-            return QAccessibleWidget::text(t);
-        }
-        const ListItems& items = *static_cast<const ListBox*>(widget())->m_items;
-        const int32_t selected = items.Selection();
-        return selected < 0 ? QString() : FromCodePage(items.Text(selected));
-    }
-};
-
-namespace {
-
-QAccessibleInterface* AccessibleFactory(const QString& key, QObject* object) {
-    if (key == QLatin1String("ListBox") && object != nullptr && object->isWidgetType()) {
-        return new ListBoxAccessible(static_cast<QWidget*>(object));
-    }
-    return nullptr;
-}
-
-// Installs the accessibility factory of the list control, the first time only.
-void InstallAccessibleFactoryOnce() {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(&AccessibleFactory);
-        installed = true;
-    }
-}
-
-} // namespace
-
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     ListBox* box = ListBox::FromHandle(hWnd);
     if (box == nullptr) {
@@ -172,7 +139,7 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 ListBox::ListBox(QWidget* parent)
     : QAbstractScrollArea(parent), m_items(std::make_unique<ListItems>()), m_hWnd(NextHandle()) {
     Registry().insert(m_hWnd, this);
-    InstallAccessibleFactoryOnce();
+    ListBoxAccessible::InstallFactory();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -181,10 +148,7 @@ ListBox::ListBox(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);
-    connect(&m_refresh, &QTimer::timeout, this, [this] {
-        UpdateScrollBars();
-        viewport()->update();
-    });
+    connect(&m_refresh, &QTimer::timeout, this, &ListBox::Refresh);
 }
 
 ListBox::~ListBox() {
@@ -197,8 +161,61 @@ ListBox* ListBox::FromHandle(HWND hWnd) {
 
 void ListBox::Clear() {
     m_items->Clear();
+    ItemsChanged();
+}
+
+void ListBox::ItemsChanged() {
     ++m_changes;
+    m_itemsAnnounced = false;
     ScheduleRefresh();
+    NoteSelection();
+}
+
+void ListBox::NoteSelection() {
+    const int32_t row = m_items->Selection();
+    if (row != m_reportedRow) {
+        m_reportedRow = row;
+        emit currentRowChanged(row);
+    }
+}
+
+void ListBox::AnnounceSelection() {
+    const int32_t row = m_items->Selection();
+    m_announcedRow = row;
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (row >= 0) {
+        QAccessibleEvent selection(this, QAccessible::Selection);
+        selection.setChild(row);
+        QAccessible::updateAccessibility(&selection);
+        if (hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(row);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+    QAccessibleEvent value(this, QAccessible::ValueChanged);
+    QAccessible::updateAccessibility(&value);
+}
+
+// Items that came and go since the last refresh are announced as one model
+// reset, and a selection they moved as one selection event, at the pace of the
+// repaints, so that a list changed at every step pays nothing per step.
+void ListBox::Refresh() {
+    UpdateScrollBars();
+    viewport()->update();
+    if (!m_itemsAnnounced) {
+        m_itemsAnnounced = true;
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent reset(this,
+                                                   QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&reset);
+        }
+    }
+    if (m_items->Selection() != m_announcedRow) {
+        AnnounceSelection();
+    }
 }
 
 void ListBox::ToolTipText(const QString& Text) {
@@ -219,6 +236,19 @@ int ListBox::RowHeight() const {
 
 int ListBox::FullRows() const {
     return std::max(1, viewport()->height() / RowHeight());
+}
+
+QRect ListBox::ItemRect(int32_t index) const {
+    const int rowHeight = RowHeight();
+    const int64_t top = (static_cast<int64_t>(index) - TopIndex()) * rowHeight;
+    const auto y = static_cast<int>(std::clamp<int64_t>(top, std::numeric_limits<int>::min() / 2,
+                                                        std::numeric_limits<int>::max() / 2));
+    return QRect(0, y, viewport()->width(), rowHeight);
+}
+
+int32_t ListBox::FocusRow() const {
+    const int32_t caret = m_items->Caret();
+    return m_items->IsValid(caret) ? caret : TopIndex();
 }
 
 int32_t ListBox::TopIndex() const {
@@ -268,6 +298,7 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
             return LB_ERR;
         }
         return m_items->FindExact(IndexOf(wParam), std::string_view(text));
+    case LB_ADDSTRING:
     case LB_INSERTSTRING: {
         if (lParam == 0) {
             return LB_ERR;
@@ -276,24 +307,88 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (value.size() > ListItems::kMaxText) {
             return LB_ERRSPACE;
         }
-        int32_t position = IndexOf(wParam);
+        int32_t position = Msg == LB_ADDSTRING ? -1 : IndexOf(wParam);
         if (position == -1) {
             position = m_items->Count();
         }
         if (!m_items->Insert(position, value)) {
             return LB_ERR;
         }
-        ++m_changes;
-        ScheduleRefresh();
+        ItemsChanged();
         return position;
     }
     case LB_DELETESTRING:
         if (!m_items->Remove(IndexOf(wParam))) {
             return LB_ERR;
         }
-        ++m_changes;
-        ScheduleRefresh();
+        ItemsChanged();
         return m_items->Count();
+    case LB_RESETCONTENT:
+        Clear();
+        return 0;
+    case LB_FINDSTRING:
+        if (lParam == 0) {
+            return LB_ERR;
+        }
+        return m_items->FindPrefix(IndexOf(wParam), std::string_view(text));
+    case LB_SELECTSTRING: {
+        if (lParam == 0) {
+            return LB_ERR;
+        }
+        const int32_t found = m_items->FindPrefix(IndexOf(wParam), std::string_view(text));
+        if (found < 0) {
+            return LB_ERR;
+        }
+        SetSelection(found);
+        return found;
+    }
+    case LB_GETTOPINDEX:
+        return TopIndex();
+    case LB_SETTOPINDEX: {
+        const int32_t index = IndexOf(wParam);
+        if (!m_items->IsValid(index)) {
+            return LB_ERR;
+        }
+        UpdateScrollBars();
+        verticalScrollBar()->setValue(index);
+        return 0;
+    }
+    case LB_GETITEMRECT: {
+        const int32_t index = IndexOf(wParam);
+        if (!m_items->IsValid(index) || lParam == 0) {
+            return LB_ERR;
+        }
+        const QRect rect = ItemRect(index);
+        const int32_t edges[4] = {rect.left(), rect.top(), rect.left() + rect.width(),
+                                  rect.top() + rect.height()};
+        std::memcpy(reinterpret_cast<void*>(lParam), edges, sizeof edges);
+        return 0;
+    }
+    case LB_GETITEMDATA: {
+        const int32_t index = IndexOf(wParam);
+        if (!m_items->IsValid(index)) {
+            return LB_ERR;
+        }
+        return static_cast<LRESULT>(m_items->Data(index));
+    }
+    case LB_SETITEMDATA:
+        return m_items->SetData(IndexOf(wParam), static_cast<intptr_t>(lParam)) ? 0 : LB_ERR;
+    case LB_GETCARETINDEX:
+        return FocusRow();
+    case LB_SETCARETINDEX: {
+        const int32_t index = IndexOf(wParam);
+        if (!m_items->SetCaret(index)) {
+            return LB_ERR;
+        }
+        EnsureVisible(index);
+        viewport()->update();
+        if (QAccessible::isActive() && hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(index);
+            QAccessible::updateAccessibility(&focus);
+        }
+        return 0;
+    }
     case LB_ITEMFROMPOINT:
         return ItemFromPoint(lParam);
     case LB_SETHORIZONTALEXTENT: {
@@ -330,15 +425,16 @@ LRESULT ListBox::ItemFromPoint(LPARAM lParam) const {
 }
 
 void ListBox::SetSelection(int32_t index) {
+    const int32_t before = m_items->Selection();
     m_items->Select(index);
     ++m_changes;
     if (index >= 0) {
         EnsureVisible(index);
     }
     ScheduleRefresh();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::ValueChanged);
-        QAccessible::updateAccessibility(&event);
+    NoteSelection();
+    if (index != before || index != m_announcedRow) {
+        AnnounceSelection();
     }
 }
 
@@ -380,6 +476,9 @@ void ListBox::paintEvent(QPaintEvent*) {
     const int ascent = fontMetrics().ascent();
     const QPalette& pal = palette();
     const int visibleWidth = horizontalScrollBar()->value() + viewport()->width();
+    // The focus frame marks the caret, or the first visible row while there is
+    // none, and only while the list has the focus.
+    const int32_t focusRow = hasFocus() ? FocusRow() : -1;
     m_items->Visit(top, rows, [&](int32_t index, std::string_view text) {
         const int y = (index - top) * rowHeight;
         const QRect row(0, y, viewport()->width(), rowHeight);
@@ -391,13 +490,14 @@ void ListBox::paintEvent(QPaintEvent*) {
             painter.setPen(pal.color(QPalette::Text));
         }
         painter.drawText(QPoint(left, y + ascent), FromCodePage(VisiblePrefix(text, visibleWidth)));
-        if (isSelected && hasFocus()) {
+        if (index == focusRow) {
             QStyleOptionFocusRect option;
             option.initFrom(this);
             option.rect = row;
-            option.backgroundColor = pal.color(QPalette::Highlight);
+            option.backgroundColor = pal.color(isSelected ? QPalette::Highlight : QPalette::Base);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
         }
+        return true;
     });
 }
 
@@ -447,7 +547,25 @@ void ListBox::mouseReleaseEvent(QMouseEvent* event) {
     EmitMouse(&ListBox::MouseUp, ButtonsOf(event->button()), event);
 }
 
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        const int y = static_cast<int>(event->position().y());
+        const int64_t index = static_cast<int64_t>(TopIndex()) + y / RowHeight();
+        if (y >= 0 && index < m_items->Count()) {
+            emit activated(static_cast<int>(index));
+        }
+    }
+}
+
 void ListBox::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        RequestContextMenu();
+        event->accept();
+        return;
+    }
     const int32_t count = m_items->Count();
     if (count == 0) {
         QAbstractScrollArea::keyPressEvent(event);
@@ -474,12 +592,96 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
         target = count - 1;
         break;
-    default:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current >= 0) {
+            emit activated(current);
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    default: {
+        const QString typed = event->text();
+        const bool printable =
+            !typed.isEmpty() && typed.at(0).isPrint() &&
+            !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (printable) {
+            TypeAhead(typed);
+            event->accept();
+            return;
+        }
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    }
     SetSelection(static_cast<int32_t>(std::clamp<int64_t>(target, 0, count - 1)));
     event->accept();
+}
+
+// Keys typed within the keyboard input interval make one prefix, searched from
+// the item after the current one (a new or repeated single letter, so that
+// repeating a letter steps through the items that start with it) or from the
+// current item on (a longer prefix, which the current item may still match).
+void ListBox::TypeAhead(const QString& typed) {
+    if (!m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval()) {
+        m_typed.clear();
+    }
+    m_typedAt.start();
+    m_typed += typed;
+    const bool oneLetter =
+        std::all_of(m_typed.cbegin(), m_typed.cend(), [&](QChar c) { return c == m_typed.at(0); });
+    const int32_t current = m_items->Selection();
+    const QByteArray prefix = ToCodePage(oneLetter ? typed : m_typed);
+    const int32_t start = oneLetter || current < 0 ? current : current - 1;
+    const int32_t found =
+        m_items->FindPrefix(start, std::string_view(prefix.constData(), prefix.size()));
+    if (found >= 0) {
+        SetSelection(found);
+    }
+}
+
+// A keyboard request for the context menu is the right click the window
+// already answers: a press and a release of the right button at the centre of
+// the selected row (the first visible row, selected first, when none is), with
+// the menu placed there rather than at the pointer.
+void ListBox::RequestContextMenu() {
+    if (m_items->Selection() < 0 && m_items->Count() > 0) {
+        SetSelection(TopIndex());
+    }
+    const int32_t row = std::max(m_items->Selection(), 0);
+    EnsureVisible(row);
+    const QPoint centre = ItemRect(row).center();
+    auto* form = qobject_cast<Form*>(window());
+    if (form != nullptr) {
+        form->PopupNextAt(viewport()->mapToGlobal(centre));
+    }
+    const float x = static_cast<float>(centre.x() * Screen::TwipsPerPixelX());
+    const float y = static_cast<float>(centre.y() * Screen::TwipsPerPixelY());
+    emit MouseDown(2, 0, x, y);
+    emit MouseUp(2, 0, x, y);
+    if (form != nullptr) {
+        form->PopupNextAt(std::nullopt);
+    }
+}
+
+void ListBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        RequestContextMenu();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::contextMenuEvent(event);
+}
+
+void ListBox::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListBox::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 bool ListBox::viewportEvent(QEvent* event) {

@@ -3,6 +3,7 @@
 #include "Platform/ListMessages.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdint>
@@ -14,7 +15,10 @@ class ListItems;
 // messages of ListMessages.h through its window handle. Rows are drawn
 // unsorted, one text line each, never elided or wrapped; only visible rows are
 // painted, and repaints are coalesced to about 60 a second so that a list that
-// changes at every step stays cheap to keep on screen.
+// changes at every step stays cheap to keep on screen. With the focus, a focus
+// frame marks the caret item; typed letters select the next item that starts
+// with them, and the Menu key or Shift+F10 asks for the context menu as a
+// right click over the selected item does.
 class ListBox : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -62,13 +66,24 @@ signals:
     void MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 
+    // The selected index changed to row (-1 for none), by any means: a
+    // message, a click, a key, or items coming and going before it.
+    void currentRowChanged(int row);
+
+    // The item at row was double-clicked, or Enter was pressed on it.
+    void activated(int row);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
@@ -76,7 +91,15 @@ protected:
 private:
     LRESULT ItemFromPoint(LPARAM lParam) const;
     int FullRows() const;
+    QRect ItemRect(int32_t index) const;
+    int32_t FocusRow() const;
     void SetSelection(int32_t index);
+    void ItemsChanged();
+    void NoteSelection();
+    void AnnounceSelection();
+    void Refresh();
+    void TypeAhead(const QString& typed);
+    void RequestContextMenu();
     void EnsureVisible(int32_t index);
     void UpdateScrollBars();
     void ScheduleRefresh();
@@ -85,6 +108,7 @@ private:
                    QMouseEvent* event);
 
     friend class ListBoxAccessible;
+    friend class ListItemAccessible;
 
     std::unique_ptr<ListItems> m_items;
     HWND m_hWnd;
@@ -93,6 +117,11 @@ private:
     bool m_tipShown = false;
     QPoint m_tipPos;
     QTimer m_refresh;
+    int32_t m_reportedRow = -1;
+    int32_t m_announcedRow = -1;
+    bool m_itemsAnnounced = true;
+    QString m_typed;
+    QElapsedTimer m_typedAt;
 };
 
 // Sends message Msg to the list control with handle hWnd and answers its

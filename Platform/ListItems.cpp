@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -96,6 +97,7 @@ constexpr size_t kKeptFoldCapacity = size_t{64} << 10;
 // position, by the random priority.
 struct ListItems::Item {
     Leaf* leaf;    // the leaf that holds the item
+    intptr_t data; // the caller's value for the item
     Item* gl;      // group treap: earlier items of equal text
     Item* gr;      // group treap: later items of equal text
     uint32_t prio; // random treap priority
@@ -344,7 +346,7 @@ ListItems::Item* ListItems::NewItem(std::string_view text, uint32_t hash) {
     m_seed ^= m_seed << 13;
     m_seed ^= m_seed >> 17;
     m_seed ^= m_seed << 5;
-    *item = Item{nullptr, nullptr, nullptr, m_seed, hash, static_cast<uint32_t>(text.size())};
+    *item = Item{nullptr, 0, nullptr, nullptr, m_seed, hash, static_cast<uint32_t>(text.size())};
     char* bytes = reinterpret_cast<char*>(item + 1);
     if (!text.empty()) {
         std::memcpy(bytes, text.data(), text.size());
@@ -585,6 +587,12 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
         ++node->parent->sizes[node->slot];
     }
     ++m_count;
+    if (m_selected >= position) {
+        ++m_selected;
+    }
+    if (m_caret >= position) {
+        ++m_caret;
+    }
 
     const size_t slot = FindSlot(hash, m_fold);
     Slot& entry = m_slots[slot];
@@ -631,9 +639,8 @@ bool ListItems::Remove(int32_t index) {
     if (leaf->count == 0) {
         RemoveNode(leaf);
     }
-    if (m_selected == item) {
-        m_selected = nullptr;
-    }
+    m_selected = Shifted(m_selected, index);
+    m_caret = Shifted(m_caret, index);
     std::free(item);
     ReleaseFold();
     return true;
@@ -672,7 +679,8 @@ void ListItems::FreeAll() {
     m_last = nullptr;
     m_cachedLeaf = nullptr;
     m_count = 0;
-    m_selected = nullptr;
+    m_selected = -1;
+    m_caret = -1;
 }
 
 void ListItems::Clear() {
@@ -718,25 +726,100 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     return Rank(t);
 }
 
-int32_t ListItems::Selection() const {
-    return m_selected != nullptr ? Rank(m_selected) : -1;
+int32_t ListItems::Shifted(int32_t mark, int32_t removed) {
+    if (mark == removed) {
+        return -1;
+    }
+    return mark > removed ? mark - 1 : mark;
 }
 
 bool ListItems::Select(int32_t index) {
-    if (index == -1) {
-        m_selected = nullptr;
-        return true;
+    if (index != -1 && !IsValid(index)) {
+        return false;
     }
+    m_selected = index;
+    if (index != -1) {
+        m_caret = index;
+    }
+    return true;
+}
+
+bool ListItems::SetCaret(int32_t index) {
+    if (!IsValid(index)) {
+        return false;
+    }
+    m_caret = index;
+    return true;
+}
+
+intptr_t ListItems::Data(int32_t index) const {
+    const Item* item = At(index);
+    return item != nullptr ? item->data : 0;
+}
+
+bool ListItems::SetData(int32_t index, intptr_t data) {
     Item* item = At(index);
     if (item == nullptr) {
         return false;
     }
-    m_selected = item;
+    item->data = data;
     return true;
 }
 
+bool ListItems::StartsWithFolded(std::string_view text, std::string_view foldedPrefix,
+                                 std::string& scratch) {
+    // Folding shortens a character at most threefold (U+212A, three bytes,
+    // folds to "k"), so four bytes of text for each byte of the prefix hold
+    // every character that can take part in the match; a huge item costs no
+    // more than a short one.
+    const std::string_view head = text.substr(0, foldedPrefix.size() * 4 + 4);
+    if (IsAscii(head)) {
+        if (head.size() < foldedPrefix.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < foldedPrefix.size(); ++i) {
+            if (LowerAscii(head[i]) != foldedPrefix[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    FoldInto(head, scratch);
+    return scratch.size() >= foldedPrefix.size() &&
+           scratch.compare(0, foldedPrefix.size(), foldedPrefix) == 0;
+}
+
+int32_t ListItems::FindPrefix(int32_t start, std::string_view prefix) const {
+    if (m_count == 0) {
+        return -1;
+    }
+    std::string folded;
+    FoldInto(prefix, folded);
+    if (!IsValid(start)) {
+        start = -1;
+    }
+    std::string scratch;
+    int32_t found = -1;
+    // From the item after start to the last, then from item 0 up to start.
+    auto scan = [&](int32_t first, int32_t count) {
+        Visit(first, count, [&](int32_t index, std::string_view text) {
+            if (found < 0 && StartsWithFolded(text, folded, scratch)) {
+                found = index;
+            }
+            return found < 0;
+        });
+    };
+    if (start + 1 < m_count) {
+        scan(start + 1, m_count - start - 1);
+    }
+    if (found < 0) {
+        scan(0, start + 1);
+    }
+    return found;
+}
+
 void ListItems::Visit(int32_t first, int32_t count,
-                      const std::function<void(int32_t, std::string_view)>& visit) const {
+                      const std::function<bool(int32_t, std::string_view)>& visit) const {
     const Item* item = At(first);
     if (item == nullptr) {
         return;
@@ -744,7 +827,9 @@ void ListItems::Visit(int32_t first, int32_t count,
     const Leaf* leaf = item->leaf;
     int slot = SlotOf(item);
     for (int32_t i = 0; leaf != nullptr && i < count; ++i) {
-        visit(first + i, TextOf(leaf->items[slot]));
+        if (!visit(first + i, TextOf(leaf->items[slot]))) {
+            return;
+        }
         if (++slot == leaf->count) {
             leaf = leaf->next;
             slot = 0;

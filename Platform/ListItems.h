@@ -48,17 +48,39 @@ public:
     // -1 when no item matches.
     int32_t FindExact(int32_t start, std::string_view text) const;
 
-    // The selected index, or -1 when none is selected.
-    int32_t Selection() const;
+    // The index of the first item whose case-folded text starts with the
+    // case-folded prefix, searching as FindExact does; -1 when none. It scans
+    // the items in order, without allocating per item.
+    int32_t FindPrefix(int32_t start, std::string_view prefix) const;
 
-    // Selects the item at index, or nothing for -1. Another index changes
-    // nothing and answers false.
+    // The selected index, or -1 when none is selected. It follows its item
+    // when items before it come and go, and is -1 once its item is removed.
+    int32_t Selection() const { return m_selected; }
+
+    // Selects the item at index (and makes it the caret), or nothing for -1.
+    // Another index changes nothing and answers false.
     bool Select(int32_t index);
 
+    // The caret: the item that has the focus, set by a selection or by
+    // SetCaret, following its item as the selection does; -1 when none.
+    int32_t Caret() const { return m_caret; }
+
+    // Makes the item at index the caret; an invalid index changes nothing and
+    // answers false.
+    bool SetCaret(int32_t index);
+
+    // The caller's value of the item at index (0 until set), which stays with
+    // its item; an invalid index gives 0.
+    intptr_t Data(int32_t index) const;
+
+    // Sets the caller's value of the item at index; an invalid index changes
+    // nothing and answers false.
+    bool SetData(int32_t index, intptr_t data);
+
     // Calls visit with the index and text of up to count items from first on,
-    // in order. An invalid first visits nothing.
+    // in order, until visit answers false. An invalid first visits nothing.
     void Visit(int32_t first, int32_t count,
-               const std::function<void(int32_t, std::string_view)>& visit) const;
+               const std::function<bool(int32_t, std::string_view)>& visit) const;
 
     // Case-folded form of a UTF-8 text (Unicode simple case folding of each
     // valid sequence; a byte that starts none stays as it is), the key by
@@ -81,6 +103,9 @@ private:
     static Item* GroupErase(Item* t, Item* item, int32_t rank);
     static Item* GroupAppend(Item* t, Item* item);
     static bool EqualsFolded(const Item* item, std::string_view folded);
+    static bool StartsWithFolded(std::string_view text, std::string_view foldedPrefix,
+                                 std::string& scratch);
+    static int32_t Shifted(int32_t mark, int32_t removed);
     static uint32_t HashOf(std::string_view folded);
 
     Item* At(int32_t index) const;
@@ -102,7 +127,8 @@ private:
     NodeBase* m_root = nullptr;
     Leaf* m_last = nullptr;
     int32_t m_count = 0;
-    Item* m_selected = nullptr;
+    int32_t m_selected = -1;
+    int32_t m_caret = -1;
     // The index: open addressing by the folded text's hash, each entry the
     // root of a group's treap, with the hash kept beside it so that a probe
     // reads no item it does not match.

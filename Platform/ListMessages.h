@@ -23,6 +23,11 @@ inline constexpr LRESULT LB_ERR = -1;
 // or more); nothing is inserted.
 inline constexpr LRESULT LB_ERRSPACE = -2;
 
+// Appends the text of lParam as the last item; wParam is ignored. Answers the
+// new item's index, LB_ERR for a null text, or LB_ERRSPACE for a text of
+// 4 GiB or more; each failure inserts nothing.
+inline constexpr UINT LB_ADDSTRING = 0x0180;
+
 // Inserts the text of lParam as the item at position wParam (0 to the count;
 // -1 appends); later items move down and nothing is sorted. Answers the new
 // item's index, LB_ERR for another position or a null text, or LB_ERRSPACE
@@ -32,6 +37,10 @@ inline constexpr UINT LB_INSERTSTRING = 0x0181;
 // Removes the item at index wParam; lParam is ignored. Answers the remaining
 // count, or LB_ERR for an invalid index, which changes nothing.
 inline constexpr UINT LB_DELETESTRING = 0x0182;
+
+// Removes every item, the selection and the caret; wParam and lParam are
+// ignored. Answers 0.
+inline constexpr UINT LB_RESETCONTENT = 0x0184;
 
 // Selects the item at index wParam and scrolls it into view; -1 removes the
 // selection. Answers the index, or LB_ERR for -1 and for an invalid index,
@@ -52,6 +61,51 @@ inline constexpr UINT LB_GETTEXTLEN = 0x018A;
 
 // Answers the number of items; wParam and lParam are ignored.
 inline constexpr UINT LB_GETCOUNT = 0x018B;
+
+// Finds the first item whose text starts with the text of lParam, compared
+// after the case folding of LB_FINDSTRINGEXACT, searching from the item after
+// start index wParam to the last, then from item 0 up to the start index; a
+// start of -1 or beyond the list searches from item 0. An empty text matches
+// every item. Answers its index, or LB_ERR when none matches or the text is
+// null.
+inline constexpr UINT LB_FINDSTRING = 0x018F;
+
+// Finds an item as LB_FINDSTRING does and selects it as LB_SETCURSEL does.
+// Answers its index, or LB_ERR when none matches or the text is null, which
+// changes nothing.
+inline constexpr UINT LB_SELECTSTRING = 0x018C;
+
+// Answers the index of the first visible row (0 on an empty list); wParam and
+// lParam are ignored.
+inline constexpr UINT LB_GETTOPINDEX = 0x018E;
+
+// Scrolls so that item wParam is the first visible row, or as near as the
+// scroll range allows at the end of the list. Answers 0, or LB_ERR for an
+// invalid index, which changes nothing.
+inline constexpr UINT LB_SETTOPINDEX = 0x0197;
+
+// Writes the rectangle of item wParam, in pixels of the client area, to the
+// four 32-bit integers (left, top, right, bottom) that lParam points to; an
+// item scrolled out of view lies outside the client area. Answers 0, or LB_ERR
+// for an invalid index or a null pointer, which writes nothing.
+inline constexpr UINT LB_GETITEMRECT = 0x0198;
+
+// Answers the pointer-sized value of item wParam (0 until set), or LB_ERR for
+// an invalid index. The value stays with its item when others come and go.
+inline constexpr UINT LB_GETITEMDATA = 0x0199;
+
+// Sets the value of item wParam to lParam. Answers 0, or LB_ERR for an invalid
+// index (-1 included), which changes nothing.
+inline constexpr UINT LB_SETITEMDATA = 0x019A;
+
+// Makes item wParam the caret, the item that the focus frame marks, and
+// scrolls it into view; the selection stays. Answers 0, or LB_ERR for an
+// invalid index, which changes nothing.
+inline constexpr UINT LB_SETCARETINDEX = 0x019E;
+
+// Answers the index of the caret: the item last selected or made the caret;
+// while there is none, the first visible row (0 on an empty list).
+inline constexpr UINT LB_GETCARETINDEX = 0x019F;
 
 // Answers the horizontal extent in pixels last set with
 // LB_SETHORIZONTALEXTENT (0 at first).
