@@ -62,6 +62,8 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     Label1->setToolTip(QStringLiteral("Tolvex inc"));
     Label1->setAutoFillBackground(false);
     Place(Label1, 0, 0, 15255, 11175);
+    // A background without text of its own: a screen reader has nothing to say of it.
+    HideFromAccessibility(Label1);
 
     List1 = new ListBox(this);
     List1->setObjectName(QStringLiteral("List1"));

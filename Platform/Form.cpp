@@ -1,5 +1,6 @@
 #include "Platform/Form.h"
 
+#include "Platform/FormAccessible.h"
 #include "Platform/Screen.h"
 
 #include <QCursor>
@@ -35,7 +36,13 @@ double TwipsPerUnit(int16_t scale) {
 
 } // namespace
 
-Form::Form(QWidget* parent) : QWidget(parent) {}
+Form::Form(QWidget* parent) : QWidget(parent) {
+    FormAccessible::InstallFactory();
+}
+
+void Form::HideFromAccessibility(QWidget* child) {
+    FormAccessible::Hide(child);
+}
 
 float Form::TextWidth(const QString& Text) const {
     const QFontMetricsF metrics(font());

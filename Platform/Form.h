@@ -62,6 +62,10 @@ public:
     static int PixelsX(double Twips);
     static int PixelsY(double Twips);
 
+    // Takes child out of what assistive technology sees of the window: for a
+    // widget that only decorates and has no text of its own.
+    static void HideFromAccessibility(QWidget* child);
+
 private:
     std::optional<QPoint> m_popupAt;
 };

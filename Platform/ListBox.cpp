@@ -493,6 +493,9 @@ void ListBox::paintEvent(QPaintEvent*) {
         if (index == focusRow) {
             QStyleOptionFocusRect option;
             option.initFrom(this);
+            // Styles that draw the frame only after a focus change by the
+            // keyboard would leave a list focused by a click without a cue.
+            option.state |= QStyle::State_KeyboardFocusChange;
             option.rect = row;
             option.backgroundColor = pal.color(isSelected ? QPalette::Highlight : QPalette::Base);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);

@@ -86,6 +86,22 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// The unit of text at s[i] as the case folding compares it, and i moved past
+// it: a valid sequence's folded character, or a byte that starts none as
+// 0x110000 plus the byte, above every character.
+char32_t FoldedUnit(const unsigned char* s, size_t n, size_t& i) {
+    if (s[i] < 0x80) {
+        return static_cast<char32_t>(LowerAscii(static_cast<char>(s[i++])));
+    }
+    char32_t cp = 0;
+    const size_t length = DecodeUtf8(s + i, n - i, cp);
+    if (length == 0) {
+        return 0x110000 + s[i++];
+    }
+    i += length;
+    return QChar::toCaseFolded(cp);
+}
+
 // A folding buffer grown past this is given back after the operation that
 // grew it, so that one huge text does not keep its size in memory.
 constexpr size_t kKeptFoldCapacity = size_t{64} << 10;
@@ -766,47 +782,42 @@ bool ListItems::SetData(int32_t index, intptr_t data) {
     return true;
 }
 
-bool ListItems::StartsWithFolded(std::string_view text, std::string_view foldedPrefix,
-                                 std::string& scratch) {
-    // Folding shortens a character at most threefold (U+212A, three bytes,
-    // folds to "k"), so four bytes of text for each byte of the prefix hold
-    // every character that can take part in the match; a huge item costs no
-    // more than a short one.
-    const std::string_view head = text.substr(0, foldedPrefix.size() * 4 + 4);
-    if (IsAscii(head)) {
-        if (head.size() < foldedPrefix.size()) {
+bool ListItems::StartsWithKey(std::string_view text, std::u32string_view key) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    for (const char32_t wanted : key) {
+        if (i == n || FoldedUnit(s, n, i) != wanted) {
             return false;
         }
-        for (size_t i = 0; i < foldedPrefix.size(); ++i) {
-            if (LowerAscii(head[i]) != foldedPrefix[i]) {
-                return false;
-            }
-        }
-        return true;
     }
-    FoldInto(head, scratch);
-    return scratch.size() >= foldedPrefix.size() &&
-           scratch.compare(0, foldedPrefix.size(), foldedPrefix) == 0;
+    return true;
 }
 
 int32_t ListItems::FindPrefix(int32_t start, std::string_view prefix) const {
     if (m_count == 0) {
         return -1;
     }
-    std::string folded;
-    FoldInto(prefix, folded);
+    // The prefix as folded characters, each byte that starts no valid
+    // sequence as a unit of its own, so that a prefix matches whole
+    // characters only; each item is then read only as far as the prefix goes.
+    std::u32string key;
+    const auto* p = reinterpret_cast<const unsigned char*>(prefix.data());
+    for (size_t i = 0; i < prefix.size();) {
+        key.push_back(FoldedUnit(p, prefix.size(), i));
+    }
     if (!IsValid(start)) {
         start = -1;
     }
-    std::string scratch;
     int32_t found = -1;
     // From the item after start to the last, then from item 0 up to start.
     auto scan = [&](int32_t first, int32_t count) {
         Visit(first, count, [&](int32_t index, std::string_view text) {
-            if (found < 0 && StartsWithFolded(text, folded, scratch)) {
+            if (StartsWithKey(text, key)) {
                 found = index;
+                return false;
             }
-            return found < 0;
+            return true;
         });
     };
     if (start + 1 < m_count) {

@@ -48,9 +48,10 @@ public:
     // -1 when no item matches.
     int32_t FindExact(int32_t start, std::string_view text) const;
 
-    // The index of the first item whose case-folded text starts with the
-    // case-folded prefix, searching as FindExact does; -1 when none. It scans
-    // the items in order, without allocating per item.
+    // The index of the first item whose text starts with prefix, whole
+    // characters compared after the case folding of FindExact, searching as
+    // FindExact does; -1 when none. It scans the items in order, reading each
+    // only as far as the prefix goes and allocating nothing per item.
     int32_t FindPrefix(int32_t start, std::string_view prefix) const;
 
     // The selected index, or -1 when none is selected. It follows its item
@@ -103,8 +104,7 @@ private:
     static Item* GroupErase(Item* t, Item* item, int32_t rank);
     static Item* GroupAppend(Item* t, Item* item);
     static bool EqualsFolded(const Item* item, std::string_view folded);
-    static bool StartsWithFolded(std::string_view text, std::string_view foldedPrefix,
-                                 std::string& scratch);
+    static bool StartsWithKey(std::string_view text, std::u32string_view key);
     static int32_t Shifted(int32_t mark, int32_t removed);
     static uint32_t HashOf(std::string_view folded);
 

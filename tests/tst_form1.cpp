@@ -12,9 +12,11 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <memory>
@@ -65,6 +67,8 @@ private slots:
     void hugeItemIsReadWholeAndShownAsFarAsAScreenShowsIt();
     void tickWithoutChangeDoesNothing();
     void toolTipOfALongItemIsOneLine();
+    void menuKeyOpensTheMenuOverTheSelectedItem_data();
+    void menuKeyOpensTheMenuOverTheSelectedItem();
     void setIndex_data();
     void setIndex();
     void getItem_data();
@@ -226,6 +230,50 @@ void tst_Form1::toolTipOfALongItemIsOneLine() {
              qPrintable(QString::number(tip->height())));
     QVERIFY(tip->width() > QFontMetrics(QToolTip::font()).horizontalAdvance(kInitial[3]));
     QToolTip::hideText();
+}
+
+void tst_Form1::menuKeyOpensTheMenuOverTheSelectedItem_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("row");
+    QTest::newRow("item 4 selected") << 4 << 4;
+    QTest::newRow("nothing selected: the first visible item") << -1 << 0;
+}
+
+// The keyboard's way to the right-click menu: it opens at the selected row,
+// whatever the pointer does.
+void tst_Form1::menuKeyOpensTheMenuOverTheSelectedItem() {
+    QFETCH(int, selected);
+    QFETCH(int, row);
+    auto window = MakeWindow();
+    window->activateWindow();
+    window->List1->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->cLB().ListIndex(selected);
+    QCursor::setPos(window->mapToGlobal(QPoint(window->width() - 2, window->height() - 2)));
+    QPointer<QWidget> shown;
+    QPoint at;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            shown = popup;
+            at = popup->pos();
+            popup->close();
+        }
+    });
+    poll.start();
+    QTest::keyClick(window->List1, Qt::Key_Menu);
+    poll.stop();
+    QCOMPARE(shown.data(), static_cast<QWidget*>(window->mnuMenu));
+    QCOMPARE(window->cLB().ListIndex(), row);
+    const int height = window->List1->RowHeight();
+    const QPoint centre = window->List1->viewport()->mapToGlobal(
+        QPoint(window->List1->viewport()->width() / 2, row * height + height / 2));
+    QVERIFY2((at - centre).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                                                                  .arg(at.x())
+                                                                  .arg(at.y())
+                                                                  .arg(centre.x())
+                                                                  .arg(centre.y())));
 }
 
 void tst_Form1::setIndex_data() {

@@ -1,0 +1,347 @@
+#include "ModelList.h"
+#include "Platform/ListBox.h"
+#include "TestLists.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT Send(const ListBox& box, UINT msg, std::intptr_t wParam, LPARAM lParam = 0) {
+    return SendMessageA(box.hWnd(), msg, static_cast<WPARAM>(wParam), lParam);
+}
+
+LRESULT SendText(const ListBox& box, UINT msg, std::intptr_t wParam, const std::string& text) {
+    return Send(box, msg, wParam, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The messages of ModelList and those for ported code, over vectors: each
+// item's value moves with it, and the caret follows its item as the selection
+// does.
+struct ClassicModel : ModelList {
+    std::vector<std::intptr_t> data;
+    std::intptr_t caret = -1;
+
+    static std::intptr_t Shifted(std::intptr_t mark, std::intptr_t removed) {
+        return mark == removed ? -1 : mark > removed ? mark - 1 : mark;
+    }
+    LRESULT Add(const std::string& text) { return InsertAt(-1, text); }
+    LRESULT InsertAt(std::intptr_t position, const std::string& text) {
+        const LRESULT answer = Insert(position, text);
+        if (answer >= 0) {
+            data.insert(data.begin() + answer, 0);
+            if (caret >= answer) {
+                ++caret;
+            }
+        }
+        return answer;
+    }
+    LRESULT DeleteAt(std::intptr_t index) {
+        const LRESULT answer = Delete(index);
+        if (answer >= 0) {
+            data.erase(data.begin() + index);
+            caret = Shifted(caret, index);
+        }
+        return answer;
+    }
+    LRESULT Select(std::intptr_t index) {
+        const LRESULT answer = SetCurSel(index);
+        if (answer >= 0) {
+            caret = answer;
+        }
+        return answer;
+    }
+    void Reset() {
+        items.clear();
+        data.clear();
+        selected = caret = -1;
+    }
+    bool Valid(std::intptr_t index) const { return index >= 0 && index < Count(); }
+    LRESULT FindPrefix(std::intptr_t start, const std::string& prefix) const {
+        if (!Valid(start)) {
+            start = -1;
+        }
+        const std::vector<std::uint32_t> wanted = Key(prefix);
+        for (std::intptr_t k = 1; k <= Count(); ++k) {
+            const std::intptr_t i = (start + k) % Count();
+            const std::vector<std::uint32_t> key = Key(items[static_cast<size_t>(i)]);
+            if (key.size() >= wanted.size() &&
+                std::equal(wanted.begin(), wanted.end(), key.begin())) {
+                return i;
+            }
+        }
+        return LB_ERR;
+    }
+};
+
+} // namespace
+
+class tst_ClassicMessages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void differential_data();
+    void differential();
+    void findString_data();
+    void findString();
+    void nullTextsAreRefused();
+    void invalidIndexes_data();
+    void invalidIndexes();
+    void topIndexAndItemRect();
+    void caretIndex();
+    void currentRowChanged();
+};
+
+void tst_ClassicMessages::differential_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("seed 1") << 1u << 5000;
+    QTest::newRow("seed 2") << 2u << 5000;
+    QTest::newRow("seed 3, long") << 3u << 20000;
+}
+
+// Random messages of both sets against the model, comparing every answer and,
+// after each step, every item's text and value.
+void tst_ClassicMessages::differential() {
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    QRandomGenerator random(seed);
+    const std::vector<std::string> words = {
+        "apple",        "Apple",  "APPLE",    "apples",       "ap",      "a", "",
+        "pear",         "Straße", "STRASSE",  "\xE2\x84\xAA", "k",       "K", "kelvin",
+        "\xC3\x84rger", "\xC3",   "\xC3\x84", "\xFF",         "\xFF\xFE"};
+    auto word = [&] { return words[random.bounded(static_cast<quint32>(words.size()))]; };
+    auto index = [&](const ClassicModel& m) -> std::intptr_t {
+        switch (random.bounded(8)) {
+        case 0:
+            return -1;
+        case 1:
+            return m.Count();
+        case 2:
+            return -2;
+        default:
+            return m.Count() == 0 ? 0 : random.bounded(static_cast<quint32>(m.Count()));
+        }
+    };
+    auto box = MakeList({});
+    ClassicModel model;
+    std::intptr_t nextData = 1000;
+    for (int step = 0; step < steps; ++step) {
+        const quint32 op = random.bounded(100);
+        const std::intptr_t i = index(model);
+        if (op < 20) {
+            const std::string text = word();
+            QCOMPARE(SendText(*box, LB_ADDSTRING, i, text), model.Add(text));
+        } else if (op < 35) {
+            const std::string text = word();
+            QCOMPARE(SendText(*box, LB_INSERTSTRING, i, text), model.InsertAt(i, text));
+        } else if (op < 50) {
+            QCOMPARE(Send(*box, LB_DELETESTRING, i), model.DeleteAt(i));
+        } else if (op < 58) {
+            const std::intptr_t value = nextData++;
+            QCOMPARE(Send(*box, LB_SETITEMDATA, i, value), model.Valid(i) ? 0 : LB_ERR);
+            if (model.Valid(i)) {
+                model.data[static_cast<size_t>(i)] = value;
+            }
+        } else if (op < 72) {
+            const std::string text = word();
+            QCOMPARE(SendText(*box, LB_FINDSTRING, i, text), model.FindPrefix(i, text));
+        } else if (op < 80) {
+            const std::string text = word();
+            const LRESULT found = model.FindPrefix(i, text);
+            QCOMPARE(SendText(*box, LB_SELECTSTRING, i, text), found);
+            if (found >= 0) {
+                model.Select(found);
+            }
+        } else if (op < 86) {
+            QCOMPARE(Send(*box, LB_SETCURSEL, i), model.Select(i));
+        } else if (op < 92) {
+            QCOMPARE(Send(*box, LB_SETCARETINDEX, i), model.Valid(i) ? 0 : LB_ERR);
+            if (model.Valid(i)) {
+                model.caret = i;
+            }
+        } else if (op < 99) {
+            QCOMPARE(Send(*box, LB_GETITEMDATA, i),
+                     model.Valid(i) ? model.data[static_cast<size_t>(i)] : LB_ERR);
+        } else {
+            QCOMPARE(Send(*box, LB_RESETCONTENT, 0), LRESULT(0));
+            model.Reset();
+        }
+        QCOMPARE(Send(*box, LB_GETCOUNT, 0), model.Count());
+        QCOMPARE(Send(*box, LB_GETCURSEL, 0), model.selected);
+        // Without a caret the top row stands in.
+        QCOMPARE(Send(*box, LB_GETCARETINDEX, 0),
+                 model.caret >= 0 ? model.caret : LRESULT(box->TopIndex()));
+        for (std::intptr_t k = 0; k < model.Count(); ++k) {
+            QCOMPARE(Send(*box, LB_GETITEMDATA, k), model.data[static_cast<size_t>(k)]);
+        }
+    }
+    QCOMPARE(ItemsOf(*box).size(), qsizetype(model.Count()));
+}
+
+void tst_ClassicMessages::findString_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<int>("found");
+    const QStringList fruit{"apple", "banana", "Apricot", "cherry"};
+    QTest::newRow("start 0 finds the next match") << fruit << 0 << QByteArray("ap") << 2;
+    QTest::newRow("start at the last match wraps") << fruit << 2 << QByteArray("ap") << 0;
+    QTest::newRow("start -1 from item 0") << fruit << -1 << QByteArray("ap") << 0;
+    QTest::newRow("start beyond the list") << fruit << 9 << QByteArray("ap") << 0;
+    QTest::newRow("start at the only match finds it") << fruit << 1 << QByteArray("ban") << 1;
+    QTest::newRow("whole text matches") << fruit << -1 << QByteArray("CHERRY") << 3;
+    QTest::newRow("longer than the item") << fruit << -1 << QByteArray("cherry pie") << -1;
+    QTest::newRow("no match") << fruit << -1 << QByteArray("z") << -1;
+    QTest::newRow("empty prefix matches the next item") << fruit << 1 << QByteArray() << 2;
+    QTest::newRow("empty list") << QStringList{} << -1 << QByteArray("a") << -1;
+    QTest::newRow("Unicode case folding")
+        << QStringList{"x", "ÄRGER"} << 0 << QByteArray("är") << 1;
+    QTest::newRow("Kelvin sign folds to k")
+        << QStringList{"x", "\u212Aelvin"} << 0 << QByteArray("ke") << 1;
+    QTest::newRow("half a character is no prefix of it")
+        << QStringList{"x", "Ärger"} << 0 << QByteArray("\xC3") << -1;
+}
+
+void tst_ClassicMessages::findString() {
+    QFETCH(QStringList, items);
+    QFETCH(int, start);
+    QFETCH(QByteArray, prefix);
+    QFETCH(int, found);
+    auto box = MakeList(items);
+    QCOMPARE(SendText(*box, LB_FINDSTRING, start, prefix.toStdString()), LRESULT(found));
+    // The same search, then a selection of what it found.
+    QCOMPARE(SendText(*box, LB_SELECTSTRING, start, prefix.toStdString()), LRESULT(found));
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(found));
+}
+
+void tst_ClassicMessages::nullTextsAreRefused() {
+    auto box = MakeList({"a"});
+    Send(*box, LB_SETCURSEL, 0);
+    QCOMPARE(Send(*box, LB_ADDSTRING, 0, 0), LB_ERR);
+    QCOMPARE(Send(*box, LB_FINDSTRING, -1, 0), LB_ERR);
+    QCOMPARE(Send(*box, LB_SELECTSTRING, -1, 0), LB_ERR);
+    QCOMPARE(Send(*box, LB_GETITEMRECT, 0, 0), LB_ERR);
+    QCOMPARE(ItemsOf(*box), QStringList{"a"});
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(0));
+}
+
+void tst_ClassicMessages::invalidIndexes_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("-2") << -2 << false;
+    QTest::newRow("-1") << -1 << false;
+    QTest::newRow("0") << 0 << true;
+    QTest::newRow("middle") << 1 << true;
+    QTest::newRow("last") << 2 << true;
+    QTest::newRow("count") << 3 << false;
+    QTest::newRow("beyond count") << 4 << false;
+}
+
+void tst_ClassicMessages::invalidIndexes() {
+    QFETCH(int, index);
+    QFETCH(bool, valid);
+    auto box = MakeList({"a", "b", "c"});
+    const LRESULT error = valid ? 0 : LB_ERR;
+    QCOMPARE(Send(*box, LB_SETITEMDATA, index, 77), error);
+    QCOMPARE(Send(*box, LB_GETITEMDATA, index), valid ? 77 : LB_ERR);
+    QCOMPARE(Send(*box, LB_SETTOPINDEX, index), error);
+    QCOMPARE(Send(*box, LB_SETCARETINDEX, index), error);
+    int32_t rect[4] = {-5, -5, -5, -5};
+    QCOMPARE(Send(*box, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(rect)), error);
+    if (!valid) {
+        QCOMPARE(rect[0], -5);
+        QCOMPARE(rect[3], -5);
+    }
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(Send(*box, LB_GETITEMDATA, k), LRESULT(k == index ? 77 : 0));
+    }
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(valid ? index : 0));
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(-1));
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b", "c"}));
+}
+
+void tst_ClassicMessages::topIndexAndItemRect() {
+    QStringList texts;
+    for (int i = 0; i < 200; ++i) {
+        texts << QStringLiteral("line %1").arg(i);
+    }
+    auto box = MakeList(texts);
+    box->resize(200, 100);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const int height = static_cast<int>(Send(*box, LB_GETITEMHEIGHT, 0));
+    const int rows = box->viewport()->height() / height;
+    QCOMPARE(Send(*box, LB_GETTOPINDEX, 0), LRESULT(0));
+    QCOMPARE(Send(*box, LB_SETTOPINDEX, 50), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETTOPINDEX, 0), LRESULT(50));
+    int32_t rect[4] = {};
+    QCOMPARE(Send(*box, LB_GETITEMRECT, 52, reinterpret_cast<LPARAM>(rect)), LRESULT(0));
+    QCOMPARE(rect[0], 0);
+    QCOMPARE(rect[1], 2 * height);
+    QCOMPARE(rect[2], box->viewport()->width());
+    QCOMPARE(rect[3], 3 * height);
+    // Items above the top row lie above the client area.
+    QCOMPARE(Send(*box, LB_GETITEMRECT, 49, reinterpret_cast<LPARAM>(rect)), LRESULT(0));
+    QCOMPARE(rect[1], -height);
+    // The last item cannot be the top row of a list that has more rows.
+    QCOMPARE(Send(*box, LB_SETTOPINDEX, 199), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETTOPINDEX, 0), LRESULT(200 - rows));
+    QCOMPARE(Send(*box, LB_GETITEMRECT, 199, reinterpret_cast<LPARAM>(rect)), LRESULT(0));
+    QVERIFY(rect[3] <= box->viewport()->height());
+}
+
+void tst_ClassicMessages::caretIndex() {
+    QStringList texts;
+    for (int i = 0; i < 100; ++i) {
+        texts << QString::number(i);
+    }
+    auto box = MakeList(texts);
+    box->resize(200, 100);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(0));
+    Send(*box, LB_SETTOPINDEX, 30);
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(30));
+    // The caret scrolls into view and leaves the selection alone.
+    Send(*box, LB_SETCURSEL, 5);
+    QCOMPARE(Send(*box, LB_SETCARETINDEX, 90), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(90));
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(5));
+    QVERIFY(box->TopIndex() > 5);
+    // It moves with its item, and a selection makes its item the caret.
+    SendText(*box, LB_INSERTSTRING, 0, "new");
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(91));
+    Send(*box, LB_SETCURSEL, 7);
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(7));
+}
+
+void tst_ClassicMessages::currentRowChanged() {
+    auto box = MakeList({"a", "b", "c", "d"});
+    QSignalSpy rows(box.get(), &ListBox::currentRowChanged);
+    auto last = [&] { return rows.isEmpty() ? -99 : rows.takeLast().at(0).toInt(); };
+    Send(*box, LB_SETCURSEL, 2);
+    QCOMPARE(last(), 2);
+    Send(*box, LB_SETCURSEL, 2);
+    QCOMPARE(rows.size(), 0);
+    Send(*box, LB_DELETESTRING, 0);
+    QCOMPARE(last(), 1);
+    SendText(*box, LB_INSERTSTRING, 0, "z");
+    QCOMPARE(last(), 2);
+    SendText(*box, LB_SELECTSTRING, -1, "d");
+    QCOMPARE(last(), 3);
+    Send(*box, LB_DELETESTRING, 3);
+    QCOMPARE(last(), -1);
+    Send(*box, LB_SETCURSEL, 0);
+    QCOMPARE(last(), 0);
+    box->Clear();
+    QCOMPARE(last(), -1);
+    QCOMPARE(rows.size(), 0);
+}
+
+QTEST_MAIN(tst_ClassicMessages)
+#include "tst_classicmessages.moc"
