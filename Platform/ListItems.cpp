@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -86,6 +87,17 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// The first four bytes of a text, ASCII capitals lowered and other bytes as
+// they are, the first in the lowest bits; a shorter text is padded with zero
+// bytes, which no text holds.
+uint32_t HeadOf(std::string_view text) {
+    uint32_t head = 0;
+    for (size_t i = 0; i < 4 && i < text.size(); ++i) {
+        head |= static_cast<uint32_t>(static_cast<unsigned char>(LowerAscii(text[i]))) << (8 * i);
+    }
+    return head;
+}
+
 // The unit of text at s[i] as the case folding compares it, and i moved past
 // it: a valid sequence's folded character, or a byte that starts none as
 // 0x110000 plus the byte, above every character.
@@ -129,11 +141,14 @@ struct ListItems::NodeBase {
     bool isLeaf;
 };
 
-// Leaves are chained in list order, for sequential reads.
+// Leaves are chained in list order, for sequential reads. heads[j] holds the
+// first four bytes of item j's text (see HeadOf), so that a prefix search
+// passes over the items that cannot match without reading them.
 struct ListItems::Leaf : NodeBase {
     Leaf* prev;
     Leaf* next;
     Item* items[kFanout];
+    uint32_t heads[kFanout];
 };
 
 // sizes[j] is the number of items under children[j].
@@ -442,6 +457,7 @@ ListItems::Leaf* ListItems::SplitLeaf(Leaf* leaf) {
     for (int j = keep; j < leaf->count; ++j) {
         Item* item = leaf->items[j];
         right->items[j - keep] = item;
+        right->heads[j - keep] = leaf->heads[j];
         item->leaf = right;
     }
     right->count = leaf->count - keep;
@@ -596,7 +612,10 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     }
     std::memmove(&leaf->items[offset + 1], &leaf->items[offset],
                  sizeof(Item*) * static_cast<size_t>(leaf->count - offset));
+    std::memmove(&leaf->heads[offset + 1], &leaf->heads[offset],
+                 sizeof(uint32_t) * static_cast<size_t>(leaf->count - offset));
     leaf->items[offset] = item;
+    leaf->heads[offset] = HeadOf(text);
     item->leaf = leaf;
     ++leaf->count;
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
@@ -647,6 +666,8 @@ bool ListItems::Remove(int32_t index) {
 
     std::memmove(&leaf->items[at], &leaf->items[at + 1],
                  sizeof(Item*) * static_cast<size_t>(leaf->count - at - 1));
+    std::memmove(&leaf->heads[at], &leaf->heads[at + 1],
+                 sizeof(uint32_t) * static_cast<size_t>(leaf->count - at - 1));
     --leaf->count;
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
         --node->parent->sizes[node->slot];
@@ -809,24 +830,64 @@ int32_t ListItems::FindPrefix(int32_t start, std::string_view prefix) const {
     if (!IsValid(start)) {
         start = -1;
     }
-    int32_t found = -1;
     // From the item after start to the last, then from item 0 up to start.
-    auto scan = [&](int32_t first, int32_t count) {
-        Visit(first, count, [&](int32_t index, std::string_view text) {
-            if (StartsWithKey(text, key)) {
-                found = index;
-                return false;
-            }
-            return true;
-        });
-    };
+    int32_t found = -1;
     if (start + 1 < m_count) {
-        scan(start + 1, m_count - start - 1);
+        found = ScanPrefix(start + 1, m_count - start - 1, key);
     }
     if (found < 0) {
-        scan(0, start + 1);
+        found = ScanPrefix(0, start + 1, key);
     }
     return found;
+}
+
+int32_t ListItems::ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const {
+    const Item* start = At(first);
+    if (start == nullptr) {
+        return -1;
+    }
+    const Leaf* leaf = start->leaf;
+    int slot = SlotOf(start);
+    int32_t index = first;
+    const int32_t end = first + count;
+    // The prefix's leading ASCII characters (at most four), as the heads hold
+    // them. An item can match only if its head agrees with them up to its
+    // first byte beyond ASCII (a character that may fold to anything, and
+    // after which the bytes no longer line up); ASCII folds only to ASCII.
+    int ascii = 0;
+    uint32_t wanted = 0;
+    while (ascii < 4 && ascii < static_cast<int>(key.size()) && key[ascii] < 0x80) {
+        wanted |= static_cast<uint32_t>(key[ascii]) << (8 * ascii);
+        ++ascii;
+    }
+    const uint32_t mask = ascii == 4 ? 0xFFFFFFFFu : (1u << (8 * ascii)) - 1;
+    const bool startsBeyondAscii = !key.empty() && ascii == 0;
+    auto candidate = [&](uint32_t head) {
+        const uint32_t high = head & 0x80808080u;
+        if (high == 0) {
+            return !startsBeyondAscii && (head & mask) == wanted;
+        }
+        const int plain = std::countr_zero(high) / 8;
+        const uint32_t before = plain == 0 ? 0 : mask & ((1u << (8 * plain)) - 1);
+        return (head & before) == (wanted & before) && (!startsBeyondAscii || plain == 0);
+    };
+    while (leaf != nullptr && index < end) {
+        // The items lie apart in memory: asking for all the candidates of a
+        // leaf at once overlaps their cache misses, which dominate a scan.
+        for (int k = slot; k < leaf->count; ++k) {
+            if (candidate(leaf->heads[k])) {
+                __builtin_prefetch(leaf->items[k]);
+            }
+        }
+        for (; slot < leaf->count && index < end; ++slot, ++index) {
+            if (candidate(leaf->heads[slot]) && StartsWithKey(TextOf(leaf->items[slot]), key)) {
+                return index;
+            }
+        }
+        leaf = leaf->next;
+        slot = 0;
+    }
+    return -1;
 }
 
 void ListItems::Visit(int32_t first, int32_t count,

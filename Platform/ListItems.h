@@ -105,6 +105,7 @@ private:
     static Item* GroupAppend(Item* t, Item* item);
     static bool EqualsFolded(const Item* item, std::string_view folded);
     static bool StartsWithKey(std::string_view text, std::u32string_view key);
+    int32_t ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const;
     static int32_t Shifted(int32_t mark, int32_t removed);
     static uint32_t HashOf(std::string_view folded);
 

@@ -4,6 +4,7 @@
 //   list-extension-bench [--max N] [--peer-limit SECONDS] [--no-huge]
 //   list-extension-bench --memory ours|peer N     (one measurement, used by the table)
 //   list-extension-bench --big-file PATH          (load and save of one file, used by the table)
+//   list-extension-bench --messages               (the message table alone)
 //
 // Prints a Markdown table. Data is generated with a fixed seed: lines of 20 to
 // 60 characters, about half of them repeating an earlier line in another
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QProcess>
 #include <QSaveFile>
@@ -287,6 +289,7 @@ double MemoryPerItem(const QString& which, size_t n) {
 // positions.
 struct MessageCosts {
     double insert, remove, find, text, select, hit;
+    double add, top, rect, data, caret, prefixMiss, prefixNearMiss, selectStringMiss, typeAheadMiss;
 };
 
 MessageCosts MeasureMessages(size_t n) {
@@ -329,6 +332,63 @@ MessageCosts MeasureMessages(size_t n) {
         SendMessageA(h, LB_DELETESTRING, random() % n, 0);
     });
     costs.remove = costs.insert;
+    costs.add = perOp([&] {
+        SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[random() % n].c_str()));
+        SendMessageA(h, LB_DELETESTRING, n, 0);
+    });
+    costs.top = perOp([&] {
+        SendMessageA(h, LB_SETTOPINDEX, random() % n, 0);
+        SendMessageA(h, LB_GETTOPINDEX, 0, 0);
+    });
+    int32_t rect[4] = {};
+    costs.rect = perOp(
+        [&] { SendMessageA(h, LB_GETITEMRECT, random() % n, reinterpret_cast<LPARAM>(rect)); });
+    costs.data = perOp([&] {
+        SendMessageA(h, LB_SETITEMDATA, random() % n, 42);
+        SendMessageA(h, LB_GETITEMDATA, random() % n, 0);
+    });
+    costs.caret = perOp([&] {
+        SendMessageA(h, LB_SETCARETINDEX, random() % n, 0);
+        SendMessageA(h, LB_GETCARETINDEX, 0, 0);
+    });
+    // The worst prefix searches: nothing matches, so every item is read.
+    // The median of a few runs: the machine's noise is larger than a scan.
+    constexpr int kScans = 21;
+    auto perScan = [&](const std::function<void()>& op) {
+        std::vector<double> times;
+        for (int i = 0; i < kScans; ++i) {
+            times.push_back(Millis(op) * 1e6);
+        }
+        std::nth_element(times.begin(), times.begin() + kScans / 2, times.end());
+        return times[kScans / 2];
+    };
+    const std::string missing = "#no item starts so";
+    costs.prefixMiss = perScan([&] {
+        SendMessageA(h, LB_FINDSTRING, random() % n, reinterpret_cast<LPARAM>(missing.c_str()));
+    });
+    costs.selectStringMiss = perScan([&] {
+        SendMessageA(h, LB_SELECTSTRING, random() % n, reinterpret_cast<LPARAM>(missing.c_str()));
+    });
+    // The worst for the scan: every item starts with the prefix's first five
+    // characters, more than a leaf keeps of each item, so that every item is
+    // read.
+    {
+        ListBox same;
+        for (const std::string& line : lines) {
+            const std::string text = "#####" + line;
+            SendMessageA(same.hWnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        const std::string nearMiss = "#####~";
+        costs.prefixNearMiss = perScan([&] {
+            SendMessageA(same.hWnd(), LB_FINDSTRING, random() % n,
+                         reinterpret_cast<LPARAM>(nearMiss.c_str()));
+        });
+    }
+    QApplication::setKeyboardInputInterval(0);
+    costs.typeAheadMiss = perScan([&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_NumberSign, Qt::NoModifier, QStringLiteral("#"));
+        QCoreApplication::sendEvent(&box, &key);
+    });
     return costs;
 }
 
@@ -439,6 +499,32 @@ void HugeItemRow() {
 
 } // namespace
 
+// The cost of each message at 10,000 and at 1,000,000 items, as a table.
+void PrintMessageTable(size_t maxItems) {
+    std::printf(
+        "\n| message | ns/op at 10,000 | ns/op at 1,000,000 | ratio |\n|---|---:|---:|---:|\n");
+    const MessageCosts small = MeasureMessages(10000);
+    const MessageCosts large = MeasureMessages(std::min<size_t>(maxItems, 1000000));
+    auto line = [](const char* name, double a, double b) {
+        std::printf("| %s | %.0f | %.0f | %.2f |\n", name, a, b, b / a);
+    };
+    line("LB_GETTEXT", small.text, large.text);
+    line("LB_FINDSTRINGEXACT", small.find, large.find);
+    line("LB_SETCURSEL + LB_GETCURSEL", small.select, large.select);
+    line("LB_ITEMFROMPOINT", small.hit, large.hit);
+    line("LB_INSERTSTRING + LB_DELETESTRING", small.insert, large.insert);
+    line("LB_ADDSTRING + LB_DELETESTRING", small.add, large.add);
+    line("LB_SETTOPINDEX + LB_GETTOPINDEX", small.top, large.top);
+    line("LB_GETITEMRECT", small.rect, large.rect);
+    line("LB_SETITEMDATA + LB_GETITEMDATA", small.data, large.data);
+    line("LB_SETCARETINDEX + LB_GETCARETINDEX", small.caret, large.caret);
+    line("LB_FINDSTRING, no match", small.prefixMiss, large.prefixMiss);
+    line("LB_FINDSTRING, no match, 5 characters shared by every item", small.prefixNearMiss,
+         large.prefixNearMiss);
+    line("LB_SELECTSTRING, no match", small.selectStringMiss, large.selectStringMiss);
+    line("type-ahead key press, no match", small.typeAheadMiss, large.typeAheadMiss);
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -450,6 +536,10 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 3 && args[1] == QLatin1String("--big-file")) {
         return MeasureBigFile(args[2]);
+    }
+    if (args.contains(QStringLiteral("--messages"))) {
+        PrintMessageTable(1000000);
+        return 0;
     }
     const bool huge = !args.contains(QStringLiteral("--no-huge"));
     size_t maxItems = 1000000;
@@ -627,18 +717,7 @@ int main(int argc, char** argv) {
     }
     PrintTable(rows);
 
-    std::printf(
-        "\n| message | ns/op at 10,000 | ns/op at 1,000,000 | ratio |\n|---|---:|---:|---:|\n");
-    const MessageCosts small = MeasureMessages(10000);
-    const MessageCosts large = MeasureMessages(std::min<size_t>(maxItems, 1000000));
-    auto line = [](const char* name, double a, double b) {
-        std::printf("| %s | %.0f | %.0f | %.2f |\n", name, a, b, b / a);
-    };
-    line("LB_GETTEXT", small.text, large.text);
-    line("LB_FINDSTRINGEXACT", small.find, large.find);
-    line("LB_SETCURSEL + LB_GETCURSEL", small.select, large.select);
-    line("LB_ITEMFROMPOINT", small.hit, large.hit);
-    line("LB_INSERTSTRING + LB_DELETESTRING", small.insert, large.insert);
+    PrintMessageTable(maxItems);
 
     const size_t memoryItems = std::min<size_t>(maxItems, 1000000);
     const double oursBytes = MemoryPerItem(QStringLiteral("ours"), memoryItems);
