@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvex example developers
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds a Release build and starts the window.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvex example developers
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds with tests and runs the whole suite headless:
 # the normal build, the same suite under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of every fuzzer.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The numbered message interface of the list control. Every message goes to a

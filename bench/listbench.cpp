@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 // Benchmark of the list extension beside the ordinary Qt way (a QListWidget)
 // and beside a plain hash-set reference of what the machine can do.
 //

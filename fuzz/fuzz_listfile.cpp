@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 // Arbitrary bytes as a list file, loaded in both modes into a list that holds
 // items: every added item must be a line of the file as the rules say, and a
 // save then load must give the same items back.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 // Arbitrary sequences of list messages with arbitrary indexes and texts,
 // answered by the list control and by the plain vector model alike.
 #include "FuzzApplication.h"

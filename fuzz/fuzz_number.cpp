@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 // Number conversion of typed answers: never crashes, and a success is the
 // typed number rounded half to even.
 #include "Platform/NumberConversion.h"

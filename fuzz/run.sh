@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvex example developers
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for the given number
 # of seconds (30 by default) with a fixed seed, starting from the corpus kept
 # in fuzz/corpus. New inputs go to a scratch folder, not into the repository.

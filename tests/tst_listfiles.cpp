@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 #include "BoundList.h"
 #include "ListExtension/clsLB.h"
 #include "TestFiles.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvex example developers
+# SPDX-License-Identifier: MIT
 # Regenerates docs/screenshot.png (and docs/screenshot@2x.png at QT_SCALE_FACTOR=2)
 # from the real window under Xvfb.
 set -euo pipefail

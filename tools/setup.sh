@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvex example developers
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages from tools/packages.txt that are missing.
 # Sourced by run.sh and test.sh; a second run with everything present installs nothing.
 set -euo pipefail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 // A minimal window that binds a clsLB to its own list and uses three of its
 // operations: AddItem with the duplicate check, RemoveDuplicateEntries and
 // ListCount.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 // Built by another project against the component: binds a clsLB and checks
 // that three operations work, then exits.
 #include "ListExtension/clsLB.h"

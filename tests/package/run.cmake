@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvex example developers
+# SPDX-License-Identifier: MIT
+
 # Builds and runs a consumer project: MODE is "installed" (install the
 # component into a scratch prefix, then find_package it) or "subdir"
 # (add_subdirectory of the source tree).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
 // Shows the demonstration window, lets it settle, and saves a picture of it to
 // the file named on the command line.
 #include "DemoWindow/Form1.h"
