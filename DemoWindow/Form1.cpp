@@ -8,7 +8,14 @@
 #include "Platform/NumberConversion.h"
 #include "Platform/Screen.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <exception>
 #include <utility>
@@ -144,6 +151,17 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     connect(ckHScroll, &QCheckBox::clicked, this, &Form1::ckHScroll_Click);
     connect(List1, &ListBox::MouseMove, this, &Form1::List1_MouseMove);
     connect(List1, &ListBox::MouseUp, this, &Form1::List1_MouseUp);
+
+    // Keys only: no caption changes, and no menu bar.
+    actOpen = Shortcut(QKeySequence::Open, this, [this] { Command8_Click(); });
+    actSave = Shortcut(QKeySequence::Save, this, [this] { Command7_Click(); });
+    actQuit = Shortcut(QKeySequence::Quit, this, [this] { close(); });
+    // Themes of the Windows keyboard scheme (the default one) bind no key to Quit.
+    if (actQuit->shortcuts().isEmpty()) {
+        actQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+    actDelete = Shortcut(QKeySequence::Delete, List1, [this] { Command6_Click(); });
+    setAcceptDrops(true);
 
     Form_Load();
     Timer1->start();
@@ -308,7 +326,90 @@ void Form1::Command6_Click() {
     lb.RemoveItem(lb.ListIndex());
 }
 
+QString Form1::ListFolder() {
+    const QString remembered = QSettings().value(QStringLiteral("ListFolder")).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
+        return remembered;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void Form1::RememberFolder(const QString& Path) {
+    QSettings().setValue(QStringLiteral("ListFolder"), QFileInfo(Path).absolutePath());
+}
+
+void Form1::LoadFiles(const QStringList& Paths) {
+    clsLB& lb = cLB();
+    for (const QString& given : Paths) {
+        CD1->FileName(given);
+        QString path = given;
+        if (lb.LoadListFromFile(path, true)) {
+            RememberFolder(given);
+        } else {
+            ReportFileFailure(QStringLiteral("The list could not be loaded from "));
+        }
+    }
+}
+
+namespace {
+
+// The local files that a drag carries, or none when it carries anything else.
+QStringList DraggedFiles(const QMimeData* data) {
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) {
+            return {};
+        }
+        paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DraggedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DraggedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QStringList paths = DraggedFiles(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Loaded once the drop has ended, so that the dragging program is not
+    // kept waiting by a long load or an error box.
+    QTimer::singleShot(0, this, [this, paths] { LoadFiles(paths); });
+}
+
+QAction* Form1::Shortcut(QKeySequence::StandardKey Key, QWidget* Owner, std::function<void()> Run) {
+    auto* action = new QAction(this);
+    action->setShortcuts(Key);
+    action->setShortcutContext(Owner == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+    Owner->addAction(action);
+    connect(action, &QAction::triggered, this, std::move(Run));
+    return action;
+}
+
 void Form1::ShowListDialog(const QString& Title, bool Save) {
+    CD1->InitDir(ListFolder());
     CD1->DialogTitle(Title);
     CD1->Filter(QStringLiteral("Text Files|*.txt"));
     CD1->CancelError(true);
@@ -339,7 +440,9 @@ void Form1::Command7_Click() {
             }
         }
         const QString path = CD1->FileName();
-        if (!lb.SaveListToFile(path, false)) {
+        if (lb.SaveListToFile(path, false)) {
+            RememberFolder(path);
+        } else {
             ReportFileFailure(QStringLiteral("The list could not be saved to "));
         }
     });
@@ -351,7 +454,9 @@ void Form1::Command8_Click() {
     QuietExit([&] {
         ShowListDialog(QStringLiteral("Load List"), false);
         QString path = CD1->FileName();
-        if (!lb.LoadListFromFile(path, true)) {
+        if (lb.LoadListFromFile(path, true)) {
+            RememberFolder(CD1->FileName());
+        } else {
             ReportFileFailure(QStringLiteral("The list could not be loaded from "));
         }
     });

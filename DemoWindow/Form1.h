@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // The demonstration window: the list List1, pre-filled with seven lines and
@@ -87,12 +89,37 @@ public slots:
     // A check box's value: 0 unchecked, 1 checked, 2 grayed.
     static int Value(const QCheckBox* Box);
 
+public:
+    // Appends the lines of each file in turn, as Load List does with a file
+    // chosen in its dialog (duplicates allowed); a file that fails is
+    // reported in the "Error" box and the next one is loaded.
+    void LoadFiles(const QStringList& Paths);
+
+    // The folder the file dialog opens in: that of the last file loaded or
+    // saved, remembered across runs, or at first the documents folder.
+    static QString ListFolder();
+
+    // The window's shortcuts: Open runs Load List, Save runs Save List, Quit
+    // closes the window, and Delete on the list runs Remove Selected.
+    QAction* actOpen;
+    QAction* actSave;
+    QAction* actQuit;
+    QAction* actDelete;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void AutoSize(QLabel* Label, const QString& Caption);
     // Opens CD1 for a list file; Cancel throws.
     void ShowListDialog(const QString& Title, bool Save);
     // Tells the user why the last load or save failed.
     void ReportFileFailure(const QString& What);
+    // Remembers the folder of a file that was loaded or saved.
+    static void RememberFolder(const QString& Path);
+    QAction* Shortcut(QKeySequence::StandardKey Key, QWidget* Owner, std::function<void()> Run);
     QPushButton* Button(const char* Name, const QString& Caption, int Top, const QString& Tip);
     QLabel* StatusLabel(const char* Name, int Top, int Width);
 

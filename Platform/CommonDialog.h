@@ -39,6 +39,10 @@ public:
     bool CancelError() const { return m_cancelError; }
     void CancelError(bool CancelError) { m_cancelError = CancelError; }
 
+    // The folder the dialog opens in; empty for the current folder.
+    QString InitDir() const { return m_initDir; }
+    void InitDir(const QString& InitDir) { m_initDir = InitDir; }
+
     // The full path chosen, and its name without the folder.
     QString FileName() const { return m_fileName; }
     void FileName(const QString& FileName) { m_fileName = FileName; }
@@ -59,6 +63,7 @@ private:
     QPointer<QWidget> m_parent;
     QString m_title;
     QString m_filter;
+    QString m_initDir;
     bool m_cancelError = false;
     QString m_fileName;
 };

@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+// The program's command line: --help, --version, and list files to load at
+// start. It is read before any window exists, so that --help and --version
+// work without a display.
+class CommandLine {
+public:
+    // Reads argc/argv. For --help or --version, prints to standard output
+    // and gives exit code 0; for an unknown option or a missing value, prints
+    // the error and the usage to standard error and gives exit code 1;
+    // otherwise gives std::nullopt and keeps the files named.
+    std::optional<int> Parse(int argc, char** argv);
+
+    // The list files named on the command line, in order.
+    const QStringList& Files() const { return m_files; }
+
+private:
+    QStringList m_files;
+};
