@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "ListExtension/ListExtensionExport.h"
+
 #include "Platform/Form.h"
 #include "Platform/ListBox.h"
 
@@ -22,7 +24,7 @@ class QIODevice;
 // reads answer an empty text, 0 or -1 and every other operation does nothing.
 // Failures of the few operations that compute (ExtendToolTip, RightClickMenu,
 // HorizontalScroll) are thrown as exceptions derived from std::exception.
-class clsLB {
+class LISTEXT_EXPORT clsLB {
 public:
     // Binds the component to LBox, replacing any earlier control. Answers
     // whether LBox has a window handle; the control stays bound either way.

@@ -3,13 +3,15 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QApplication>
 
 // The program's application object. A failure (a C++ exception) that escapes
 // an event handler does not end the program: it is caught where the event was
 // dispatched and shown in a message box titled "Error" with its description,
 // and the event loop goes on.
-class Application : public QApplication {
+class LISTEXT_PLATFORM_EXPORT Application : public QApplication {
     Q_OBJECT
 
 public:

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,5 +12,5 @@
 
 // The system code page in which texts cross the list control: UTF-8. Every
 // character survives a round trip, a leading byte-order mark included.
-QString FromCodePage(std::string_view Bytes);
-QByteArray ToCodePage(const QString& Text);
+LISTEXT_PLATFORM_EXPORT QString FromCodePage(std::string_view Bytes);
+LISTEXT_PLATFORM_EXPORT QByteArray ToCodePage(const QString& Text);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,7 +14,7 @@
 class QWidget;
 
 // Thrown by ShowOpen and ShowSave when the user cancels and CancelError is set.
-class CancelErrorException : public std::runtime_error {
+class LISTEXT_PLATFORM_EXPORT CancelErrorException : public std::runtime_error {
 public:
     CancelErrorException() : std::runtime_error("Cancel was selected.") {}
 };
@@ -20,7 +22,7 @@ public:
 // A common file dialog over QFileDialog: set the title, the filter and the
 // cancel signal, open it, then read the chosen path. The dialog asks nothing
 // of its own: no overwrite question and no default suffix.
-class CommonDialog : public QObject {
+class LISTEXT_PLATFORM_EXPORT CommonDialog : public QObject {
     Q_OBJECT
 
 public:

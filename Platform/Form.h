@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QWidget>
 
 #include <QPoint>
@@ -15,7 +17,7 @@ class QMenu;
 // The base of every window: a widget whose geometry is given in twips (1440
 // to the inch, Screen::TwipsPerPixelX/Y to a pixel), with text measuring,
 // scale conversion and popup menus.
-class Form : public QWidget {
+class LISTEXT_PLATFORM_EXPORT Form : public QWidget {
     Q_OBJECT
 
 public:

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,5 +15,7 @@ class QWidget;
 // field pre-filled with Default. Answers the text in the field when OK is
 // pressed, possibly empty, and no value when Cancel is pressed or the box is
 // closed. An empty title shows the application's name.
-std::optional<QString> InputBox(const QString& Prompt, const QString& Title = QString(),
-                                const QString& Default = QString(), QWidget* Parent = nullptr);
+LISTEXT_PLATFORM_EXPORT std::optional<QString> InputBox(const QString& Prompt,
+                                                        const QString& Title = QString(),
+                                                        const QString& Default = QString(),
+                                                        QWidget* Parent = nullptr);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include "Platform/ListMessages.h"
 
 #include <QAbstractScrollArea>
@@ -22,7 +24,7 @@ class ListItems;
 // frame marks the caret item; typed letters select the next item that starts
 // with them, and the Menu key or Shift+F10 asks for the context menu as a
 // right click over the selected item does.
-class ListBox : public QAbstractScrollArea {
+class LISTEXT_PLATFORM_EXPORT ListBox : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -130,4 +132,4 @@ private:
 // Sends message Msg to the list control with handle hWnd and answers its
 // result. A handle that names no live control answers 0 and changes nothing;
 // an unknown message answers 0.
-LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LISTEXT_PLATFORM_EXPORT LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QString>
 
 class QWidget;
@@ -24,5 +26,5 @@ inline constexpr int No = 7;
 // Buttons is 0 (OK), 4 (Yes and No) or either plus 64 (information icon).
 // The text is shown as plain text, a CR LF pair as one line break. An empty
 // title shows the application's name. Closing a Yes/No box answers No.
-int MsgBox(const QString& Prompt, int Buttons = MsgBoxStyle::OkOnly,
-           const QString& Title = QString(), QWidget* Parent = nullptr);
+LISTEXT_PLATFORM_EXPORT int MsgBox(const QString& Prompt, int Buttons = MsgBoxStyle::OkOnly,
+                                   const QString& Title = QString(), QWidget* Parent = nullptr);

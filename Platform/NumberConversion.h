@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -14,9 +16,10 @@
 // allowed; a fraction is rounded to the nearest integer, a half to the even
 // neighbour (2.5 gives 2, 3.5 gives 4). An empty text, a text that is not a
 // number and a number outside the 32-bit range give no value.
-std::optional<int32_t> ToInt32(const QString& Text, const QLocale& Locale = QLocale());
+LISTEXT_PLATFORM_EXPORT std::optional<int32_t> ToInt32(const QString& Text,
+                                                       const QLocale& Locale = QLocale());
 
 // Value rounded to the nearest integer, a half to the even neighbour. A value
 // that is not finite or lies outside the signed 32-bit range throws
 // std::overflow_error.
-int32_t RoundToInt32(double Value);
+LISTEXT_PLATFORM_EXPORT int32_t RoundToInt32(double Value);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -16,7 +18,7 @@
 // held when it was opened, so a file that grows meanwhile cannot make a read
 // endless; a file that reports size 0 is read up to kUnsizedLimit bytes. The
 // file is closed when the object ends.
-class ReadOnlyFile {
+class LISTEXT_PLATFORM_EXPORT ReadOnlyFile {
 public:
     // The most a file that reports size 0 may give before its read fails.
     static constexpr int64_t kUnsizedLimit = int64_t{64} << 20;

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <QString>
 
 class QFont;
@@ -11,15 +13,15 @@ class QFont;
 // primary screen's logical dots per inch on every call: 15 at 96 dpi. Without
 // a screen both answer 15.
 namespace Screen {
-float TwipsPerPixelX();
-float TwipsPerPixelY();
+LISTEXT_PLATFORM_EXPORT float TwipsPerPixelX();
+LISTEXT_PLATFORM_EXPORT float TwipsPerPixelY();
 
 // The most characters of font that a screen can show: as many lines of the
 // font as fit the primary screen's height, each as wide as the screen at the
 // font's average character width (at least 1,000).
-qsizetype ScreenfulOfCharacters(const QFont& font);
+LISTEXT_PLATFORM_EXPORT qsizetype ScreenfulOfCharacters(const QFont& font);
 
 // Text as far as a screenful of font shows it: whole when it is no longer,
 // else its first ScreenfulOfCharacters(font) characters and an ellipsis.
-QString Screenful(const QString& text, const QFont& font);
+LISTEXT_PLATFORM_EXPORT QString Screenful(const QString& text, const QFont& font);
 } // namespace Screen

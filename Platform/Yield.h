@@ -3,5 +3,7 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 // Handles the window events that are waiting, then returns.
-void DoEvents();
+LISTEXT_PLATFORM_EXPORT void DoEvents();

@@ -1,20 +1,59 @@
 # SPDX-FileCopyrightText: 2026 The Tolvex example developers
 # SPDX-License-Identifier: MIT
 
-# Builds and runs a consumer project: MODE is "installed" (install the
-# component into a scratch prefix, then find_package it) or "subdir"
-# (add_subdirectory of the source tree).
+# Builds and runs a consumer project: MODE is "installed" (install this static
+# build into a scratch prefix, then find_package it), "shared" (the same with
+# a shared build of the project made here) or "subdir" (add_subdirectory of
+# the source tree).
+cmake_minimum_required(VERSION 3.21)
 set(work "${BINARY_DIR}/package-${MODE}")
 file(REMOVE_RECURSE "${work}")
-set(configure_args -S "${SOURCE_DIR}/tests/package/${MODE}" -B "${work}/build" -G Ninja
+set(consumer "${MODE}")
+if(MODE STREQUAL "shared")
+    set(consumer installed)
+endif()
+set(configure_args -S "${SOURCE_DIR}/tests/package/${consumer}" -B "${work}/build" -G Ninja
     -DCMAKE_BUILD_TYPE=Release)
-if(MODE STREQUAL "installed")
-    execute_process(COMMAND ${CMAKE_COMMAND} --install "${BINARY_DIR}" --prefix "${work}/prefix"
-                    RESULT_VARIABLE result OUTPUT_QUIET)
+function(run_or_fail what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(result)
-        message(FATAL_ERROR "install failed")
+        message(FATAL_ERROR "${what} failed:\n${out}")
     endif()
+endfunction()
+
+if(MODE STREQUAL "installed" OR MODE STREQUAL "shared")
+    set(project_build "${BINARY_DIR}")
+    if(MODE STREQUAL "shared")
+        set(project_build "${work}/project")
+        run_or_fail("configure the shared build" ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${project_build}"
+            -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF)
+        run_or_fail("shared build" ${CMAKE_COMMAND} --build "${project_build}"
+            --target Platform ListExtension list-extension-demo)
+    endif()
+    run_or_fail("install" ${CMAKE_COMMAND} --install "${project_build}" --prefix "${work}/prefix")
     list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${work}/prefix")
+    # Only the public headers, under include/listextension/.
+    file(GLOB_RECURSE headers RELATIVE "${work}/prefix/include" "${work}/prefix/include/*")
+    list(SORT headers)
+    set(expected listextension/ListExtension/ListExtensionExport.h listextension/ListExtension/clsLB.h
+        listextension/Platform/Form.h listextension/Platform/ListBox.h
+        listextension/Platform/ListMessages.h listextension/Platform/PlatformExport.h)
+    if(NOT headers STREQUAL expected)
+        message(FATAL_ERROR "installed headers: ${headers}")
+    endif()
+    file(GLOB libraries "${work}/prefix/lib*/liblistextension*")
+    if(MODE STREQUAL "shared" AND NOT libraries MATCHES "liblistextension\\.so\\.1")
+        message(FATAL_ERROR "no shared library with its SONAME version: ${libraries}")
+    endif()
+    # A program linking no shared library of ours carries no run path.
+    find_program(READELF readelf)
+    if(READELF AND MODE STREQUAL "installed")
+        execute_process(COMMAND ${READELF} -d "${work}/prefix/bin/list-extension-demo"
+                        OUTPUT_VARIABLE dynamic)
+        if(dynamic MATCHES "RUNPATH|RPATH")
+            message(FATAL_ERROR "the installed program has a run path:\n${dynamic}")
+        endif()
+    endif()
 else()
     list(APPEND configure_args "-DLISTEXT_SOURCE_DIR=${SOURCE_DIR}")
 endif()
