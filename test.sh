@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds with tests and runs the whole suite headless:
 # the normal build, the same suite under AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of every fuzzer.
+# UndefinedBehaviorSanitizer, the checks a distribution makes (licences,
+# metadata, Debian packages), and a short run of every fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -22,6 +23,8 @@ if [ "${LISTEXT_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake --build build/asan
     ctest --preset asan --timeout 600 -j "$jobs"
 fi
+
+./tools/check-distribution.sh
 
 if [ "${LISTEXT_SKIP_FUZZ:-0}" != 1 ]; then
     ./fuzz/run.sh 30
