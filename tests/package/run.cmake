@@ -28,7 +28,7 @@ if(MODE STREQUAL "installed" OR MODE STREQUAL "shared")
         run_or_fail("configure the shared build" ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${project_build}"
             -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF)
         run_or_fail("shared build" ${CMAKE_COMMAND} --build "${project_build}"
-            --target Platform ListExtension list-extension-demo)
+            --target Platform ListExtension list-extension-demo changelog manual)
     endif()
     run_or_fail("install" ${CMAKE_COMMAND} --install "${project_build}" --prefix "${work}/prefix")
     list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${work}/prefix")
