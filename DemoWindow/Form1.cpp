@@ -4,6 +4,8 @@
 #include "DemoWindow/Form1.h"
 
 #include "Platform/InputBox.h"
+#include "Platform/ListChange.h"
+#include "Platform/ListJournal.h"
 #include "Platform/MsgBox.h"
 #include "Platform/NumberConversion.h"
 #include "Platform/Screen.h"
@@ -15,6 +17,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <exception>
@@ -139,32 +142,65 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     mnuM3->setObjectName(QStringLiteral("mnuM3"));
 
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
-    connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
-    connect(Command7, &QPushButton::clicked, this, &Form1::Command7_Click);
-    connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
-    connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
+    // Each command is one undoable change of the list, named by its caption.
+    auto command = [this](QPushButton* button, void (Form1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, button, handler] {
+            ListChange change(List1, button->text());
+            (this->*handler)();
+        });
+    };
+    command(Command1, &Form1::Command1_Click);
+    command(Command2, &Form1::Command2_Click);
+    command(Command3, &Form1::Command3_Click);
+    command(Command4, &Form1::Command4_Click);
+    command(Command5, &Form1::Command5_Click);
+    command(Command6, &Form1::Command6_Click);
+    command(Command7, &Form1::Command7_Click);
+    command(Command8, &Form1::Command8_Click);
+    command(Command9, &Form1::Command9_Click);
     connect(ckHScroll, &QCheckBox::clicked, this, &Form1::ckHScroll_Click);
     connect(List1, &ListBox::MouseMove, this, &Form1::List1_MouseMove);
     connect(List1, &ListBox::MouseUp, this, &Form1::List1_MouseUp);
 
     // Keys only: no caption changes, and no menu bar.
-    actOpen = Shortcut(QKeySequence::Open, this, [this] { Command8_Click(); });
-    actSave = Shortcut(QKeySequence::Save, this, [this] { Command7_Click(); });
+    actOpen = Shortcut(QKeySequence::Open, this, [this] { Command8->click(); });
+    actSave = Shortcut(QKeySequence::Save, this, [this] { Command7->click(); });
     actQuit = Shortcut(QKeySequence::Quit, this, [this] { close(); });
     // Themes of the Windows keyboard scheme (the default one) bind no key to Quit.
     if (actQuit->shortcuts().isEmpty()) {
         actQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
-    actDelete = Shortcut(QKeySequence::Delete, List1, [this] { Command6_Click(); });
+    actDelete = Shortcut(QKeySequence::Delete, List1, [this] { Command6->click(); });
     setAcceptDrops(true);
 
     Form_Load();
     Timer1->start();
+
+    // Every later change of the list can be undone; the initial lines cannot.
+    List1->SetJournal(true);
+    ListJournal* journal = List1->Journal();
+    QUndoStack* history = journal->Stack();
+    actUndo = history->createUndoAction(this);
+    actUndo->setShortcuts(QKeySequence::Undo);
+    actRedo = history->createRedoAction(this);
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    // Both usual redo keys, without binding one twice (which fires neither).
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+        if (!redoKeys.contains(key)) {
+            redoKeys << key;
+        }
+    }
+    actRedo->setShortcuts(redoKeys);
+    for (QAction* action : {actUndo, actRedo}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    // Refused while a command runs, such as a removal that yields.
+    connect(journal, &ListJournal::OpenChanged, this, [this, history](bool open) {
+        actUndo->setEnabled(!open && history->canUndo());
+        actRedo->setEnabled(!open && history->canRedo());
+    });
 }
 
 Form1::~Form1() = default;
@@ -340,6 +376,7 @@ void Form1::RememberFolder(const QString& Path) {
 }
 
 void Form1::LoadFiles(const QStringList& Paths) {
+    ListChange change(List1, Command8->text());
     clsLB& lb = cLB();
     for (const QString& given : Paths) {
         CD1->FileName(given);

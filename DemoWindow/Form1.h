@@ -105,6 +105,10 @@ public:
     QAction* actSave;
     QAction* actQuit;
     QAction* actDelete;
+    // Undo and redo of the list's changes, each window command one step
+    // (the list's journal): Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y.
+    QAction* actUndo;
+    QAction* actRedo;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

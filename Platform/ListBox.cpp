@@ -6,7 +6,9 @@
 #include "Platform/CodePage.h"
 #include "Platform/Form.h"
 #include "Platform/ListBoxAccessible.h"
+#include "Platform/ListEditCommand.h"
 #include "Platform/ListItems.h"
+#include "Platform/ListJournal.h"
 #include "Platform/Screen.h"
 
 #include <QAccessible>
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -155,7 +158,24 @@ ListBox::ListBox(QWidget* parent)
 }
 
 ListBox::~ListBox() {
+    m_journal.reset();
     Registry().remove(m_hWnd);
+}
+
+void ListBox::SetJournal(bool On) {
+    if (On && !m_journal) {
+        m_journal = std::make_unique<ListJournal>(this);
+    } else if (!On) {
+        m_journal.reset();
+    }
+}
+
+void ListBox::JournalApplied() {
+    ItemsChanged();
+    const int32_t selected = m_items->Selection();
+    if (selected >= 0) {
+        EnsureVisible(selected);
+    }
 }
 
 ListBox* ListBox::FromHandle(HWND hWnd) {
@@ -163,7 +183,12 @@ ListBox* ListBox::FromHandle(HWND hWnd) {
 }
 
 void ListBox::Clear() {
-    m_items->Clear();
+    if (m_journal && m_items->Count() > 0) {
+        // The whole store moves into the journal, in O(1).
+        m_journal->Recording()->RecordClear(std::exchange(m_items, std::make_unique<ListItems>()));
+    } else {
+        m_items->Clear();
+    }
     ItemsChanged();
 }
 
@@ -314,18 +339,31 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (position == -1) {
             position = m_items->Count();
         }
+        ListEditCommand* journal = m_journal && position >= 0 && position <= m_items->Count()
+                                       ? m_journal->Recording()
+                                       : nullptr;
         if (!m_items->Insert(position, value)) {
             return LB_ERR;
+        }
+        if (journal != nullptr) {
+            journal->RecordInsert(position);
         }
         ItemsChanged();
         return position;
     }
-    case LB_DELETESTRING:
-        if (!m_items->Remove(IndexOf(wParam))) {
+    case LB_DELETESTRING: {
+        const int32_t index = IndexOf(wParam);
+        if (!m_items->IsValid(index)) {
             return LB_ERR;
+        }
+        if (m_journal) {
+            m_journal->Recording()->RecordRemove(index, m_items->Take(index));
+        } else {
+            m_items->Remove(index);
         }
         ItemsChanged();
         return m_items->Count();
+    }
     case LB_RESETCONTENT:
         Clear();
         return 0;

@@ -15,6 +15,7 @@
 #include <memory>
 
 class ListItems;
+class ListJournal;
 
 // A single-column, single-selection list control that answers the list
 // messages of ListMessages.h through its window handle. Rows are drawn
@@ -57,6 +58,15 @@ public:
 
     // The height of a row in pixels.
     int RowHeight() const;
+
+    // Switches the undo journal on or off (off at first). While it is on,
+    // every change to the items is recorded in it, however it comes; off, the
+    // control keeps no history and costs nothing more. Switching it off drops
+    // the history.
+    void SetJournal(bool On);
+
+    // The journal, or nullptr while it is off.
+    ListJournal* Journal() const { return m_journal.get(); }
 
     // A number that grows with every change of the items or the selection, so
     // that a display can tell that nothing changed without reading the list.
@@ -114,8 +124,13 @@ private:
 
     friend class ListBoxAccessible;
     friend class ListItemAccessible;
+    friend class ListEditCommand;
+    friend class ListJournal;
+
+    void JournalApplied();
 
     std::unique_ptr<ListItems> m_items;
+    std::unique_ptr<ListJournal> m_journal;
     HWND m_hWnd;
     int m_extent = 0;
     quint64 m_changes = 0;

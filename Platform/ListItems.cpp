@@ -589,11 +589,28 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
         return false;
     }
-    m_cachedLeaf = nullptr;
     FoldInto(text, m_fold);
-    const uint32_t hash = HashOf(m_fold);
-    Item* item = NewItem(text, hash);
+    Link(position, NewItem(text, HashOf(m_fold)));
+    ReleaseFold();
+    return true;
+}
 
+bool ListItems::Put(int32_t position, Taken& item) {
+    if (!item || position < 0 || position > Count() || Count() == INT32_MAX) {
+        return false;
+    }
+    FoldInto(TextOf(item.get()), m_fold);
+    Link(position, item.release());
+    ReleaseFold();
+    return true;
+}
+
+// Links item, whose folded text is in m_fold, in at position.
+void ListItems::Link(int32_t position, Item* item) {
+    m_cachedLeaf = nullptr;
+    const std::string_view text = TextOf(item);
+    const uint32_t hash = item->hash;
+    item->gl = item->gr = nullptr;
     if (m_root == nullptr) {
         Leaf* leaf = new Leaf{};
         leaf->isLeaf = true;
@@ -625,6 +642,7 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
         ++node->parent->sizes[node->slot];
     }
     ++m_count;
+    m_textBytes += text.size();
     if (m_selected >= position) {
         ++m_selected;
     }
@@ -645,14 +663,17 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     } else {
         entry.root = GroupInsert(entry.root, item, position);
     }
-    ReleaseFold();
-    return true;
 }
 
 bool ListItems::Remove(int32_t index) {
+    Taken item = Take(index);
+    return static_cast<bool>(item);
+}
+
+ListItems::Taken ListItems::Take(int32_t index) {
     Item* item = At(index);
     if (item == nullptr) {
-        return false;
+        return Taken();
     }
     // At() left the item's place in the cache.
     Leaf* leaf = m_cachedLeaf;
@@ -676,14 +697,23 @@ bool ListItems::Remove(int32_t index) {
         --node->parent->sizes[node->slot];
     }
     --m_count;
+    m_textBytes -= item->len;
     if (leaf->count == 0) {
         RemoveNode(leaf);
     }
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
-    std::free(item);
+    item->leaf = nullptr;
     ReleaseFold();
-    return true;
+    return Taken(item);
+}
+
+void ListItems::FreeItem::operator()(Item* item) const {
+    std::free(item);
+}
+
+size_t ListItems::TextSize(const Taken& item) {
+    return item ? item->len : 0;
 }
 
 void ListItems::FreeNode(NodeBase* node) {
@@ -719,6 +749,7 @@ void ListItems::FreeAll() {
     m_last = nullptr;
     m_cachedLeaf = nullptr;
     m_count = 0;
+    m_textBytes = 0;
     m_selected = -1;
     m_caret = -1;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ public:
     // The longest text an item can hold, in bytes.
     static constexpr size_t kMaxText = UINT32_MAX;
 
+    struct Item;
+    struct FreeItem {
+        void operator()(Item* item) const;
+    };
+    // An item taken out of a list with its text and value, which Put puts
+    // back (into this list or another) without copying its text.
+    using Taken = std::unique_ptr<Item, FreeItem>;
+
     // The number of items.
     int32_t Count() const { return m_count; }
 
@@ -37,6 +46,21 @@ public:
 
     // Removes every item and the selection.
     void Clear();
+
+    // Takes the item at index out of the list, as Remove does, and hands it
+    // over; an invalid index takes nothing.
+    Taken Take(int32_t index);
+
+    // Puts a taken item back as the item at position (0 to Count()), as
+    // Insert does, and empties item; another position, or an empty item,
+    // changes nothing and answers false.
+    bool Put(int32_t position, Taken& item);
+
+    // The length of a taken item's text in bytes (0 for none).
+    static size_t TextSize(const Taken& item);
+
+    // The sum of the lengths of every item's text, in bytes.
+    uint64_t TextBytes() const { return m_textBytes; }
 
     // Whether index names an item.
     bool IsValid(int32_t index) const { return index >= 0 && index < Count(); }
@@ -93,7 +117,6 @@ public:
     static void FoldInto(std::string_view text, std::string& out);
 
 private:
-    struct Item;
     struct NodeBase;
     struct Leaf;
     struct Inner;
@@ -115,6 +138,7 @@ private:
     Item* At(int32_t index) const;
     Item* Descend(int32_t index) const;
     Item* NewItem(std::string_view text, uint32_t hash);
+    void Link(int32_t position, Item* item);
     Leaf* FindLeaf(int32_t position, int32_t& offset) const;
     Leaf* SplitLeaf(Leaf* leaf);
     void SplitInner(Inner* inner);
@@ -131,6 +155,7 @@ private:
     NodeBase* m_root = nullptr;
     Leaf* m_last = nullptr;
     int32_t m_count = 0;
+    uint64_t m_textBytes = 0;
     int32_t m_selected = -1;
     int32_t m_caret = -1;
     // The index: open addressing by the folded text's hash, each entry the

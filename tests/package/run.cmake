@@ -37,6 +37,7 @@ if(MODE STREQUAL "installed" OR MODE STREQUAL "shared")
     list(SORT headers)
     set(expected listextension/ListExtension/ListExtensionExport.h listextension/ListExtension/clsLB.h
         listextension/Platform/Form.h listextension/Platform/ListBox.h
+        listextension/Platform/ListChange.h listextension/Platform/ListJournal.h
         listextension/Platform/ListMessages.h listextension/Platform/PlatformExport.h)
     if(NOT headers STREQUAL expected)
         message(FATAL_ERROR "installed headers: ${headers}")

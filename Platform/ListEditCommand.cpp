@@ -1,0 +1,101 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/ListEditCommand.h"
+
+#include "Platform/ListBox.h"
+#include "Platform/ListJournal.h"
+
+#include <utility>
+
+ListEditCommand::ListEditCommand(ListJournal* journal, ListBox* box, const QString& text,
+                                 int32_t selectionBefore)
+    : QUndoCommand(text), m_journal(journal), m_box(box), m_selectionBefore(selectionBefore) {}
+
+ListEditCommand::~ListEditCommand() {
+    m_journal->Forget(this);
+}
+
+void ListEditCommand::Add(Step step, uint64_t removedBytes) {
+    m_steps.push_back(std::move(step));
+    m_removedBytes += removedBytes;
+}
+
+void ListEditCommand::RecordInsert(int32_t position) {
+    Add({Step::Insert, position, nullptr, nullptr}, 0);
+}
+
+void ListEditCommand::RecordRemove(int32_t position, ListItems::Taken item) {
+    const uint64_t bytes = ListItems::TextSize(item);
+    Add({Step::Remove, position, std::move(item), nullptr}, bytes);
+}
+
+void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
+    const uint64_t bytes = store->TextBytes();
+    Add({Step::Clear, 0, nullptr, std::move(store)}, bytes);
+}
+
+void ListEditCommand::MoveTo(ListEditCommand& other) {
+    other.m_steps = std::move(m_steps);
+    other.m_selectionBefore = m_selectionBefore;
+    other.m_removedBytes = m_removedBytes;
+    other.m_done = m_done;
+    m_steps.clear();
+    m_removedBytes = 0;
+}
+
+void ListEditCommand::undo() {
+    if (m_box == nullptr || !m_done) {
+        return;
+    }
+    m_journal->Stopped(this);
+    std::unique_ptr<ListItems>& items = m_box->m_items;
+    for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
+        switch (step->kind) {
+        case Step::Insert:
+            step->item = items->Take(step->position);
+            break;
+        case Step::Remove:
+            items->Put(step->position, step->item);
+            break;
+        case Step::Clear:
+            std::swap(items, step->store);
+            break;
+        }
+    }
+    m_done = false;
+    Finish();
+}
+
+void ListEditCommand::redo() {
+    if (m_box == nullptr || m_done) {
+        return;
+    }
+    std::unique_ptr<ListItems>& items = m_box->m_items;
+    // The selection before the command, which the steps move with its item,
+    // or drop with it.
+    items->Select(items->IsValid(m_selectionBefore) ? m_selectionBefore : -1);
+    for (Step& step : m_steps) {
+        switch (step.kind) {
+        case Step::Insert:
+            items->Put(step.position, step.item);
+            break;
+        case Step::Remove:
+            step.item = items->Take(step.position);
+            break;
+        case Step::Clear:
+            std::swap(items, step.store);
+            break;
+        }
+    }
+    m_done = true;
+    Finish();
+}
+
+void ListEditCommand::Finish() {
+    ListItems& items = *m_box->m_items;
+    if (!m_done) {
+        items.Select(items.IsValid(m_selectionBefore) ? m_selectionBefore : -1);
+    }
+    m_box->JournalApplied();
+}

@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "Platform/ListItems.h"
+
+#include <QPointer>
+#include <QUndoCommand>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ListBox;
+class ListJournal;
+
+// One undoable command of a list control's journal: the changes to its items
+// in order, each kept as the smallest step that reverses it. An insert is its
+// position; a removal its position and the removed item itself, moved here
+// rather than copied; a clear the whole item store, moved here in O(1). Undo
+// and redo move the items back and forth, and leave the selection that was
+// before the command where its item still exists.
+class ListEditCommand : public QUndoCommand {
+public:
+    // One change. An insert holds its item only while undone, a removal only
+    // while done; a clear holds the store that is not the list's.
+    struct Step {
+        enum Kind { Insert, Remove, Clear } kind;
+        int32_t position;
+        ListItems::Taken item;
+        std::unique_ptr<ListItems> store;
+    };
+
+    ListEditCommand(ListJournal* journal, ListBox* box, const QString& text,
+                    int32_t selectionBefore);
+    ~ListEditCommand() override;
+
+    void undo() override;
+    void redo() override;
+
+    // Records a change the control made: an item inserted at position, the
+    // item removed from position, or the whole store that a clear replaced.
+    void RecordInsert(int32_t position);
+    void RecordRemove(int32_t position, ListItems::Taken item);
+    void RecordClear(std::unique_ptr<ListItems> store);
+
+    // The bytes of text that the command's removals and clears took out.
+    uint64_t RemovedBytes() const { return m_removedBytes; }
+
+    // Moves the steps into another command, which then stands for this one.
+    void MoveTo(ListEditCommand& other);
+
+private:
+    void Add(Step step, uint64_t removedBytes);
+    void Finish();
+
+    ListJournal* m_journal;
+    QPointer<ListBox> m_box;
+    std::vector<Step> m_steps;
+    int32_t m_selectionBefore;
+    uint64_t m_removedBytes = 0;
+    // The changes were made before the command was pushed: its first redo,
+    // which the undo stack calls on a push, does nothing.
+    bool m_done = true;
+};

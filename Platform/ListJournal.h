@@ -1,0 +1,97 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "Platform/PlatformExport.h"
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <cstdint>
+#include <deque>
+
+class ListBox;
+class ListEditCommand;
+
+// The undo history of one list control, kept in a QUndoStack (whose clean
+// state, undo and redo texts and actions work as in any Qt program). The
+// control records every change to its items here while the journal is on.
+// Changes between Begin and End form one command named by Begin's text
+// (nested pairs join the outermost); a change outside any pair forms a
+// command of its own with the other changes of the same event-loop pass.
+// A pair that changes no item leaves no command. At most CommandLimit()
+// commands and ByteLimit() bytes of removed text are kept; beyond either the
+// oldest commands are dropped.
+class LISTEXT_PLATFORM_EXPORT ListJournal : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultCommandLimit = 100;
+    static constexpr int64_t kDefaultByteLimit = int64_t{1} << 30;
+
+    explicit ListJournal(ListBox* box);
+    ~ListJournal() override;
+
+    // The history. Undo and redo it through Undo() and Redo(), or through
+    // the stack itself while no command is open.
+    QUndoStack* Stack() { return &m_stack; }
+
+    int CommandLimit() const { return m_commandLimit; }
+    int64_t ByteLimit() const { return m_byteLimit; }
+
+    // Sets both limits (at least 1 command, at least 0 bytes) and drops the
+    // oldest commands beyond them, and every redoable one.
+    void SetLimits(int commands, int64_t bytes);
+
+    // Opens a command named text, or joins the one already open.
+    void Begin(const QString& text);
+
+    // Ends the pair of the last Begin; the outermost one closes the command.
+    // An End without a Begin does nothing.
+    void End();
+
+    // Whether a command is open (between Begin and End).
+    bool IsOpen() const { return m_depth > 0; }
+
+    // Undoes or redoes one command; false, changing nothing, while a
+    // command is open or when there is nothing to undo or redo.
+    bool Undo();
+    bool Redo();
+
+    // The bytes of removed text that the history keeps.
+    uint64_t RemovedBytes() const;
+
+signals:
+    // A command opened (true) or closed (false): undo and redo are refused
+    // while one is open.
+    void OpenChanged(bool open);
+
+private:
+    friend class ListBox;
+    friend class ListEditCommand;
+
+    // The command that records the control's changes, opened on demand: the
+    // control asks for it before each change, so that a new command starts
+    // from the selection before the change.
+    ListEditCommand* Recording();
+    void CloseRecording();
+    void Trim();
+    void Rebuild(int keepFrom);
+    void Forget(ListEditCommand* command);
+    void Stopped(ListEditCommand* command);
+
+    ListBox* m_box;
+    QUndoStack m_stack;
+    int m_commandLimit = kDefaultCommandLimit;
+    int64_t m_byteLimit = kDefaultByteLimit;
+    int m_depth = 0;
+    QString m_text;
+    int32_t m_selectionBefore = -1;
+    bool m_macro = false;
+    ListEditCommand* m_recording = nullptr;
+    bool m_closeQueued = false;
+    // Every command of the stack in order, one for each of its entries.
+    std::deque<ListEditCommand*> m_commands;
+};
