@@ -1,0 +1,362 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/ListBox.h"
+#include "Platform/ListChange.h"
+#include "Platform/ListJournal.h"
+#include "TestLists.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT Send(const ListBox& box, UINT msg, std::intptr_t wParam, LPARAM lParam = 0) {
+    return SendMessageA(box.hWnd(), msg, static_cast<WPARAM>(wParam), lParam);
+}
+
+LRESULT SendText(const ListBox& box, UINT msg, std::intptr_t wParam, const std::string& text) {
+    return Send(box, msg, wParam, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+LRESULT Selected(const ListBox& box) {
+    return Send(box, LB_GETCURSEL, 0);
+}
+
+// What undo must bring back: the items, their values and the selection.
+struct State {
+    QStringList items;
+    QList<qint64> data;
+    LRESULT selected;
+    bool operator==(const State&) const = default;
+};
+
+State StateOf(const ListBox& box) {
+    State state{ItemsOf(box), {}, Selected(box)};
+    for (qsizetype i = 0; i < state.items.size(); ++i) {
+        state.data << Send(box, LB_GETITEMDATA, i);
+    }
+    return state;
+}
+
+char* toString(const State& state) {
+    return qstrdup(qPrintable(
+        QStringLiteral("%1 items, selected %2").arg(state.items.size()).arg(state.selected)));
+}
+
+std::unique_ptr<ListBox> JournaledList(const QStringList& items) {
+    auto box = MakeList(items);
+    box->SetJournal(true);
+    return box;
+}
+
+} // namespace
+
+class tst_Journal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void offByDefault();
+    void differential_data();
+    void differential();
+    void clearMovesTheStore();
+    void selectionAfterUndoAndRedo();
+    void changesOutsideAGroupAreOnePerEventLoopPass();
+    void groupThatChangesNothingLeavesNoCommand();
+    void undoIsRefusedWhileAGroupIsOpen();
+    void oldestCommandsAreDropped_data();
+    void oldestCommandsAreDropped();
+    void cleanStateSurvivesDropping();
+    void deletingTheListWithAHistory();
+};
+
+void tst_Journal::offByDefault() {
+    auto box = MakeList({"a"});
+    QCOMPARE(box->Journal(), nullptr);
+    box->SetJournal(true);
+    QVERIFY(box->Journal() != nullptr);
+    QCOMPARE(box->Journal()->CommandLimit(), 100);
+    QCOMPARE(box->Journal()->ByteLimit(), int64_t{1} << 30);
+    box->SetJournal(false);
+    QCOMPARE(box->Journal(), nullptr);
+    // A group without a journal is harmless.
+    ListChange change(box.get(), QStringLiteral("Nothing"));
+    QCOMPARE(SendText(*box, LB_ADDSTRING, 0, "b"), LRESULT(1));
+}
+
+void tst_Journal::differential_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("commands");
+    QTest::addColumn<int>("stepsPerCommand");
+    QTest::newRow("small, seed 1") << 1u << 5 << 60 << 6;
+    QTest::newRow("small, seed 2") << 2u << 0 << 60 << 12;
+    QTest::newRow("100,000 items") << 3u << 100000 << 40 << 400;
+}
+
+// Random commands of every kind of change, each its own group (or, now and
+// then, left to the event-loop pass), undone to the start and redone to the
+// end, comparing the list with what it was at each command's boundary.
+void tst_Journal::differential() {
+    QFETCH(quint32, seed);
+    QFETCH(int, initial);
+    QFETCH(int, commands);
+    QFETCH(int, stepsPerCommand);
+    QRandomGenerator random(seed);
+    const std::vector<std::string> words = {"apple",  "Apple",   "pear", "",
+                                            "Straße", "STRASSE", "\xFF", "kiwi"};
+    QStringList start;
+    for (int i = 0; i < initial; ++i) {
+        start << QStringLiteral("item %1").arg(i % 997);
+    }
+    auto box = JournaledList(start);
+    box->Journal()->SetLimits(commands + 1, int64_t{1} << 40);
+    Send(*box, LB_SETCURSEL, initial / 2);
+    QUndoStack* stack = box->Journal()->Stack();
+    // The state before each command that changed items, newest last.
+    std::vector<State> before;
+    std::intptr_t nextData = 1;
+    for (int c = 0; c < commands; ++c) {
+        // Changes outside a group form a command from their first change on,
+        // so those commands change items only.
+        const bool grouped = random.bounded(5) != 0;
+        const State start = StateOf(*box);
+        const int pushed = stack->index();
+        std::optional<ListChange> change;
+        if (grouped) {
+            change.emplace(box.get(), QStringLiteral("Command %1").arg(c));
+        }
+        const int steps =
+            1 + static_cast<int>(random.bounded(static_cast<quint32>(stepsPerCommand)));
+        for (int s = 0; s < steps; ++s) {
+            const auto count = static_cast<quint32>(Send(*box, LB_GETCOUNT, 0));
+            const std::intptr_t at = count == 0 ? 0 : random.bounded(count);
+            const quint32 op = random.bounded(grouped ? 100 : 80);
+            if (op < 35) {
+                SendText(*box, LB_INSERTSTRING, random.bounded(count + 1),
+                         words[random.bounded(static_cast<quint32>(words.size()))]);
+            } else if (op < 50) {
+                SendText(*box, LB_ADDSTRING, 0, words[random.bounded(3)]);
+            } else if (op < 78) {
+                Send(*box, LB_DELETESTRING, at);
+            } else if (op < 79) {
+                box->Clear();
+            } else if (op < 80) {
+                Send(*box, LB_RESETCONTENT, 0);
+            } else if (op < 90) {
+                Send(*box, LB_SETCURSEL, at);
+            } else {
+                Send(*box, LB_SETITEMDATA, at, nextData++);
+            }
+        }
+        change.reset();
+        if (!grouped) {
+            // Ungrouped changes end with the event-loop pass.
+            QCoreApplication::processEvents();
+        }
+        if (stack->index() > pushed) {
+            QCOMPARE(stack->index(), pushed + 1);
+            before.push_back(start);
+        }
+    }
+    const State end = StateOf(*box);
+    QCOMPARE(stack->count(), int(before.size()));
+    // Undo brings back each command's start: its items and its selection.
+    // (A value set is no change of the list: each item keeps its latest.)
+    while (!before.empty()) {
+        QVERIFY(box->Journal()->Undo());
+        const State now = StateOf(*box);
+        QCOMPARE(now.items, before.back().items);
+        QCOMPARE(now.selected, before.back().selected);
+        before.pop_back();
+    }
+    QVERIFY(!box->Journal()->Undo());
+    while (box->Journal()->Redo()) {
+    }
+    QCOMPARE(StateOf(*box).items, end.items);
+    QCOMPARE(StateOf(*box).data, end.data);
+}
+
+void tst_Journal::clearMovesTheStore() {
+    auto box = JournaledList({"a", "b", "c"});
+    Send(*box, LB_SETITEMDATA, 1, 42);
+    Send(*box, LB_SETCURSEL, 2);
+    const State before = StateOf(*box);
+    box->Clear();
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(0));
+    QCoreApplication::processEvents();
+    QCOMPARE(box->Journal()->RemovedBytes(), uint64_t{3});
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(StateOf(*box), before);
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(0));
+    QCOMPARE(Selected(*box), LRESULT(-1));
+    // Clearing an empty list changes nothing and records nothing.
+    const int commands = box->Journal()->Stack()->count();
+    box->Clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(box->Journal()->Stack()->count(), commands);
+}
+
+void tst_Journal::selectionAfterUndoAndRedo() {
+    auto box = JournaledList({"a", "b", "c", "d"});
+    Send(*box, LB_SETCURSEL, 2);
+    {
+        ListChange change(box.get(), QStringLiteral("Shuffle"));
+        Send(*box, LB_DELETESTRING, 0);
+        SendText(*box, LB_INSERTSTRING, 3, "e");
+        Send(*box, LB_SETCURSEL, 0);
+    }
+    QCOMPARE(ItemsOf(*box), (QStringList{"b", "c", "d", "e"}));
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(Selected(*box), LRESULT(2));
+    // Redone, the selection before the command follows its item "c".
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(ItemsOf(*box), (QStringList{"b", "c", "d", "e"}));
+    QCOMPARE(Selected(*box), LRESULT(1));
+    // An item the command removed leaves no selection when redone.
+    {
+        ListChange change(box.get(), QStringLiteral("Remove"));
+        Send(*box, LB_DELETESTRING, 1);
+    }
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(Selected(*box), LRESULT(1));
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(Selected(*box), LRESULT(-1));
+}
+
+void tst_Journal::changesOutsideAGroupAreOnePerEventLoopPass() {
+    auto box = JournaledList({});
+    QUndoStack* stack = box->Journal()->Stack();
+    SendText(*box, LB_ADDSTRING, 0, "a");
+    SendText(*box, LB_ADDSTRING, 0, "b");
+    QCoreApplication::processEvents();
+    SendText(*box, LB_ADDSTRING, 0, "c");
+    QCoreApplication::processEvents();
+    QCOMPARE(stack->count(), 2);
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b"}));
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(ItemsOf(*box), QStringList{});
+}
+
+void tst_Journal::groupThatChangesNothingLeavesNoCommand() {
+    auto box = JournaledList({"a"});
+    {
+        ListChange change(box.get(), QStringLiteral("Set Index"));
+        Send(*box, LB_SETCURSEL, 0);
+        Send(*box, LB_DELETESTRING, 5);
+    }
+    QCOMPARE(box->Journal()->Stack()->count(), 0);
+    {
+        ListChange outer(box.get(), QStringLiteral("Outer"));
+        SendText(*box, LB_ADDSTRING, 0, "b");
+        ListChange inner(box.get(), QStringLiteral("Inner"));
+        SendText(*box, LB_ADDSTRING, 0, "c");
+    }
+    QCOMPARE(box->Journal()->Stack()->count(), 1);
+    QCOMPARE(box->Journal()->Stack()->undoText(), QStringLiteral("Outer"));
+}
+
+void tst_Journal::undoIsRefusedWhileAGroupIsOpen() {
+    auto box = JournaledList({"a"});
+    {
+        ListChange change(box.get(), QStringLiteral("First"));
+        SendText(*box, LB_ADDSTRING, 0, "b");
+    }
+    ListJournal* journal = box->Journal();
+    QSignalSpy open(journal, &ListJournal::OpenChanged);
+    auto change = std::make_unique<ListChange>(box.get(), QStringLiteral("Second"));
+    QCOMPARE(open.size(), 1);
+    QVERIFY(!journal->Undo());
+    SendText(*box, LB_ADDSTRING, 0, "c");
+    // The undo stack itself refuses too, whoever asks it.
+    QVERIFY(!journal->Stack()->canUndo());
+    QTest::ignoreMessage(QtWarningMsg, "QUndoStack::undo(): cannot undo in the middle of a macro");
+    journal->Stack()->undo();
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b", "c"}));
+    change.reset();
+    QCOMPARE(open.size(), 2);
+    QVERIFY(journal->Undo());
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b"}));
+}
+
+void tst_Journal::oldestCommandsAreDropped_data() {
+    QTest::addColumn<int>("commandLimit");
+    QTest::addColumn<int>("byteLimit");
+    QTest::addColumn<int>("undoable");
+    QTest::newRow("3 commands") << 3 << (1 << 30) << 3;
+    QTest::newRow("25 bytes of removed text") << 100 << 25 << 2;
+    QTest::newRow("the newest stays when it alone is beyond") << 100 << 5 << 1;
+}
+
+void tst_Journal::oldestCommandsAreDropped() {
+    QFETCH(int, commandLimit);
+    QFETCH(int, byteLimit);
+    QFETCH(int, undoable);
+    QStringList items;
+    for (int i = 0; i < 6; ++i) {
+        items << QStringLiteral("ten bytes%1").arg(i);
+    }
+    auto box = JournaledList(items);
+    box->Journal()->SetLimits(commandLimit, byteLimit);
+    for (int i = 0; i < 6; ++i) {
+        ListChange change(box.get(), QStringLiteral("Remove %1").arg(i));
+        Send(*box, LB_DELETESTRING, 0);
+    }
+    QCOMPARE(box->Journal()->Stack()->count(), undoable);
+    QVERIFY(box->Journal()->RemovedBytes() <= uint64_t(std::max(byteLimit, 10)));
+    for (int i = 0; i < undoable; ++i) {
+        QVERIFY(box->Journal()->Undo());
+    }
+    QVERIFY(!box->Journal()->Undo());
+    QCOMPARE(ItemsOf(*box), items.mid(6 - undoable));
+    while (box->Journal()->Redo()) {
+    }
+    QCOMPARE(ItemsOf(*box), QStringList{});
+}
+
+void tst_Journal::cleanStateSurvivesDropping() {
+    auto box = JournaledList({"aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd"});
+    box->Journal()->SetLimits(100, 20);
+    QUndoStack* stack = box->Journal()->Stack();
+    {
+        ListChange change(box.get(), QStringLiteral("One"));
+        Send(*box, LB_DELETESTRING, 0);
+    }
+    {
+        ListChange change(box.get(), QStringLiteral("Two"));
+        Send(*box, LB_DELETESTRING, 0);
+    }
+    stack->setClean();
+    {
+        ListChange change(box.get(), QStringLiteral("Three"));
+        Send(*box, LB_DELETESTRING, 0);
+    }
+    QCOMPARE(stack->count(), 2);
+    QVERIFY(!stack->isClean());
+    QVERIFY(box->Journal()->Undo());
+    QVERIFY(stack->isClean());
+    QCOMPARE(stack->undoText(), QStringLiteral("Two"));
+}
+
+void tst_Journal::deletingTheListWithAHistory() {
+    auto box = JournaledList({"a", "b"});
+    {
+        ListChange change(box.get(), QStringLiteral("Clear"));
+        box->Clear();
+        SendText(*box, LB_ADDSTRING, 0, "c");
+    }
+    auto open = std::make_unique<ListChange>(box.get(), QStringLiteral("Open"));
+    Send(*box, LB_DELETESTRING, 0);
+    box.reset();
+    open.reset();
+}
+
+QTEST_MAIN(tst_Journal)
+#include "tst_journal.moc"

@@ -1,0 +1,197 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "DemoWindow/Form1.h"
+#include "ModalScript.h"
+#include "Platform/ListJournal.h"
+#include "TestFiles.h"
+#include "TestLists.h"
+#include "TestWindows.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <functional>
+
+namespace {
+
+const QStringList kInitial{
+    "This is a normal listbox.",
+    "The listbox is a very useful control,",
+    "however it can be limited.",
+    "But with the help of a little API you can do much more with it",
+    "than it does by itself.",
+    "This Class Module will greately improve the",
+    "standard listbox's functionality.coded by Tolvex example",
+};
+
+std::unique_ptr<Form1> ActiveWindow() {
+    auto window = MakeWindow();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get())) {
+        qWarning("window not active");
+    }
+    return window;
+}
+
+} // namespace
+
+class tst_Undo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void eachCommandUndoesAndRedoes_data();
+    void eachCommandUndoesAndRedoes();
+    void commandsThatChangeNoItemAreNotUndone();
+    void keysAndActionTexts();
+    void undoIsRefusedDuringAYieldingRemoval();
+};
+
+void tst_Undo::eachCommandUndoesAndRedoes_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("Insert Item") << "Insert Item" << (QStringList{"new"} + kInitial);
+    QTest::newRow("Modify Item") << "Modify Item"
+                                 << (kInitial.mid(0, 2) + QStringList{"changed"} + kInitial.mid(3));
+    QTest::newRow("Remove Selected") << "Remove Selected" << (kInitial.mid(0, 2) + kInitial.mid(3));
+    // Which copy of each text stays is the removal's own business: the result
+    // is compared by its size, then as it was.
+    QTest::newRow("Remove All Dups") << "Remove All Dups" << QStringList{"<8 items>"};
+    QTest::newRow("Load List") << "Load List"
+                               << (kInitial +
+                                   QStringList{"This IS a normal listbox.", "first", "FIRST"});
+    QTest::newRow("Clear List") << "Clear List" << QStringList{};
+}
+
+// Each command is one step: undone, the list and the selection are as before
+// it; redone, as after it.
+void tst_Undo::eachCommandUndoesAndRedoes() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, after);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("more.txt"));
+    QVERIFY(WriteBytes(file, "This IS a normal listbox.\r\nfirst\r\nFIRST\r\n"));
+    auto window = MakeWindow();
+    if (command == QLatin1String("Remove All Dups")) {
+        // Duplicates to remove, made before the command.
+        window->LoadFiles({file});
+        window->List1->Journal()->Stack()->clear();
+    }
+    window->cLB().ListIndex(2);
+    const QStringList before = ItemsOf(*window->List1);
+    ModalScript script;
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : window->findChildren<QPushButton*>()) {
+        if (candidate->text() == command) {
+            button = candidate;
+        }
+    }
+    QVERIFY(button != nullptr);
+    if (command == QLatin1String("Insert Item")) {
+        script.Type(QStringLiteral("new")).Type(QStringLiteral("0"));
+    } else if (command == QLatin1String("Modify Item")) {
+        script.Type(QStringLiteral("changed"));
+    } else if (command == QLatin1String("Load List")) {
+        script.Choose(file);
+    }
+    button->click();
+    QVERIFY(script.Done());
+    if (after == QStringList{"<8 items>"}) {
+        after = ItemsOf(*window->List1);
+        QCOMPARE(after.size(), 8);
+    }
+    QCOMPARE(ItemsOf(*window->List1), after);
+    QUndoStack* history = window->List1->Journal()->Stack();
+    QCOMPARE(history->count(), 1);
+    QCOMPARE(window->actUndo->text(), QStringLiteral("Undo ") + command);
+    QVERIFY(window->List1->Journal()->Undo());
+    QCOMPARE(ItemsOf(*window->List1), before);
+    QCOMPARE(window->cLB().ListIndex(), 2);
+    QTRY_COMPARE(window->lblCount->text(), QStringLiteral("Count: %1").arg(before.size()));
+    QCOMPARE(window->actRedo->text(), QStringLiteral("Redo ") + command);
+    QVERIFY(window->List1->Journal()->Redo());
+    QCOMPARE(ItemsOf(*window->List1), after);
+    QTRY_COMPARE(window->lblCount->text(), QStringLiteral("Count: %1").arg(after.size()));
+}
+
+void tst_Undo::commandsThatChangeNoItemAreNotUndone() {
+    QTemporaryDir dir;
+    auto window = MakeWindow();
+    ModalScript script;
+    script.Type(QStringLiteral("3"))
+        .Type(QStringLiteral("1"))
+        .Press(QStringLiteral("OK"))
+        .Choose(dir.filePath(QStringLiteral("saved.txt")));
+    window->Command1->click();
+    window->Command2->click();
+    window->Command7->click();
+    QVERIFY(script.Done());
+    QCOMPARE(window->cLB().ListIndex(), 3);
+    QCOMPARE(window->List1->Journal()->Stack()->count(), 0);
+    QVERIFY(!window->actUndo->isEnabled());
+}
+
+void tst_Undo::keysAndActionTexts() {
+    auto window = ActiveWindow();
+    window->Command9->click();
+    window->cLB().AddItem(QStringLiteral("one"));
+    QTest::qWait(1);
+    QCOMPARE(window->List1->Journal()->Stack()->count(), 2);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ItemsOf(*window->List1), QStringList{});
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ItemsOf(*window->List1), kInitial);
+    QCOMPARE(window->actRedo->text(), QStringLiteral("Redo Clear List"));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ItemsOf(*window->List1), QStringList{});
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(ItemsOf(*window->List1), QStringList{"one"});
+    // No caption changed.
+    QCOMPARE(window->Command9->text(), QStringLiteral("Clear List"));
+}
+
+void tst_Undo::undoIsRefusedDuringAYieldingRemoval() {
+    auto window = ActiveWindow();
+    window->Command9->click();
+    QStringList items;
+    for (int i = 0; i < 3000; ++i) {
+        items << QStringLiteral("item %1").arg(i % 1000);
+    }
+    for (const QString& item : items) {
+        window->cLB().AddItem(item);
+    }
+    QTest::qWait(1);
+    const int before = window->List1->Journal()->Stack()->count();
+    bool enabledDuring = true;
+    bool undoneDuring = true;
+    int inserted = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, [&] {
+        probe.stop();
+        enabledDuring = window->actUndo->isEnabled();
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        undoneDuring = window->List1->Journal()->Undo();
+        // A change made by another handler meanwhile joins the removal.
+        window->cLB().AddItem(QStringLiteral("during"));
+        ++inserted;
+    });
+    probe.start();
+    window->Command4->click();
+    QCOMPARE(inserted, 1);
+    QVERIFY(!enabledDuring);
+    QVERIFY(!undoneDuring);
+    QCOMPARE(ItemsOf(*window->List1).size(), 1001);
+    QCOMPARE(window->List1->Journal()->Stack()->count(), before + 1);
+    QVERIFY(window->actUndo->isEnabled());
+    QVERIFY(window->List1->Journal()->Undo());
+    QCOMPARE(ItemsOf(*window->List1), items);
+}
+
+QTEST_MAIN(tst_Undo)
+#include "tst_undo.moc"
