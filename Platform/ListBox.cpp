@@ -170,6 +170,10 @@ void ListBox::SetJournal(bool On) {
     }
 }
 
+bool ListBox::CheckInvariants(std::string* Why) const {
+    return m_items->CheckInvariants(Why);
+}
+
 void ListBox::JournalApplied() {
     ItemsChanged();
     const int32_t selected = m_items->Selection();
@@ -223,7 +227,9 @@ void ListBox::AnnounceSelection() {
             QAccessible::updateAccessibility(&focus);
         }
     }
-    QAccessibleEvent value(this, QAccessible::ValueChanged);
+    const QString text =
+        row >= 0 ? Screen::Screenful(FromCodePage(m_items->Text(row)), font()) : QString();
+    QAccessibleValueChangeEvent value(this, text);
     QAccessible::updateAccessibility(&value);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class ListItems;
 class ListJournal;
@@ -67,6 +68,10 @@ public:
 
     // The journal, or nullptr while it is off.
     ListJournal* Journal() const { return m_journal.get(); }
+
+    // Checks the item store's internal invariants, in O(n), for tests; says
+    // what is wrong in Why.
+    bool CheckInvariants(std::string* Why = nullptr) const;
 
     // A number that grows with every change of the items or the selection, so
     // that a display can tell that nothing changed without reading the list.

@@ -450,13 +450,12 @@ void ListItems::SplitInner(Inner* inner) {
     InsertChild(inner->parent, inner->slot + 1, right, moved);
 }
 
-ListItems::Leaf* ListItems::SplitLeaf(Leaf* leaf) {
+ListItems::Leaf* ListItems::SplitLeaf(Leaf* leaf, int keep) {
     if (leaf->parent != nullptr && leaf->parent->count == kFanout) {
         SplitInner(leaf->parent);
     }
     Leaf* right = new Leaf{};
     right->isLeaf = true;
-    const int keep = leaf->count / 2;
     for (int j = keep; j < leaf->count; ++j) {
         Item* item = leaf->items[j];
         right->items[j - keep] = item;
@@ -513,6 +512,7 @@ void ListItems::RemoveNode(NodeBase* node) {
         RemoveNode(parent);
         return;
     }
+    MergeIfUnderfull(parent);
     // A root with one child gives way to that child.
     while (m_root != nullptr && !m_root->isLeaf && m_root->count == 1) {
         Inner* root = static_cast<Inner*>(m_root);
@@ -521,6 +521,48 @@ void ListItems::RemoveNode(NodeBase* node) {
         m_root->slot = 0;
         delete root;
     }
+}
+
+// Merges a node that fell below a quarter full with a neighbour of the same
+// parent when both fit in half a node, so that depth and memory follow the
+// count as items go; the half-node bound keeps a merge from being split again
+// by the next few inserts.
+void ListItems::MergeIfUnderfull(NodeBase* node) {
+    Inner* parent = node->parent;
+    if (parent == nullptr || node->count >= kFanout / 4 || parent->count < 2) {
+        return;
+    }
+    const int at = node->slot > 0 ? node->slot - 1 : node->slot;
+    NodeBase* left = parent->children[at];
+    NodeBase* right = parent->children[at + 1];
+    if (left->count + right->count > kFanout / 2) {
+        return;
+    }
+    if (left->isLeaf) {
+        auto* into = static_cast<Leaf*>(left);
+        auto* from = static_cast<Leaf*>(right);
+        for (int j = 0; j < from->count; ++j) {
+            into->items[into->count + j] = from->items[j];
+            into->heads[into->count + j] = from->heads[j];
+            from->items[j]->leaf = into;
+        }
+    } else {
+        auto* into = static_cast<Inner*>(left);
+        auto* from = static_cast<Inner*>(right);
+        for (int j = 0; j < from->count; ++j) {
+            const int k = into->count + j;
+            into->children[k] = from->children[j];
+            into->sizes[k] = from->sizes[j];
+            into->children[k]->parent = into;
+            into->children[k]->slot = static_cast<uint16_t>(k);
+        }
+    }
+    left->count += right->count;
+    right->count = 0;
+    parent->sizes[at] += parent->sizes[at + 1];
+    parent->sizes[at + 1] = 0;
+    m_cachedLeaf = nullptr;
+    RemoveNode(right);
 }
 
 size_t ListItems::FindSlot(uint32_t hash, std::string_view folded) const {
@@ -624,8 +666,11 @@ void ListItems::Link(int32_t position, Item* item) {
         offset = leaf->count;
     }
     if (leaf->count == kFanout) {
-        Leaf* right = SplitLeaf(leaf);
-        if (offset > leaf->count) {
+        // An append starts a new leaf, so that a loaded list has full leaves;
+        // an insert elsewhere splits the leaf in half.
+        const bool append = position == m_count;
+        Leaf* right = SplitLeaf(leaf, append ? kFanout : kFanout / 2);
+        if (offset > leaf->count || (append && offset == leaf->count)) {
             offset -= leaf->count;
             leaf = right;
         }
@@ -700,6 +745,8 @@ ListItems::Taken ListItems::Take(int32_t index) {
     m_textBytes -= item->len;
     if (leaf->count == 0) {
         RemoveNode(leaf);
+    } else {
+        MergeIfUnderfull(leaf);
     }
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
@@ -941,4 +988,127 @@ void ListItems::Visit(int32_t first, int32_t count,
             slot = 0;
         }
     }
+}
+
+bool ListItems::CheckInvariants(std::string* why) const {
+    auto fail = [&](const std::string& what) {
+        if (why != nullptr) {
+            *why = what;
+        }
+        return false;
+    };
+    // The counted tree: every size is the items under its child, every child
+    // knows its parent and place, and the leaves, in order, are the chain.
+    std::vector<const Leaf*> leaves;
+    int32_t counted = 0;
+    uint64_t bytes = 0;
+    std::function<int32_t(const NodeBase*, int)> walk = [&](const NodeBase* node,
+                                                            int depth) -> int32_t {
+        if (node->count <= 0 || node->count > kFanout) {
+            return -1;
+        }
+        if (node->isLeaf) {
+            const auto* leaf = static_cast<const Leaf*>(node);
+            for (int j = 0; j < leaf->count; ++j) {
+                const Item* item = leaf->items[j];
+                if (item->leaf != leaf || leaf->heads[j] != HeadOf(TextOf(item))) {
+                    return -1;
+                }
+                bytes += item->len;
+            }
+            leaves.push_back(leaf);
+            return leaf->count;
+        }
+        const auto* inner = static_cast<const Inner*>(node);
+        int32_t total = 0;
+        for (int j = 0; j < inner->count; ++j) {
+            const NodeBase* child = inner->children[j];
+            if (child->parent != inner || child->slot != j) {
+                return -1;
+            }
+            const int32_t under = walk(child, depth + 1);
+            if (under < 0 || under != inner->sizes[j]) {
+                return -1;
+            }
+            total += under;
+        }
+        return total;
+    };
+    if (m_root != nullptr) {
+        if (m_root->parent != nullptr) {
+            return fail("the root has a parent");
+        }
+        counted = walk(m_root, 0);
+        if (counted < 0) {
+            return fail("a size, a parent or a slot is wrong");
+        }
+        if (!m_root->isLeaf && m_root->count < 2) {
+            return fail("an inner root with one child");
+        }
+    }
+    if (counted != m_count || bytes != m_textBytes) {
+        return fail("the count or the text bytes are wrong");
+    }
+    const Leaf* expected = leaves.empty() ? nullptr : leaves.front();
+    if (expected != nullptr && expected->prev != nullptr) {
+        return fail("the first leaf has a predecessor");
+    }
+    for (size_t k = 0; k < leaves.size(); ++k) {
+        const Leaf* next = k + 1 < leaves.size() ? leaves[k + 1] : nullptr;
+        if (leaves[k]->next != next || (next != nullptr && next->prev != leaves[k])) {
+            return fail("the leaf chain is not the leaves in order");
+        }
+    }
+    if (m_last != (leaves.empty() ? nullptr : leaves.back())) {
+        return fail("the last leaf is wrong");
+    }
+    // The text index: each group's items share one folded text and its hash,
+    // in list order in a treap by priority, each reachable from its home.
+    size_t groups = 0;
+    int64_t grouped = 0;
+    const size_t mask = m_slots.size() - 1;
+    std::string folded;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot& entry = m_slots[i];
+        if (entry.root == nullptr) {
+            continue;
+        }
+        ++groups;
+        for (size_t k = entry.hash & mask; k != i; k = (k + 1) & mask) {
+            if (m_slots[k].root == nullptr) {
+                return fail("a group lies beyond an empty slot from its home");
+            }
+        }
+        const std::string key = Fold(TextOf(entry.root));
+        int32_t previous = -1;
+        std::function<bool(const Item*, uint32_t)> order = [&](const Item* t, uint32_t prio) {
+            if (t == nullptr) {
+                return true;
+            }
+            if (t->prio > prio || t->hash != entry.hash) {
+                return false;
+            }
+            if (!order(t->gl, t->prio)) {
+                return false;
+            }
+            const int32_t rank = Rank(t);
+            FoldInto(TextOf(t), folded);
+            if (rank <= previous || folded != key) {
+                return false;
+            }
+            previous = rank;
+            ++grouped;
+            return order(t->gr, t->prio);
+        };
+        if (!order(entry.root, UINT32_MAX)) {
+            return fail("a group is out of order or mixes texts");
+        }
+    }
+    if (groups != m_groups || grouped != m_count) {
+        return fail("the groups do not hold every item once");
+    }
+    if (m_selected < -1 || m_selected >= m_count || m_caret < -1 || m_caret >= m_count) {
+        return fail("the selection or the caret is outside the list");
+    }
+    return true;
 }

@@ -110,6 +110,12 @@ public:
     void Visit(int32_t first, int32_t count,
                const std::function<bool(int32_t, std::string_view)>& visit) const;
 
+    // Checks every internal invariant of the store: the counted tree's sizes,
+    // parent and slot links and leaf chain, each group's order, shape and
+    // text, each index slot's place, the count and the selection. Costs O(n);
+    // for tests. On failure, says what is wrong in why.
+    bool CheckInvariants(std::string* why = nullptr) const;
+
     // Case-folded form of a UTF-8 text (Unicode simple case folding of each
     // valid sequence; a byte that starts none stays as it is), the key by
     // which texts are compared.
@@ -140,7 +146,8 @@ private:
     Item* NewItem(std::string_view text, uint32_t hash);
     void Link(int32_t position, Item* item);
     Leaf* FindLeaf(int32_t position, int32_t& offset) const;
-    Leaf* SplitLeaf(Leaf* leaf);
+    Leaf* SplitLeaf(Leaf* leaf, int keep);
+    void MergeIfUnderfull(NodeBase* node);
     void SplitInner(Inner* inner);
     void InsertChild(Inner* parent, int at, NodeBase* child, int32_t size);
     void AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32_t rightSize);

@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SendMessageA(h, LB_ITEMFROMPOINT, 0, static_cast<LPARAM>(i * 4099));
             break;
         }
+        Check(box.CheckInvariants(), "invariants");
         Check(SendMessageA(h, LB_GETCOUNT, 0, 0) == model.Count(), "count");
         Check(SendMessageA(h, LB_GETCURSEL, 0, 0) == model.selected, "selection");
         for (std::intptr_t k = 0; k < model.Count(); ++k) {

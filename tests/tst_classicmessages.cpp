@@ -182,6 +182,8 @@ void tst_ClassicMessages::differential() {
         for (std::intptr_t k = 0; k < model.Count(); ++k) {
             QCOMPARE(Send(*box, LB_GETITEMDATA, k), model.data[static_cast<size_t>(k)]);
         }
+        std::string why;
+        QVERIFY2(box->CheckInvariants(&why), why.c_str());
     }
     QCOMPARE(ItemsOf(*box).size(), qsizetype(model.Count()));
 }

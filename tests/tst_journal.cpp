@@ -173,6 +173,8 @@ void tst_Journal::differential() {
         const State now = StateOf(*box);
         QCOMPARE(now.items, before.back().items);
         QCOMPARE(now.selected, before.back().selected);
+        std::string why;
+        QVERIFY2(box->CheckInvariants(&why), why.c_str());
         before.pop_back();
     }
     QVERIFY(!box->Journal()->Undo());

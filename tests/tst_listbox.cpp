@@ -159,6 +159,8 @@ void tst_ListBox::differential() {
             for (std::intptr_t k = 0; k < model.Count(); ++k) {
                 QCOMPARE(Text(*box, k), model.items[static_cast<size_t>(k)]);
             }
+            std::string why;
+            QVERIFY2(box->CheckInvariants(&why), why.c_str());
         }
     }
     if (growThenShrink) {
