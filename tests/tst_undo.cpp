@@ -3,12 +3,14 @@
 
 #include "DemoWindow/Form1.h"
 #include "ModalScript.h"
+#include "Platform/ListChange.h"
 #include "Platform/ListJournal.h"
 #include "TestFiles.h"
 #include "TestLists.h"
 #include "TestWindows.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +52,8 @@ private slots:
     void commandsThatChangeNoItemAreNotUndone();
     void keysAndActionTexts();
     void undoIsRefusedDuringAYieldingRemoval();
+    void everyPathUndoneAndRedone_data();
+    void everyPathUndoneAndRedone();
 };
 
 void tst_Undo::eachCommandUndoesAndRedoes_data() {
@@ -191,6 +195,113 @@ void tst_Undo::undoIsRefusedDuringAYieldingRemoval() {
     QVERIFY(window->actUndo->isEnabled());
     QVERIFY(window->List1->Journal()->Undo());
     QCOMPARE(ItemsOf(*window->List1), items);
+}
+
+void tst_Undo::everyPathUndoneAndRedone_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("commands");
+    QTest::newRow("small") << 1u << 0 << 40;
+    QTest::newRow("small, another seed") << 2u << 20 << 40;
+    QTest::newRow("100,000 items") << 3u << 100000 << 12;
+}
+
+// Random commands through every path that changes the list (the component's
+// operations, a load, both duplicate removals, a clear, files from the desktop),
+// undone to the start and redone to the end.
+void tst_Undo::everyPathUndoneAndRedone() {
+    QFETCH(quint32, seed);
+    QFETCH(int, initial);
+    QFETCH(int, commands);
+    QRandomGenerator random(seed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lines.txt"));
+    QVERIFY(WriteBytes(file, "alpha\r\nBeta\r\nalpha\r\nGAMMA\r\n"));
+    auto window = MakeWindow();
+    clsLB& lb = window->cLB();
+    {
+        // The starting list is no command.
+        window->List1->SetJournal(false);
+        lb.Clear();
+        for (int i = 0; i < initial; ++i) {
+            lb.AddItem(QStringLiteral("line %1").arg(i % 5000));
+        }
+        window->List1->SetJournal(true);
+    }
+    window->List1->Journal()->SetLimits(commands + 1, int64_t{1} << 40);
+    QUndoStack* history = window->List1->Journal()->Stack();
+    struct Before {
+        QStringList items;
+        int selected;
+    };
+    std::vector<Before> before;
+    const QStringList words{"alpha", "ALPHA", "beta", "delta"};
+    for (int c = 0; c < commands; ++c) {
+        const Before start{ItemsOf(*window->List1), lb.ListIndex()};
+        const int pushed = history->index();
+        {
+            ListChange change(window->List1, QStringLiteral("Command %1").arg(c));
+            const int count = lb.ListCount();
+            const int at = count == 0 ? 0 : static_cast<int>(random.bounded(quint32(count)));
+            switch (random.bounded(9)) {
+            case 0:
+                lb.AddItem(words[random.bounded(4)], random.bounded(2) ? -1 : at,
+                           random.bounded(2) == 0);
+                break;
+            case 1:
+                if (count > 0) {
+                    lb.ModifyItem(at, words[random.bounded(4)]);
+                }
+                break;
+            case 2:
+                if (count > 0) {
+                    lb.RemoveItem(at);
+                }
+                break;
+            case 3: {
+                QString path = file;
+                lb.LoadListFromFile(path, random.bounded(2) == 0);
+                break;
+            }
+            case 4:
+                lb.RemoveDuplicateEntries(true);
+                break;
+            case 5:
+                lb.RemoveDuplicateEntries(false);
+                break;
+            case 6:
+                if (random.bounded(3) == 0) {
+                    lb.Clear();
+                }
+                break;
+            case 7:
+                window->LoadFiles({file, file});
+                break;
+            default:
+                lb.ListIndex(at);
+                lb.AddItem(words[random.bounded(4)], 0);
+                break;
+            }
+        }
+        if (history->index() > pushed) {
+            QCOMPARE(history->index(), pushed + 1);
+            before.push_back(start);
+        }
+    }
+    const QStringList end = ItemsOf(*window->List1);
+    QVERIFY2(before.size() >= size_t(commands) / 3, "most commands changed the list");
+    while (!before.empty()) {
+        QVERIFY(window->List1->Journal()->Undo());
+        QCOMPARE(ItemsOf(*window->List1), before.back().items);
+        QCOMPARE(lb.ListIndex(), before.back().selected);
+        before.pop_back();
+    }
+    QVERIFY(!window->List1->Journal()->Undo());
+    while (window->List1->Journal()->Redo()) {
+    }
+    QCOMPARE(ItemsOf(*window->List1), end);
+    std::string why;
+    QVERIFY2(window->List1->CheckInvariants(&why), why.c_str());
 }
 
 QTEST_MAIN(tst_Undo)
