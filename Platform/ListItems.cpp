@@ -4,6 +4,7 @@
 #include "Platform/ListItems.h"
 
 #include <QChar>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <bit>
@@ -261,14 +262,19 @@ int32_t ListItems::Rank(const Item* item) {
 }
 
 ListItems::Item* ListItems::At(int32_t index) const {
+    const Place place = Locate(index);
+    return place.leaf != nullptr ? place.leaf->items[place.slot] : nullptr;
+}
+
+ListItems::Place ListItems::Locate(int32_t index) const {
     if (!IsValid(index)) {
-        return nullptr;
+        return {};
     }
     // Reading an item again, or the next one, as a save or a scan does, costs
-    // no descent.
+    // no descent: the last place read is kept.
     if (m_cachedLeaf != nullptr) {
         if (index == m_cachedIndex) {
-            return m_cachedLeaf->items[m_cachedSlot];
+            return {m_cachedLeaf, m_cachedSlot};
         }
         if (index == m_cachedIndex + 1) {
             if (++m_cachedSlot == m_cachedLeaf->count) {
@@ -276,14 +282,18 @@ ListItems::Item* ListItems::At(int32_t index) const {
                 m_cachedSlot = 0;
             }
             m_cachedIndex = index;
-            return m_cachedLeaf->items[m_cachedSlot];
+            return {m_cachedLeaf, m_cachedSlot};
         }
     }
+    const Place place = Descend(index);
+    m_cachedLeaf = place.leaf;
+    m_cachedSlot = place.slot;
     m_cachedIndex = index;
-    return Descend(index);
+    return place;
 }
 
-ListItems::Item* ListItems::Descend(int32_t index) const {
+ListItems::Place ListItems::Descend(int32_t index) const {
+    Q_ASSERT(IsValid(index));
     NodeBase* node = m_root;
     while (!node->isLeaf) {
         const Inner* inner = static_cast<const Inner*>(node);
@@ -294,9 +304,7 @@ ListItems::Item* ListItems::Descend(int32_t index) const {
         }
         node = inner->children[j];
     }
-    m_cachedLeaf = static_cast<Leaf*>(node);
-    m_cachedSlot = index;
-    return m_cachedLeaf->items[index];
+    return {static_cast<Leaf*>(node), static_cast<int>(index)};
 }
 
 ListItems::Leaf* ListItems::FindLeaf(int32_t position, int32_t& offset) const {
@@ -406,6 +414,7 @@ void ListItems::AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32
 
 // Adds child, holding size items, to parent at position at; parent has room.
 void ListItems::InsertChild(Inner* parent, int at, NodeBase* child, int32_t size) {
+    Q_ASSERT(parent->count < kFanout && at >= 0 && at <= parent->count);
     for (int j = parent->count; j > at; --j) {
         parent->children[j] = parent->children[j - 1];
         parent->sizes[j] = parent->sizes[j - 1];
@@ -451,6 +460,7 @@ void ListItems::SplitInner(Inner* inner) {
 }
 
 ListItems::Leaf* ListItems::SplitLeaf(Leaf* leaf, int keep) {
+    Q_ASSERT(leaf->count == kFanout && keep > 0 && keep <= kFanout);
     if (leaf->parent != nullptr && leaf->parent->count == kFanout) {
         SplitInner(leaf->parent);
     }
@@ -649,6 +659,7 @@ bool ListItems::Put(int32_t position, Taken& item) {
 
 // Links item, whose folded text is in m_fold, in at position.
 void ListItems::Link(int32_t position, Item* item) {
+    Q_ASSERT(position >= 0 && position <= m_count && item != nullptr && item->leaf == nullptr);
     m_cachedLeaf = nullptr;
     const std::string_view text = TextOf(item);
     const uint32_t hash = item->hash;
@@ -716,13 +727,13 @@ bool ListItems::Remove(int32_t index) {
 }
 
 ListItems::Taken ListItems::Take(int32_t index) {
-    Item* item = At(index);
-    if (item == nullptr) {
+    const Place place = Locate(index);
+    if (place.leaf == nullptr) {
         return Taken();
     }
-    // At() left the item's place in the cache.
-    Leaf* leaf = m_cachedLeaf;
-    const int at = m_cachedSlot;
+    Leaf* leaf = place.leaf;
+    const int at = place.slot;
+    Item* item = leaf->items[at];
     m_cachedLeaf = nullptr;
     FoldInto(TextOf(item), m_fold);
     const size_t slot = FindSlot(item->hash, m_fold);

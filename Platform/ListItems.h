@@ -141,8 +141,14 @@ private:
     static int32_t Shifted(int32_t mark, int32_t removed);
     static uint32_t HashOf(std::string_view folded);
 
+    // Where an item lies: its leaf and its slot there (no leaf for none).
+    struct Place {
+        Leaf* leaf = nullptr;
+        int slot = 0;
+    };
     Item* At(int32_t index) const;
-    Item* Descend(int32_t index) const;
+    Place Locate(int32_t index) const;
+    Place Descend(int32_t index) const;
     Item* NewItem(std::string_view text, uint32_t hash);
     void Link(int32_t position, Item* item);
     Leaf* FindLeaf(int32_t position, int32_t& offset) const;
