@@ -373,11 +373,20 @@ void clsLB::HorizontalScroll(bool m_New_HScroll) {
         Send(LB_SETHORIZONTALEXTENT, 0, 0);
         return;
     }
+    // The first of the longest items, in characters as List() gives them. A
+    // text of L bytes holds at most L of them, so only an item with more bytes
+    // than the longest so far has characters that must be counted.
     const int32_t n = ListCount();
     int32_t longest = 0;
     qsizetype longestLength = List(0).length();
+    std::string bytes;
     for (int32_t i = 1; i < n; ++i) {
-        const qsizetype length = List(i).length();
+        if (Send(LB_GETTEXTLEN, IndexParam(i), 0) <= longestLength) {
+            continue;
+        }
+        bytes.clear();
+        AppendItemBytes(i, bytes);
+        const qsizetype length = FromCodePage(bytes).length();
         if (length > longestLength) {
             longest = i;
             longestLength = length;

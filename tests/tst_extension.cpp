@@ -404,6 +404,14 @@ void tst_Extension::horizontalScroll_data() {
     QTest::newRow("most characters, not widest") << QStringList{"WWWWW", "iiiiii"} << "iiiiii";
     QTest::newRow("first of equal length") << QStringList{"iii", "WWW"} << "iii";
     QTest::newRow("longest in the middle") << QStringList{"ab", "abcdef", "abc"} << "abcdef";
+    // Characters count, not bytes: only items with more bytes are counted.
+    QTest::newRow("more bytes, fewer characters")
+        << QStringList{"abcde", "\u00e4\u00e4\u00e4\u00e4"} << "abcde";
+    QTest::newRow("as many characters in more bytes")
+        << QStringList{"abcde", "\u00e4\u00e4\u00e4\u00e4\u00e4"} << "abcde";
+    QTest::newRow("more UTF-16 units than the first")
+        << QStringList{"abc", QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80")}
+        << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
 }
 
 void tst_Extension::horizontalScroll() {
