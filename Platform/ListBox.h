@@ -37,7 +37,8 @@ public:
     // never reused by another control of the process.
     HWND hWnd() const { return m_hWnd; }
 
-    // Removes all items and the selection.
+    // Removes all items and the selection (in O(1) with the journal on: the
+    // items move into the journal, where an undo finds them).
     void Clear();
 
     // Sets the control's tooltip, which QWidget::toolTip() reads back. It is
