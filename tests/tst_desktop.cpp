@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "DemoWindow/Form1.h"
+#include "DemoWindow/ProgramIdentity.h"
 #include "ModalScript.h"
 #include "TestFiles.h"
 #include "TestLists.h"
@@ -9,7 +10,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMimeData>
 #include <QSettings>
 #include <QStandardPaths>
@@ -77,6 +80,7 @@ private slots:
     void otherDropsAreRefused();
     void shortcutsRunTheCommands();
     void dialogOpensInTheLastFolder();
+    void programIconIsBuiltIn();
 };
 
 void tst_Desktop::initTestCase() {
@@ -216,6 +220,14 @@ void tst_Desktop::dialogOpensInTheLastFolder() {
         QVERIFY(script.Done());
     }
     QCOMPARE(opened, QDir(dir.path()).absolutePath());
+}
+
+void tst_Desktop::programIconIsBuiltIn() {
+    QCOMPARE(ProgramIdentity::Id(), QStringLiteral("com.tolvex.ListExtensionDemo"));
+    const QIcon icon = ProgramIdentity::Icon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(!icon.pixmap(QSize(48, 48)).isNull());
+    QVERIFY(QFile::exists(QStringLiteral(":/icons/com.tolvex.ListExtensionDemo.svg")));
 }
 
 QTEST_MAIN(tst_Desktop)
