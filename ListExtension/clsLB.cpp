@@ -6,6 +6,7 @@
 #include "ListExtension/ListFileReader.h"
 #include "Platform/CodePage.h"
 #include "Platform/FileSystem.h"
+#include "Platform/ListChange.h"
 #include "Platform/NumberConversion.h"
 #include "Platform/Screen.h"
 #include "Platform/Yield.h"
@@ -161,6 +162,7 @@ bool clsLB::AppendLine(const std::string& bytes) {
 
 bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
     m_ErrorString.clear();
+    ListChange change(m_LBox.data(), QStringLiteral("Load List From File"));
     ListFileReader reader(FilePath);
     if (!reader.Open()) {
         m_ErrorString = reader.ErrorString();
@@ -300,6 +302,9 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
     // The component itself may end during a yield (its window deleted from a
     // handler); then nothing of it may be touched again.
     const std::shared_ptr<const bool> alive = m_Lifetime.alive;
+    // One undoable change, yields and all, when the list keeps a journal; a
+    // change another handler makes during a yield joins it.
+    ListChange change(m_LBox.data(), QStringLiteral("Remove Duplicate Entries"));
     int32_t i = 0;
     while (i < count) {
         const std::string s = ReadItemBytes(i);

@@ -52,6 +52,7 @@ private slots:
     void commandsThatChangeNoItemAreNotUndone();
     void keysAndActionTexts();
     void undoIsRefusedDuringAYieldingRemoval();
+    void yieldingRemovalFromCodeIsOneCommand();
     void everyPathUndoneAndRedone_data();
     void everyPathUndoneAndRedone();
 };
@@ -195,6 +196,26 @@ void tst_Undo::undoIsRefusedDuringAYieldingRemoval() {
     QVERIFY(window->actUndo->isEnabled());
     QVERIFY(window->List1->Journal()->Undo());
     QCOMPARE(ItemsOf(*window->List1), items);
+}
+
+// Regression: a removal called from code, outside any window command, ended
+// its command at each yield, leaving one command per removed item.
+void tst_Undo::yieldingRemovalFromCodeIsOneCommand() {
+    auto window = MakeWindow();
+    clsLB& lb = window->cLB();
+    for (int i = 0; i < 300; ++i) {
+        lb.AddItem(QStringLiteral("item %1").arg(i % 100));
+    }
+    QTest::qWait(1);
+    const QStringList before = ItemsOf(*window->List1);
+    QUndoStack* history = window->List1->Journal()->Stack();
+    const int commands = history->count();
+    lb.RemoveDuplicateEntries(false);
+    QTest::qWait(1);
+    QCOMPARE(history->count(), commands + 1);
+    QCOMPARE(history->undoText(), QStringLiteral("Remove Duplicate Entries"));
+    QVERIFY(window->List1->Journal()->Undo());
+    QCOMPARE(ItemsOf(*window->List1), before);
 }
 
 void tst_Undo::everyPathUndoneAndRedone_data() {
