@@ -9,6 +9,7 @@
 //   list-extension-bench --big-file PATH          (load and save of one file, used by the table)
 //   list-extension-bench --messages               (the message table alone)
 //   list-extension-bench --journal                (the undo journal's table alone)
+//   list-extension-bench --huge-only              (the huge item and the 2 GB file alone)
 //
 // Prints a Markdown table. Data is generated with a fixed seed: lines of 20 to
 // 60 characters, about half of them repeating an earlier line in another
@@ -634,6 +635,12 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 3 && args[1] == QLatin1String("--big-file")) {
         return MeasureBigFile(args[2]);
+    }
+    if (args.contains(QStringLiteral("--huge-only"))) {
+        QTemporaryDir scratch;
+        HugeItemRow();
+        BigFileRow(scratch.path());
+        return 0;
     }
     if (args.contains(QStringLiteral("--journal"))) {
         PrintJournalTable(1000000);
