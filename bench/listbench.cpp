@@ -10,6 +10,8 @@
 //   list-extension-bench --messages               (the message table alone)
 //   list-extension-bench --journal                (the undo journal's table alone)
 //   list-extension-bench --huge-only              (the huge item and the 2 GB file alone)
+//   list-extension-bench --limits                 (ours beside the machine's limit and the
+//                                                  Qt expert's way, at 1,000,000 items)
 //
 // Prints a Markdown table. Data is generated with a fixed seed: lines of 20 to
 // 60 characters, about half of them repeating an earlier line in another
@@ -30,6 +32,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSet>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -48,6 +52,10 @@
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -598,6 +606,261 @@ void PrintJournalTable(size_t n) {
                 undoRemoval / removal, redoRemoval);
 }
 
+// What the machine can do, for the limits table: the file read with read(2)
+// and split with memchr, no allocation per line.
+struct SplitFile {
+    std::string bytes;
+    std::vector<std::pair<uint32_t, uint32_t>> lines; // offset, length
+};
+
+SplitFile ReadAndSplit(const QString& path) {
+    SplitFile file;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    struct stat info {};
+    ::fstat(fd, &info);
+    file.bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < file.bytes.size()) {
+        const ssize_t got = ::read(fd, file.bytes.data() + done, file.bytes.size() - done);
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    file.lines.reserve(file.bytes.size() / 32);
+    const char* base = file.bytes.data();
+    const char* at = base;
+    const char* end = base + done;
+    while (at < end) {
+        const auto* cr =
+            static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)));
+        const char* stop = cr != nullptr ? cr : end;
+        file.lines.emplace_back(static_cast<uint32_t>(at - base), static_cast<uint32_t>(stop - at));
+        at = stop + 2;
+    }
+    return file;
+}
+
+// The first line of each case-folded (ASCII) text, in a flat open-addressing
+// table of line numbers over the file's own bytes.
+size_t FirstOfEachText(const SplitFile& file) {
+    size_t size = 16;
+    while (size < file.lines.size() * 2) {
+        size *= 2;
+    }
+    std::vector<int32_t> table(size, -1);
+    const char* base = file.bytes.data();
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    size_t kept = 0;
+    for (size_t k = 0; k < file.lines.size(); ++k) {
+        const auto [offset, length] = file.lines[k];
+        uint64_t hash = 1469598103934665603ULL;
+        for (uint32_t j = 0; j < length; ++j) {
+            hash = (hash ^ static_cast<unsigned char>(lower(base[offset + j]))) * 1099511628211ULL;
+        }
+        size_t slot = hash & (size - 1);
+        while (true) {
+            const int32_t other = table[slot];
+            if (other < 0) {
+                table[slot] = static_cast<int32_t>(k);
+                ++kept;
+                break;
+            }
+            const auto [otherOffset, otherLength] = file.lines[static_cast<size_t>(other)];
+            bool same = otherLength == length;
+            for (uint32_t j = 0; same && j < length; ++j) {
+                same = lower(base[offset + j]) == lower(base[otherOffset + j]);
+            }
+            if (same) {
+                break;
+            }
+            slot = (slot + 1) & (size - 1);
+        }
+    }
+    return kept;
+}
+
+// A replace save as the machine does it: write a temporary file, fsync it,
+// rename it over the target.
+void WriteSyncRename(const QString& path, const std::string& bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.constData(), target.constData());
+}
+
+// The Qt expert's way: a QStringList in a QStringListModel, with a QSet of
+// folded texts for the duplicate checks.
+void ExpertLoad(QStringListModel& model, const QString& path, bool allowDups) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    QStringList items;
+    QSet<QString> seen;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = bytes.indexOf("\r\n", at);
+        if (end < 0) {
+            end = bytes.size();
+        }
+        const QString line = QString::fromUtf8(bytes.constData() + at, end - at);
+        at = end + 2;
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        if (!allowDups) {
+            const QString folded = line.toCaseFolded();
+            if (seen.contains(folded)) {
+                continue;
+            }
+            seen.insert(folded);
+        }
+        items << line;
+    }
+    model.setStringList(items);
+}
+
+void ExpertRemoveDuplicates(QStringListModel& model) {
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& item : model.stringList()) {
+        const QString folded = item.toCaseFolded();
+        if (item.isEmpty() || !seen.contains(folded)) {
+            seen.insert(folded);
+            kept << item;
+        }
+    }
+    model.setStringList(kept);
+}
+
+// Ours beside the machine's limit and the Qt expert's way at n items, each
+// time the median of three runs.
+void PrintLimitsTable(size_t n) {
+    QTemporaryDir dir;
+    const std::vector<std::string> lines = Generate(n, 42);
+    const std::string bytes = Bytes(lines);
+    const QString input = dir.filePath(QStringLiteral("in.txt"));
+    const QString output = dir.filePath(QStringLiteral("out.txt"));
+    WriteFile(input, bytes);
+    auto median = [](const std::function<double()>& run) {
+        std::vector<double> times{run(), run(), run()};
+        std::sort(times.begin(), times.end());
+        return times[1];
+    };
+    std::printf("\n| workload at %zu items | ours | Qt expert | the limit | ours/limit |\n"
+                "|---|---:|---:|---:|---:|\n",
+                n);
+    auto row = [](const char* name, double ours, double expert, double limit, const char* unit) {
+        std::printf("| %s (%s) | %.1f | %s | %.1f | %.2f |\n", name, unit, ours,
+                    expert < 0 ? "—" : QByteArray::number(expert, 'f', 1).constData(), limit,
+                    ours / limit);
+    };
+    for (const bool allowDups : {true, false}) {
+        const double ours = median([&] {
+            OurList list;
+            QString path = input;
+            return Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
+        });
+        const double expert = median([&] {
+            QStringListModel model;
+            return Millis([&] { ExpertLoad(model, input, allowDups); });
+        });
+        const double limit = median([&] {
+            return Millis([&] {
+                const SplitFile file = ReadAndSplit(input);
+                if (!allowDups) {
+                    FirstOfEachText(file);
+                }
+            });
+        });
+        row(allowDups ? "load, duplicates allowed" : "load, no duplicates", ours, expert, limit,
+            "ms");
+    }
+    {
+        const double ours = median([&] {
+            OurList list;
+            QString path = input;
+            list.lb.LoadListFromFile(path, true);
+            return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
+        });
+        const double expert = median([&] {
+            QStringListModel model;
+            ExpertLoad(model, input, true);
+            return Millis([&] { ExpertRemoveDuplicates(model); });
+        });
+        const double limit = median([&] {
+            const SplitFile file = ReadAndSplit(input);
+            return Millis([&] { FirstOfEachText(file); });
+        });
+        row("remove duplicates, FastLag true", ours, expert, limit, "ms");
+    }
+    {
+        OurList list;
+        QString path = input;
+        list.lb.LoadListFromFile(path, true);
+        const double ours = median([&] { return Millis([&] { list.lb.SaveListToFile(output); }); });
+        const double limit =
+            median([&] { return Millis([&] { WriteSyncRename(output, bytes); }); });
+        row("save", ours, -1, limit, "ms");
+    }
+    {
+        constexpr int kReads = 200000;
+        std::mt19937 random(9);
+        OurList list;
+        QString path = input;
+        list.lb.LoadListFromFile(path, true);
+        const HWND h = list.box->hWnd();
+        const size_t count = static_cast<size_t>(list.lb.ListCount());
+        std::string buffer(128, '\0');
+        const double ours = median([&] {
+            return Millis([&] {
+                       for (int i = 0; i < kReads; ++i) {
+                           SendMessageA(h, LB_GETTEXT, random() % count,
+                                        reinterpret_cast<LPARAM>(buffer.data()));
+                       }
+                   }) *
+                   1e6 / kReads;
+        });
+        QStringListModel model;
+        ExpertLoad(model, input, true);
+        qsizetype sum = 0;
+        const double expert = median([&] {
+            return Millis([&] {
+                       for (int i = 0; i < kReads; ++i) {
+                           sum += model.data(model.index(static_cast<int>(random() % count)))
+                                      .toString()
+                                      .size();
+                       }
+                   }) *
+                   1e6 / kReads;
+        });
+        const double limit = median([&] {
+            return Millis([&] {
+                       for (int i = 0; i < kReads; ++i) {
+                           const std::string& line = lines[random() % lines.size()];
+                           std::memcpy(buffer.data(), line.data(), line.size() + 1);
+                       }
+                   }) *
+                   1e6 / kReads;
+        });
+        row("random LB_GETTEXT", ours, expert, limit, "ns");
+        if (sum < 0) {
+            std::printf("%lld\n", static_cast<long long>(sum));
+        }
+    }
+}
+
 // The cost of each message at 10,000 and at 1,000,000 items, as a table.
 void PrintMessageTable(size_t maxItems) {
     std::printf(
@@ -640,6 +903,10 @@ int main(int argc, char** argv) {
         QTemporaryDir scratch;
         HugeItemRow();
         BigFileRow(scratch.path());
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--limits"))) {
+        PrintLimitsTable(1000000);
         return 0;
     }
     if (args.contains(QStringLiteral("--journal"))) {
