@@ -18,7 +18,8 @@ QAccessibleInterface* Factory(const QString& key, QObject* object) {
 
 } // namespace
 
-FormAccessible::FormAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Window) {}
+FormAccessible::FormAccessible(QWidget* widget)
+    : QAccessibleWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client) {}
 
 void FormAccessible::InstallFactory() {
     static bool installed = false;

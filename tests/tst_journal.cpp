@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
+#include <QUndoView>
 
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ private slots:
     void oldestCommandsAreDropped();
     void cleanStateSurvivesDropping();
     void deletingTheListWithAHistory();
+    void undoViewMovesThroughTheHistory();
 };
 
 void tst_Journal::offByDefault() {
@@ -358,6 +360,25 @@ void tst_Journal::deletingTheListWithAHistory() {
     Send(*box, LB_DELETESTRING, 0);
     box.reset();
     open.reset();
+}
+
+// The history works with Qt's own undo view: choosing an entry undoes or
+// redoes down or up to it.
+void tst_Journal::undoViewMovesThroughTheHistory() {
+    auto box = JournaledList({"a"});
+    for (const char* text : {"b", "c", "d"}) {
+        ListChange change(box.get(), QStringLiteral("Add %1").arg(QLatin1String(text)));
+        SendText(*box, LB_ADDSTRING, 0, text);
+    }
+    QUndoView view(box->Journal()->Stack());
+    QCOMPARE(view.model()->rowCount(), 4);
+    QCOMPARE(view.model()->index(2, 0).data().toString(), QStringLiteral("Add c"));
+    view.setCurrentIndex(view.model()->index(1, 0));
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b"}));
+    view.setCurrentIndex(view.model()->index(3, 0));
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b", "c", "d"}));
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QCOMPARE(ItemsOf(*box), QStringList{"a"});
 }
 
 QTEST_MAIN(tst_Journal)
