@@ -3,6 +3,10 @@
 
 #pragma once
 
+#include "Platform/CountedTree.h"
+#include "Platform/StoredItem.h"
+#include "Platform/TextIndex.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-// The items of a list control: UTF-8 texts in list order, with the selection.
-// Every operation costs O(log n) expected on a list of n items: the items lie
-// in the leaves of a counted B+-tree (each inner node knows how many items each
-// child holds), and an index from case-folded text to the items that hold it
-// keeps each group of equal texts in a treap ordered by position.
+// The items of a list control: UTF-8 texts in list order, with the selection
+// and the caret. It is made of two parts: the counted tree (CountedTree), which
+// keeps the order, and the text index (TextIndex), which finds the items of a
+// case-folded text; every operation costs O(log n) expected on a list of n
+// items, a prefix search O(n) (see each part for its invariants and costs).
 class ListItems {
 public:
     ListItems();
@@ -25,7 +29,7 @@ public:
     // The longest text an item can hold, in bytes.
     static constexpr size_t kMaxText = UINT32_MAX;
 
-    struct Item;
+    using Item = StoredItem;
     struct FreeItem {
         void operator()(Item* item) const;
     };
@@ -34,7 +38,7 @@ public:
     using Taken = std::unique_ptr<Item, FreeItem>;
 
     // The number of items.
-    int32_t Count() const { return m_count; }
+    int32_t Count() const { return m_tree.Count(); }
 
     // Inserts text as the item at position (0 to Count()); later items move
     // down. Another position inserts nothing and answers false.
@@ -123,67 +127,16 @@ public:
     static void FoldInto(std::string_view text, std::string& out);
 
 private:
-    struct NodeBase;
-    struct Leaf;
-    struct Inner;
-
-    static std::string_view TextOf(const Item* item);
-    static int SlotOf(const Item* item);
-    static int32_t Rank(const Item* item);
-    static void GroupSplit(Item* t, int32_t rank, Item*& left, Item*& right);
-    static Item* GroupMerge(Item* left, Item* right);
-    static Item* GroupInsert(Item* t, Item* item, int32_t rank);
-    static Item* GroupErase(Item* t, Item* item, int32_t rank);
-    static Item* GroupAppend(Item* t, Item* item);
-    static bool EqualsFolded(const Item* item, std::string_view folded);
-    static bool StartsWithKey(std::string_view text, std::u32string_view key);
-    int32_t ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const;
-    static int32_t Shifted(int32_t mark, int32_t removed);
-    static uint32_t HashOf(std::string_view folded);
-
-    // Where an item lies: its leaf and its slot there (no leaf for none).
-    struct Place {
-        Leaf* leaf = nullptr;
-        int slot = 0;
-    };
-    Item* At(int32_t index) const;
-    Place Locate(int32_t index) const;
-    Place Descend(int32_t index) const;
     Item* NewItem(std::string_view text, uint32_t hash);
     void Link(int32_t position, Item* item);
-    Leaf* FindLeaf(int32_t position, int32_t& offset) const;
-    Leaf* SplitLeaf(Leaf* leaf, int keep);
-    void MergeIfUnderfull(NodeBase* node);
-    void SplitInner(Inner* inner);
-    void InsertChild(Inner* parent, int at, NodeBase* child, int32_t size);
-    void AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32_t rightSize);
-    void RemoveNode(NodeBase* node);
-    size_t FindSlot(uint32_t hash, std::string_view folded) const;
-    void EraseSlot(size_t slot);
-    void Grow();
-    void FreeAll();
     void ReleaseFold() const;
-    static void FreeNode(NodeBase* node);
+    static int32_t Shifted(int32_t mark, int32_t removed);
 
-    NodeBase* m_root = nullptr;
-    Leaf* m_last = nullptr;
-    int32_t m_count = 0;
+    CountedTree m_tree;
+    TextIndex m_index;
     uint64_t m_textBytes = 0;
     int32_t m_selected = -1;
     int32_t m_caret = -1;
-    // The index: open addressing by the folded text's hash, each entry the
-    // root of a group's treap, with the hash kept beside it so that a probe
-    // reads no item it does not match.
-    struct Slot {
-        Item* root = nullptr;
-        uint32_t hash = 0;
-    };
-    std::vector<Slot> m_slots;
-    size_t m_groups = 0;
     uint32_t m_seed = 0x9E3779B9u;
     mutable std::string m_fold;
-    // Where the item last read lies, until the list changes.
-    mutable Leaf* m_cachedLeaf = nullptr;
-    mutable int m_cachedSlot = 0;
-    mutable int32_t m_cachedIndex = -1;
 };

@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The case folding by which the list compares texts: Unicode simple case
+// folding of each valid UTF-8 sequence, and each byte that starts none as
+// itself, so that texts of different invalid bytes never compare equal.
+// ASCII texts, the common case, are folded eight bytes at a time.
+namespace CaseFolding {
+
+// Whether text holds only ASCII bytes.
+bool IsAscii(std::string_view text);
+
+// c with an ASCII capital lowered.
+inline char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Replaces out with the folded form of text.
+void FoldInto(std::string_view text, std::string& out);
+
+// The folded form of text.
+std::string Fold(std::string_view text);
+
+// The 32-bit hash of a folded text.
+uint32_t HashOf(std::string_view folded);
+
+// Whether text folds to folded; an ASCII text is compared without folding
+// it into a buffer.
+bool EqualsFolded(std::string_view text, std::string_view folded);
+
+// A prefix as the folded characters it matches, each byte that starts no
+// valid sequence as a unit of its own (0x110000 plus the byte).
+std::u32string KeyOf(std::string_view prefix);
+
+// Whether text starts with the characters of key, reading text only as far
+// as key goes.
+bool StartsWithKey(std::string_view text, std::u32string_view key);
+
+// The first four bytes of a text, ASCII capitals lowered and other bytes as
+// they are, the first in the lowest bits; a shorter text is padded with zero
+// bytes, which no text holds.
+uint32_t HeadOf(std::string_view text);
+
+} // namespace CaseFolding

@@ -1,0 +1,248 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/TextIndex.h"
+
+#include "Platform/CaseFolding.h"
+#include "Platform/CountedTree.h"
+
+#include <functional>
+
+TextIndex::TextIndex() : m_slots(16) {}
+
+void TextIndex::GroupSplit(StoredItem* t, int32_t rank, StoredItem*& left, StoredItem*& right) {
+    if (t == nullptr) {
+        left = right = nullptr;
+        return;
+    }
+    if (CountedTree::Rank(t) < rank) {
+        GroupSplit(t->gr, rank, t->gr, right);
+        left = t;
+    } else {
+        GroupSplit(t->gl, rank, left, t->gl);
+        right = t;
+    }
+}
+
+StoredItem* TextIndex::GroupMerge(StoredItem* left, StoredItem* right) {
+    if (left == nullptr) {
+        return right;
+    }
+    if (right == nullptr) {
+        return left;
+    }
+    if (left->prio > right->prio) {
+        left->gr = GroupMerge(left->gr, right);
+        return left;
+    }
+    right->gl = GroupMerge(left, right->gl);
+    return right;
+}
+
+StoredItem* TextIndex::GroupInsert(StoredItem* t, StoredItem* item, int32_t rank) {
+    if (t == nullptr) {
+        return item;
+    }
+    if (item->prio > t->prio) {
+        GroupSplit(t, rank, item->gl, item->gr);
+        return item;
+    }
+    if (rank < CountedTree::Rank(t)) {
+        t->gl = GroupInsert(t->gl, item, rank);
+    } else {
+        t->gr = GroupInsert(t->gr, item, rank);
+    }
+    return t;
+}
+
+StoredItem* TextIndex::GroupErase(StoredItem* t, StoredItem* item, int32_t rank) {
+    if (t == item) {
+        return GroupMerge(t->gl, t->gr);
+    }
+    if (rank < CountedTree::Rank(t)) {
+        t->gl = GroupErase(t->gl, item, rank);
+    } else {
+        t->gr = GroupErase(t->gr, item, rank);
+    }
+    return t;
+}
+
+StoredItem* TextIndex::GroupAppend(StoredItem* t, StoredItem* item) {
+    if (t == nullptr) {
+        return item;
+    }
+    if (item->prio > t->prio) {
+        item->gl = t;
+        return item;
+    }
+    t->gr = GroupAppend(t->gr, item);
+    return t;
+}
+
+size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].root != nullptr) {
+        if (m_slots[i].hash == hash && CaseFolding::EqualsFolded(m_slots[i].root->Text(), folded)) {
+            return i;
+        }
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void TextIndex::EraseSlot(size_t slot) {
+    const size_t mask = m_slots.size() - 1;
+    m_slots[slot] = Slot{};
+    --m_groups;
+    size_t hole = slot;
+    size_t j = slot;
+    while (true) {
+        j = (j + 1) & mask;
+        if (m_slots[j].root == nullptr) {
+            return;
+        }
+        const size_t home = m_slots[j].hash & mask;
+        // The entry at j may move into the hole when its home does not lie
+        // cyclically in (hole, j].
+        const bool stays = (hole <= j) ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!stays) {
+            m_slots[hole] = m_slots[j];
+            m_slots[j] = Slot{};
+            hole = j;
+        }
+    }
+}
+
+void TextIndex::Grow() {
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& entry : old) {
+        if (entry.root != nullptr) {
+            size_t i = entry.hash & mask;
+            while (m_slots[i].root != nullptr) {
+                i = (i + 1) & mask;
+            }
+            m_slots[i] = entry;
+        }
+    }
+}
+
+void TextIndex::Add(StoredItem* item, std::string_view folded, int32_t rank, bool last) {
+    item->gl = item->gr = nullptr;
+    const size_t slot = FindSlot(item->hash, folded);
+    Slot& entry = m_slots[slot];
+    if (entry.root == nullptr) {
+        entry = Slot{item, item->hash};
+        if (++m_groups * 2 > m_slots.size()) {
+            Grow();
+        }
+    } else if (last) {
+        // The last item follows every other of its group.
+        entry.root = GroupAppend(entry.root, item);
+    } else {
+        entry.root = GroupInsert(entry.root, item, rank);
+    }
+}
+
+void TextIndex::Remove(StoredItem* item, std::string_view folded, int32_t rank) {
+    const size_t slot = FindSlot(item->hash, folded);
+    StoredItem* group = GroupErase(m_slots[slot].root, item, rank);
+    if (group == nullptr) {
+        EraseSlot(slot);
+    } else {
+        m_slots[slot].root = group;
+    }
+}
+
+int32_t TextIndex::Find(std::string_view folded, int32_t start) const {
+    const StoredItem* t = m_slots[FindSlot(CaseFolding::HashOf(folded), folded)].root;
+    const StoredItem* root = t;
+    if (t == nullptr) {
+        return -1;
+    }
+    int32_t after = -1;
+    while (t != nullptr) {
+        const int32_t rank = CountedTree::Rank(t);
+        if (rank > start) {
+            after = rank;
+            t = t->gl;
+        } else {
+            t = t->gr;
+        }
+    }
+    if (after >= 0) {
+        return after;
+    }
+    t = root;
+    while (t->gl != nullptr) {
+        t = t->gl;
+    }
+    return CountedTree::Rank(t);
+}
+
+void TextIndex::Clear() {
+    m_slots.assign(16, Slot{});
+    m_groups = 0;
+}
+
+bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
+    auto fail = [&](const std::string& what) {
+        if (why != nullptr) {
+            *why = what;
+        }
+        return false;
+    };
+    size_t groups = 0;
+    int64_t grouped = 0;
+    const size_t mask = m_slots.size() - 1;
+    std::string folded;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot& entry = m_slots[i];
+        if (entry.root == nullptr) {
+            continue;
+        }
+        ++groups;
+        for (size_t k = entry.hash & mask; k != i; k = (k + 1) & mask) {
+            if (m_slots[k].root == nullptr) {
+                return fail("a group lies beyond an empty slot from its home");
+            }
+        }
+        const std::string key = CaseFolding::Fold(entry.root->Text());
+        if (CaseFolding::HashOf(key) != entry.hash) {
+            return fail("a slot's hash is not its text's");
+        }
+        int32_t previous = -1;
+        std::function<bool(const StoredItem*, uint32_t)> order = [&](const StoredItem* t,
+                                                                     uint32_t prio) {
+            if (t == nullptr) {
+                return true;
+            }
+            if (t->prio > prio || t->hash != entry.hash || t->leaf == nullptr) {
+                return false;
+            }
+            if (!order(t->gl, t->prio)) {
+                return false;
+            }
+            const int32_t rank = CountedTree::Rank(t);
+            CaseFolding::FoldInto(t->Text(), folded);
+            if (rank <= previous || folded != key) {
+                return false;
+            }
+            previous = rank;
+            ++grouped;
+            return order(t->gr, t->prio);
+        };
+        if (!order(entry.root, UINT32_MAX)) {
+            return fail("a group is out of order or mixes texts");
+        }
+    }
+    if (groups != m_groups || grouped != count) {
+        return fail("the groups do not hold every item once");
+    }
+    if (m_groups * 2 > m_slots.size()) {
+        return fail("the table is more than half full");
+    }
+    return true;
+}

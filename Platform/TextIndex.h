@@ -1,0 +1,67 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "Platform/StoredItem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Which items hold a text, after case folding: open addressing by the folded
+// text's hash, each slot the root of its group's treap (the items of one
+// folded text, ordered by list position, heap-ordered by their random
+// priority), with the hash kept beside it so that a probe reads no item it
+// does not match. Positions are read from the counted tree (CountedTree::Rank).
+//
+// Invariants (CheckInvariants): each group's items share one folded text and
+// its hash; in-order they are in list order, each priority no higher than
+// its parent's; each slot lies after its home with no empty slot between; the
+// groups hold every item once; the table is at most half full.
+//
+// Costs: Add, Remove and Find O(log g) expected rank readings for a group of
+// g items, each O(log n); the table doubles as groups come.
+class TextIndex {
+public:
+    TextIndex();
+
+    // Adds item, at list position rank, to the group of its folded text;
+    // last says that it follows every item of that group.
+    void Add(StoredItem* item, std::string_view folded, int32_t rank, bool last);
+
+    // Removes item, at list position rank, from its group.
+    void Remove(StoredItem* item, std::string_view folded, int32_t rank);
+
+    // The position of the first item of the group of folded after start
+    // (-1 for the first of all), else the first of the group; -1 when no item
+    // holds the text.
+    int32_t Find(std::string_view folded, int32_t start) const;
+
+    // Forgets every group (the items are not the index's to free).
+    void Clear();
+
+    // Checks the invariants above for a list of count items; on failure says
+    // what is wrong in why.
+    bool CheckInvariants(int32_t count, std::string* why) const;
+
+private:
+    struct Slot {
+        StoredItem* root = nullptr;
+        uint32_t hash = 0;
+    };
+
+    static void GroupSplit(StoredItem* t, int32_t rank, StoredItem*& left, StoredItem*& right);
+    static StoredItem* GroupMerge(StoredItem* left, StoredItem* right);
+    static StoredItem* GroupInsert(StoredItem* t, StoredItem* item, int32_t rank);
+    static StoredItem* GroupErase(StoredItem* t, StoredItem* item, int32_t rank);
+    static StoredItem* GroupAppend(StoredItem* t, StoredItem* item);
+    size_t FindSlot(uint32_t hash, std::string_view folded) const;
+    void EraseSlot(size_t slot);
+    void Grow();
+
+    std::vector<Slot> m_slots;
+    size_t m_groups = 0;
+};
