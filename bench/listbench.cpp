@@ -4,7 +4,7 @@
 // Benchmark of the list extension beside the ordinary Qt way (a QListWidget)
 // and beside a plain hash-set reference of what the machine can do.
 //
-//   list-extension-bench [--max N] [--peer-limit SECONDS] [--no-huge]
+//   list-extension-bench [--max N] [--peer-limit SECONDS] [--no-huge] [--plot SVG]
 //   list-extension-bench --memory ours|peer N     (one measurement, used by the table)
 //   list-extension-bench --big-file PATH          (load and save of one file, used by the table)
 //   list-extension-bench --messages               (the message table alone)
@@ -113,59 +113,155 @@ void WriteFile(const QString& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadFile(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// What the machine can do: the file read with read(2) and split with
+// memchr, no allocation per line.
+struct SplitFile {
+    std::string bytes;
+    std::vector<std::pair<uint32_t, uint32_t>> lines; // offset, length
+};
+
+SplitFile ReadAndSplit(const QString& path) {
+    SplitFile file;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    struct stat info {};
+    ::fstat(fd, &info);
+    file.bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < file.bytes.size()) {
+        const ssize_t got = ::read(fd, file.bytes.data() + done, file.bytes.size() - done);
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    file.lines.reserve(file.bytes.size() / 32);
+    const char* base = file.bytes.data();
+    const char* at = base;
+    const char* end = base + done;
+    while (at < end) {
+        const auto* cr =
+            static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)));
+        const char* stop = cr != nullptr ? cr : end;
+        file.lines.emplace_back(static_cast<uint32_t>(at - base), static_cast<uint32_t>(stop - at));
+        at = stop + 2;
+    }
+    return file;
 }
 
-// What the machine can do: read the file, split it into lines, and keep the
-// first line of each case-folded text with a hash set.
-double ReferenceDedup(const QString& path, size_t* kept) {
-    return Millis([&] {
-        const std::string bytes = ReadFile(path);
-        std::unordered_set<std::string> seen;
-        std::vector<std::string_view> first;
-        std::string folded;
-        size_t pos = 0;
-        while (pos < bytes.size()) {
-            size_t end = bytes.find('\r', pos);
-            if (end == std::string::npos) {
-                end = bytes.size();
-            }
-            const std::string_view line(bytes.data() + pos, end - pos);
-            folded.assign(line);
-            for (char& c : folded) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-            if (seen.insert(folded).second) {
-                first.push_back(line);
-            }
-            pos = end + 2;
+// The first line of each case-folded (ASCII) text, in a flat open-addressing
+// table of line numbers over the file's own bytes.
+size_t FirstOfEachText(const SplitFile& file) {
+    size_t size = 16;
+    while (size < file.lines.size() * 2) {
+        size *= 2;
+    }
+    std::vector<int32_t> table(size, -1);
+    const char* base = file.bytes.data();
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    size_t kept = 0;
+    for (size_t k = 0; k < file.lines.size(); ++k) {
+        const auto [offset, length] = file.lines[k];
+        uint64_t hash = 1469598103934665603ULL;
+        for (uint32_t j = 0; j < length; ++j) {
+            hash = (hash ^ static_cast<unsigned char>(lower(base[offset + j]))) * 1099511628211ULL;
         }
-        *kept = first.size();
-    });
+        size_t slot = hash & (size - 1);
+        while (true) {
+            const int32_t other = table[slot];
+            if (other < 0) {
+                table[slot] = static_cast<int32_t>(k);
+                ++kept;
+                break;
+            }
+            const auto [otherOffset, otherLength] = file.lines[static_cast<size_t>(other)];
+            bool same = otherLength == length;
+            for (uint32_t j = 0; same && j < length; ++j) {
+                same = lower(base[offset + j]) == lower(base[otherOffset + j]);
+            }
+            if (same) {
+                break;
+            }
+            slot = (slot + 1) & (size - 1);
+        }
+    }
+    return kept;
+}
+
+// A replace save as the machine does it: write a temporary file, fsync it,
+// rename it over the target.
+void WriteSyncRename(const QString& path, const std::string& bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.constData(), target.constData());
+}
+
+// The Qt expert's way: a QStringList in a QStringListModel, with a QSet of
+// folded texts for the duplicate checks.
+void ExpertLoad(QStringListModel& model, const QString& path, bool allowDups) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    QStringList items;
+    QSet<QString> seen;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = bytes.indexOf("\r\n", at);
+        if (end < 0) {
+            end = bytes.size();
+        }
+        const QString line = QString::fromUtf8(bytes.constData() + at, end - at);
+        at = end + 2;
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        if (!allowDups) {
+            const QString folded = line.toCaseFolded();
+            if (seen.contains(folded)) {
+                continue;
+            }
+            seen.insert(folded);
+        }
+        items << line;
+    }
+    model.setStringList(items);
+}
+
+void ExpertRemoveDuplicates(QStringListModel& model) {
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& item : model.stringList()) {
+        const QString folded = item.toCaseFolded();
+        if (item.isEmpty() || !seen.contains(folded)) {
+            seen.insert(folded);
+            kept << item;
+        }
+    }
+    model.setStringList(kept);
+}
+
+// The limit of each workload, which the tables show beside ours.
+double ReferenceDedup(const QString& path, size_t* kept) {
+    return Millis([&] { *kept = FirstOfEachText(ReadAndSplit(path)); });
 }
 
 double ReferenceRead(const QString& path, size_t* lines) {
-    return Millis([&] {
-        const std::string bytes = ReadFile(path);
-        std::vector<std::string_view> all;
-        size_t pos = 0;
-        while (pos < bytes.size()) {
-            const size_t end = bytes.find('\r', pos);
-            all.emplace_back(bytes.data() + pos, end - pos);
-            pos = end + 2;
-        }
-        *lines = all.size();
-    });
+    return Millis([&] { *lines = ReadAndSplit(path).lines.size(); });
 }
 
 double ReferenceWrite(const QString& path, const std::string& bytes) {
-    return Millis([&] {
-        std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    });
+    return Millis([&] { WriteSyncRename(path, bytes); });
 }
 
 struct Row {
@@ -175,11 +271,12 @@ struct Row {
     double peer;
     double reference;
     bool peerEstimated = false;
+    double expert = std::numeric_limits<double>::quiet_NaN();
 };
 
 void PrintTable(const std::vector<Row>& rows) {
-    std::printf("| workload | items | ours (ms) | QListWidget (ms) | peer/ours | reference (ms) | "
-                "ours/reference |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| workload | items | ours (ms) | QListWidget (ms) | Qt expert (ms) | limit (ms) | "
+                "ours/limit |\n|---|---:|---:|---:|---:|---:|---:|\n");
     auto cell = [](double v, const char* fmt) {
         static char buffer[64];
         if (std::isnan(v)) {
@@ -191,7 +288,7 @@ void PrintTable(const std::vector<Row>& rows) {
     for (const Row& r : rows) {
         std::printf("| %s | %zu | %s", r.workload.c_str(), r.items, cell(r.ours, "%.2f"));
         std::printf(" | %s%s", r.peerEstimated ? "~" : "", cell(r.peer, "%.2f"));
-        std::printf(" | %s", cell(r.peer / r.ours, "%.1f"));
+        std::printf(" | %s", cell(r.expert, "%.2f"));
         std::printf(" | %s", cell(r.reference, "%.2f"));
         std::printf(" | %s |\n", cell(r.ours / r.reference, "%.2f"));
     }
@@ -223,6 +320,100 @@ void PeerLoad(QListWidget& list, const QString& path, bool allowDups) {
             continue;
         }
         list.addItem(line);
+    }
+}
+
+// A log-log plot of time against items for each workload: ours beside the
+// peers and the limit, as an SVG of small panels.
+void WritePlot(const std::vector<Row>& rows, const QString& path) {
+    std::vector<std::string> workloads;
+    for (const Row& r : rows) {
+        if (r.workload.find("µs") == std::string::npos &&
+            std::find(workloads.begin(), workloads.end(), r.workload) == workloads.end()) {
+            workloads.push_back(r.workload);
+        }
+    }
+    struct Series {
+        const char* name;
+        const char* colour;
+        double Row::*value;
+    };
+    const Series series[] = {{"ours", "#1f5fbf", &Row::ours},
+                             {"QListWidget", "#c0392b", &Row::peer},
+                             {"Qt expert", "#27864a", &Row::expert},
+                             {"limit", "#777777", &Row::reference}};
+    constexpr int kWidth = 300, kHeight = 220, kColumns = 3, kLeft = 50, kTop = 30;
+    constexpr int kPlotW = 220, kPlotH = 140;
+    const int panels = static_cast<int>(workloads.size());
+    const int rowsOfPanels = (panels + kColumns - 1) / kColumns;
+    QString svg;
+    QTextStream out(&svg);
+    out << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kWidth * kColumns << "' height='"
+        << kHeight * rowsOfPanels + 40 << "' font-family='sans-serif' font-size='11'>\n"
+        << "<rect width='100%' height='100%' fill='white'/>\n";
+    for (int p = 0; p < panels; ++p) {
+        const int x0 = (p % kColumns) * kWidth + kLeft;
+        const int y0 = (p / kColumns) * kHeight + kTop;
+        double low = 1e300, high = 0;
+        for (const Row& r : rows) {
+            if (r.workload != workloads[p]) {
+                continue;
+            }
+            for (const Series& s : series) {
+                const double v = r.*s.value;
+                if (!std::isnan(v) && v > 0) {
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                }
+            }
+        }
+        const double yLow = std::floor(std::log10(low));
+        const double yHigh = std::max(yLow + 1, std::ceil(std::log10(high)));
+        auto px = [&](double items) { return x0 + (std::log10(items) - 4) / 2 * kPlotW; };
+        auto py = [&](double ms) {
+            return y0 + kPlotH - (std::log10(ms) - yLow) / (yHigh - yLow) * kPlotH;
+        };
+        out << "<text x='" << x0 << "' y='" << y0 - 10 << "' font-weight='bold'>"
+            << QString::fromStdString(workloads[p]).toHtmlEscaped() << "</text>\n";
+        out << "<rect x='" << x0 << "' y='" << y0 << "' width='" << kPlotW << "' height='" << kPlotH
+            << "' fill='none' stroke='#999'/>\n";
+        for (double e = yLow; e <= yHigh; ++e) {
+            out << "<text x='" << x0 - 4 << "' y='" << py(std::pow(10, e)) + 4
+                << "' text-anchor='end'>" << std::pow(10, e) << "</text>\n";
+        }
+        for (int e = 4; e <= 6; ++e) {
+            out << "<text x='" << px(std::pow(10, e)) << "' y='" << y0 + kPlotH + 14
+                << "' text-anchor='middle'>1e" << e << "</text>\n";
+        }
+        for (const Series& s : series) {
+            QString points;
+            for (const Row& r : rows) {
+                const double v = r.*s.value;
+                if (r.workload == workloads[p] && !std::isnan(v) && v > 0) {
+                    points += QStringLiteral("%1,%2 ")
+                                  .arg(px(static_cast<double>(r.items)), 0, 'f', 1)
+                                  .arg(py(v), 0, 'f', 1);
+                    out << "<circle cx='" << px(static_cast<double>(r.items)) << "' cy='" << py(v)
+                        << "' r='2.5' fill='" << s.colour << "'/>\n";
+                }
+            }
+            out << "<polyline points='" << points << "' fill='none' stroke='" << s.colour
+                << "'/>\n";
+        }
+    }
+    const int legendY = kHeight * rowsOfPanels + 20;
+    for (int k = 0; k < 4; ++k) {
+        out << "<rect x='" << kLeft + k * 150 << "' y='" << legendY - 9
+            << "' width='12' height='12' fill='" << series[k].colour << "'/><text x='"
+            << kLeft + k * 150 + 18 << "' y='" << legendY + 1 << "'>" << series[k].name
+            << (k == 3 ? " (FastLag true for the FastLag false row)" : "") << "</text>\n";
+    }
+    out << "<text x='" << kLeft << "' y='" << legendY + 16
+        << "'>time in ms against items, both axes logarithmic</text>\n</svg>\n";
+    out.flush();
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(svg.toUtf8());
     }
 }
 
@@ -606,144 +797,6 @@ void PrintJournalTable(size_t n) {
                 undoRemoval / removal, redoRemoval);
 }
 
-// What the machine can do, for the limits table: the file read with read(2)
-// and split with memchr, no allocation per line.
-struct SplitFile {
-    std::string bytes;
-    std::vector<std::pair<uint32_t, uint32_t>> lines; // offset, length
-};
-
-SplitFile ReadAndSplit(const QString& path) {
-    SplitFile file;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    struct stat info {};
-    ::fstat(fd, &info);
-    file.bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < file.bytes.size()) {
-        const ssize_t got = ::read(fd, file.bytes.data() + done, file.bytes.size() - done);
-        if (got <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    file.lines.reserve(file.bytes.size() / 32);
-    const char* base = file.bytes.data();
-    const char* at = base;
-    const char* end = base + done;
-    while (at < end) {
-        const auto* cr =
-            static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)));
-        const char* stop = cr != nullptr ? cr : end;
-        file.lines.emplace_back(static_cast<uint32_t>(at - base), static_cast<uint32_t>(stop - at));
-        at = stop + 2;
-    }
-    return file;
-}
-
-// The first line of each case-folded (ASCII) text, in a flat open-addressing
-// table of line numbers over the file's own bytes.
-size_t FirstOfEachText(const SplitFile& file) {
-    size_t size = 16;
-    while (size < file.lines.size() * 2) {
-        size *= 2;
-    }
-    std::vector<int32_t> table(size, -1);
-    const char* base = file.bytes.data();
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    size_t kept = 0;
-    for (size_t k = 0; k < file.lines.size(); ++k) {
-        const auto [offset, length] = file.lines[k];
-        uint64_t hash = 1469598103934665603ULL;
-        for (uint32_t j = 0; j < length; ++j) {
-            hash = (hash ^ static_cast<unsigned char>(lower(base[offset + j]))) * 1099511628211ULL;
-        }
-        size_t slot = hash & (size - 1);
-        while (true) {
-            const int32_t other = table[slot];
-            if (other < 0) {
-                table[slot] = static_cast<int32_t>(k);
-                ++kept;
-                break;
-            }
-            const auto [otherOffset, otherLength] = file.lines[static_cast<size_t>(other)];
-            bool same = otherLength == length;
-            for (uint32_t j = 0; same && j < length; ++j) {
-                same = lower(base[offset + j]) == lower(base[otherOffset + j]);
-            }
-            if (same) {
-                break;
-            }
-            slot = (slot + 1) & (size - 1);
-        }
-    }
-    return kept;
-}
-
-// A replace save as the machine does it: write a temporary file, fsync it,
-// rename it over the target.
-void WriteSyncRename(const QString& path, const std::string& bytes) {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = target + ".tmp";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(temporary.constData(), target.constData());
-}
-
-// The Qt expert's way: a QStringList in a QStringListModel, with a QSet of
-// folded texts for the duplicate checks.
-void ExpertLoad(QStringListModel& model, const QString& path, bool allowDups) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
-    QStringList items;
-    QSet<QString> seen;
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        qsizetype end = bytes.indexOf("\r\n", at);
-        if (end < 0) {
-            end = bytes.size();
-        }
-        const QString line = QString::fromUtf8(bytes.constData() + at, end - at);
-        at = end + 2;
-        if (line.trimmed().isEmpty()) {
-            continue;
-        }
-        if (!allowDups) {
-            const QString folded = line.toCaseFolded();
-            if (seen.contains(folded)) {
-                continue;
-            }
-            seen.insert(folded);
-        }
-        items << line;
-    }
-    model.setStringList(items);
-}
-
-void ExpertRemoveDuplicates(QStringListModel& model) {
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString& item : model.stringList()) {
-        const QString folded = item.toCaseFolded();
-        if (item.isEmpty() || !seen.contains(folded)) {
-            seen.insert(folded);
-            kept << item;
-        }
-    }
-    model.setStringList(kept);
-}
-
 // Ours beside the machine's limit and the Qt expert's way at n items, each
 // time the median of three runs.
 void PrintLimitsTable(size_t n) {
@@ -940,6 +993,12 @@ int main(int argc, char** argv) {
     // that would not finish within the limit (quadratic ones grow 100x).
     std::vector<double> peerPrev(8, 0);
 
+    // Ours and the limit are the median of three runs; the peers run once.
+    auto median = [](const std::function<double()>& run) {
+        std::vector<double> times{run(), run(), run()};
+        std::sort(times.begin(), times.end());
+        return times[1];
+    };
     for (size_t n : sizes) {
         const std::vector<std::string> lines = Generate(n, 42);
         const std::string bytes = Bytes(lines);
@@ -948,66 +1007,70 @@ int main(int argc, char** argv) {
         WriteFile(input, bytes);
         size_t kept = 0;
         size_t count = 0;
-        const double refDedup = ReferenceDedup(input, &kept);
-        const double refRead = ReferenceRead(input, &count);
-        const double refWrite = ReferenceWrite(output, bytes);
+        const double refDedup = median([&] { return ReferenceDedup(input, &kept); });
+        const double refRead = median([&] { return ReferenceRead(input, &count); });
+        const double refWrite = median([&] { return ReferenceWrite(output, bytes); });
         const bool peerLinear = n <= 100000;
         auto peerAllowed = [&](int w, double growth) {
             return n == 10000 || (peerLinear && peerPrev[w] * growth < peerLimitMs);
         };
 
         // 1. Loading.
-        double ours = 0;
-        double peer = kNotRun;
-        {
-            OurList list;
-            QString path = input;
-            ours = Millis([&] { list.lb.LoadListFromFile(path, true); });
-            if (peerAllowed(0, 10)) {
+        for (const bool allowDups : {true, false}) {
+            const int workload = allowDups ? 0 : 1;
+            int32_t ourCount = 0;
+            const double ours = median([&] {
+                OurList list;
+                QString path = input;
+                const double time = Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
+                ourCount = list.lb.ListCount();
+                return time;
+            });
+            double peer = kNotRun;
+            if (peerAllowed(workload, allowDups ? 10 : 100)) {
                 QListWidget widget;
-                peer = peerPrev[0] = Millis([&] { PeerLoad(widget, input, true); });
+                peer = peerPrev[workload] = Millis([&] { PeerLoad(widget, input, allowDups); });
             }
-            rows.push_back({"load, duplicates allowed", n, ours, peer, refRead});
-        }
-        {
-            OurList list;
-            QString path = input;
-            ours = Millis([&] { list.lb.LoadListFromFile(path, false); });
-            peer = kNotRun;
-            if (peerAllowed(1, 100)) {
-                QListWidget widget;
-                peer = peerPrev[1] = Millis([&] { PeerLoad(widget, input, false); });
+            QStringListModel model;
+            const double expert = Millis([&] { ExpertLoad(model, input, allowDups); });
+            if (!allowDups && static_cast<size_t>(ourCount) != kept) {
+                std::fprintf(stderr, "load without duplicates kept %d, the limit %zu\n", ourCount,
+                             kept);
             }
-            if (static_cast<size_t>(list.lb.ListCount()) != kept) {
-                std::fprintf(stderr, "load without duplicates kept %d, reference %zu\n",
-                             list.lb.ListCount(), kept);
-            }
-            rows.push_back({"load, no duplicates", n, ours, peer, refDedup});
+            rows.push_back({allowDups ? "load, duplicates allowed" : "load, no duplicates", n, ours,
+                            peer, allowDups ? refRead : refDedup});
+            rows.back().expert = expert;
         }
         // 2. Duplicate removal.
-        double fast = 0;
-        bool estimated = false;
         {
-            OurList list;
-            QString path = input;
-            list.lb.LoadListFromFile(path, true);
-            fast = Millis([&] { list.lb.RemoveDuplicateEntries(true); });
-            peer = kNotRun;
+            const double fast = median([&] {
+                OurList list;
+                QString path = input;
+                list.lb.LoadListFromFile(path, true);
+                return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
+            });
+            double peer = kNotRun;
+            bool estimated = false;
             if (peerAllowed(2, 100)) {
                 QListWidget widget;
                 PeerLoad(widget, input, true);
                 peer = peerPrev[2] = PeerRemoveDuplicates(widget, false, peerLimitMs, &estimated);
             }
+            QStringListModel model;
+            ExpertLoad(model, input, true);
+            const double expert = Millis([&] { ExpertRemoveDuplicates(model); });
             rows.push_back({"remove duplicates, FastLag true", n, fast, peer, refDedup, estimated});
-        }
-        {
-            Form1 window;
-            window.cLB().Clear();
-            QString path = input;
-            window.cLB().LoadListFromFile(path, true);
-            window.show();
-            QCoreApplication::processEvents();
-            ours = Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
+            rows.back().expert = expert;
+
+            const double ours = median([&] {
+                Form1 window;
+                window.cLB().Clear();
+                QString path = input;
+                window.cLB().LoadListFromFile(path, true);
+                window.show();
+                QCoreApplication::processEvents();
+                return Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
+            });
             peer = kNotRun;
             estimated = false;
             if (peerAllowed(3, 100)) {
@@ -1026,13 +1089,14 @@ int main(int argc, char** argv) {
             window.cLB().Clear();
             QString path = input;
             window.cLB().LoadListFromFile(path, true);
-            ours = Millis([&] { window.cLB().SaveListToFile(output); });
+            double ours =
+                median([&] { return Millis([&] { window.cLB().SaveListToFile(output); }); });
             QListWidget widget;
             const bool runPeer = peerAllowed(4, 10);
             if (runPeer) {
                 PeerLoad(widget, input, true);
             }
-            peer = kNotRun;
+            double peer = kNotRun;
             if (runPeer) {
                 peer = peerPrev[4] = Millis([&] {
                     QSaveFile file(output);
@@ -1045,9 +1109,22 @@ int main(int argc, char** argv) {
                     file.commit();
                 });
             }
+            QStringListModel model;
+            ExpertLoad(model, input, true);
+            double expert = Millis([&] {
+                QSaveFile file(output);
+                file.open(QIODevice::WriteOnly);
+                QTextStream out(&file);
+                for (const QString& item : model.stringList()) {
+                    out << item << "\r\n";
+                }
+                out.flush();
+                file.commit();
+            });
             rows.push_back({"save", n, ours, peer, refWrite});
+            rows.back().expert = expert;
 
-            ours = Millis([&] { window.cLB().HorizontalScroll(true); });
+            ours = median([&] { return Millis([&] { window.cLB().HorizontalScroll(true); }); });
             peer = kNotRun;
             if (runPeer) {
                 peer = Millis([&] {
@@ -1062,7 +1139,19 @@ int main(int argc, char** argv) {
                     (void)width;
                 });
             }
+            expert = Millis([&] {
+                const QStringList items = model.stringList();
+                qsizetype longest = 0;
+                for (qsizetype i = 1; i < items.size(); ++i) {
+                    if (items[i].size() > items[longest].size()) {
+                        longest = i;
+                    }
+                }
+                volatile int width = widget.fontMetrics().horizontalAdvance(items[longest] + ' ');
+                (void)width;
+            });
             rows.push_back({"HorizontalScroll(true)", n, ours, peer, kNotRun});
+            rows.back().expert = expert;
 
             window.cLB().ListIndex(static_cast<int32_t>(n - 1));
             constexpr int kTicks = 2000;
@@ -1092,6 +1181,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "done %zu items\n", n);
     }
     PrintTable(rows);
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--plot")) {
+            WritePlot(rows, args[i + 1]);
+        }
+    }
 
     PrintMessageTable(maxItems);
 
