@@ -306,8 +306,11 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
     // change another handler makes during a yield joins it.
     ListChange change(m_LBox.data(), QStringLiteral("Remove Duplicate Entries"));
     int32_t i = 0;
+    std::string s;
     while (i < count) {
-        const std::string s = ReadItemBytes(i);
+        // One buffer for every item's text: a step allocates nothing.
+        s.clear();
+        AppendItemBytes(i, s);
         if (s.empty()) {
             ++i;
         } else {

@@ -162,6 +162,16 @@ int32_t TextIndex::Find(std::string_view folded, int32_t start) const {
     if (t == nullptr) {
         return -1;
     }
+    // The group's first item answers most searches (from the start, or from
+    // an item before the group): one rank to read instead of one a level.
+    const StoredItem* first = root;
+    while (first->gl != nullptr) {
+        first = first->gl;
+    }
+    const int32_t firstRank = CountedTree::Rank(first);
+    if (firstRank > start) {
+        return firstRank;
+    }
     int32_t after = -1;
     while (t != nullptr) {
         const int32_t rank = CountedTree::Rank(t);
@@ -172,14 +182,7 @@ int32_t TextIndex::Find(std::string_view folded, int32_t start) const {
             t = t->gr;
         }
     }
-    if (after >= 0) {
-        return after;
-    }
-    t = root;
-    while (t->gl != nullptr) {
-        t = t->gl;
-    }
-    return CountedTree::Rank(t);
+    return after >= 0 ? after : firstRank;
 }
 
 void TextIndex::Clear() {
