@@ -87,7 +87,8 @@ CountedTree::Place CountedTree::Locate(int32_t index) const {
             return {m_cachedLeaf, m_cachedSlot};
         }
     }
-    const Place place = Descend(index);
+    // The last item, which appends and their checks read, costs no descent.
+    const Place place = index == m_count - 1 ? Place{m_last, m_last->count - 1} : Descend(index);
     m_cachedLeaf = place.leaf;
     m_cachedSlot = place.slot;
     m_cachedIndex = index;

@@ -61,9 +61,7 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
         return false;
     }
-    FoldInto(text, m_fold);
-    Link(position, NewItem(text, CaseFolding::HashOf(m_fold)));
-    ReleaseFold();
+    Link(position, NewItem(text, 0));
     return true;
 }
 
@@ -71,18 +69,21 @@ bool ListItems::Put(int32_t position, Taken& item) {
     if (!item || position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
-    FoldInto(item->Text(), m_fold);
     Link(position, item.release());
-    ReleaseFold();
     return true;
 }
 
-// Links item, whose folded text is in m_fold, in at position: into the order,
-// then into the group of its text.
+// Links item in at position: into the order, and into the group of its text
+// at once, or, for an append, when the index is next read (Flush).
 void ListItems::Link(int32_t position, Item* item) {
-    const bool last = position == Count();
-    m_tree.Insert(position, item);
-    m_index.Add(item, m_fold, position, last);
+    if (position == Count()) {
+        m_tree.Insert(position, item);
+    } else {
+        Flush();
+        m_tree.Insert(position, item);
+        Index(item, position, false);
+        ++m_indexed;
+    }
     m_textBytes += item->len;
     if (m_selected >= position) {
         ++m_selected;
@@ -92,19 +93,74 @@ void ListItems::Link(int32_t position, Item* item) {
     }
 }
 
+void ListItems::Index(Item* item, int32_t rank, bool last) const {
+    FoldInto(item->Text(), m_fold);
+    item->hash = CaseFolding::HashOf(m_fold);
+    m_index.Add(item, m_fold, rank, last);
+}
+
+// Appends leave their items out of the index, so that a load that asks
+// nothing of it pays nothing for it; the first operation that needs the index
+// adds them, each after every other item of its group.
+void ListItems::Flush() const {
+    const int32_t count = Count();
+    if (m_indexed == count) {
+        return;
+    }
+    constexpr int kBatch = 16;
+    if (count - m_indexed < kBatch) {
+        // A few appends since the last read, as in a load that checks each
+        // line: no batch to set up.
+        for (; m_indexed < count; ++m_indexed) {
+            Index(m_tree.At(m_indexed), m_indexed, true);
+        }
+        ReleaseFold();
+        return;
+    }
+    // In batches: the texts are folded and hashed first and their slots asked
+    // for, so that the slots' cache misses overlap instead of following one
+    // another.
+    std::string folds[kBatch];
+    Item* batch[kBatch];
+    int filled = 0;
+    int32_t first = m_indexed;
+    auto add = [&] {
+        for (int k = 0; k < filled; ++k) {
+            m_index.Add(batch[k], folds[k], first + k, true);
+        }
+        first += filled;
+        filled = 0;
+    };
+    m_tree.Visit(m_indexed, count - m_indexed, [&](int32_t, const Item* stored) {
+        Item* item = const_cast<Item*>(stored);
+        FoldInto(item->Text(), folds[filled]);
+        item->hash = CaseFolding::HashOf(folds[filled]);
+        m_index.Prefetch(item->hash);
+        batch[filled++] = item;
+        if (filled == kBatch) {
+            add();
+        }
+        return true;
+    });
+    add();
+    m_indexed = count;
+}
+
 bool ListItems::Remove(int32_t index) {
     Taken item = Take(index);
     return static_cast<bool>(item);
 }
 
 ListItems::Taken ListItems::Take(int32_t index) {
-    Item* item = m_tree.At(index);
-    if (item == nullptr) {
+    if (!IsValid(index)) {
         return Taken();
     }
+    Flush();
+    Item* item = m_tree.At(index);
     FoldInto(item->Text(), m_fold);
     m_index.Remove(item, m_fold, index);
     m_tree.Take(index);
+    --m_indexed;
     m_textBytes -= item->len;
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
@@ -123,6 +179,7 @@ size_t ListItems::TextSize(const Taken& item) {
 void ListItems::Clear() {
     m_tree.Clear([](Item* item) { std::free(item); });
     m_index.Clear();
+    m_indexed = 0;
     std::string().swap(m_fold);
     m_textBytes = 0;
     m_selected = -1;
@@ -135,6 +192,7 @@ std::string_view ListItems::Text(int32_t index) const {
 }
 
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
+    Flush();
     FoldInto(text, m_fold);
     const int32_t found = m_index.Find(m_fold, IsValid(start) ? start : -1);
     ReleaseFold();
@@ -210,6 +268,7 @@ void ListItems::Visit(int32_t first, int32_t count,
 }
 
 bool ListItems::CheckInvariants(std::string* why) const {
+    Flush();
     uint64_t bytes = 0;
     if (!m_tree.CheckInvariants(why, &bytes) || !m_index.CheckInvariants(Count(), why)) {
         return false;

@@ -129,11 +129,16 @@ public:
 private:
     Item* NewItem(std::string_view text, uint32_t hash);
     void Link(int32_t position, Item* item);
+    void Index(Item* item, int32_t rank, bool last) const;
+    void Flush() const;
     void ReleaseFold() const;
     static int32_t Shifted(int32_t mark, int32_t removed);
 
     CountedTree m_tree;
-    TextIndex m_index;
+    // The index holds the first m_indexed items; the rest were appended since
+    // it was last read (see Flush).
+    mutable TextIndex m_index;
+    mutable int32_t m_indexed = 0;
     uint64_t m_textBytes = 0;
     int32_t m_selected = -1;
     int32_t m_caret = -1;

@@ -40,6 +40,11 @@ public:
     // holds the text.
     int32_t Find(std::string_view folded, int32_t start) const;
 
+    // Asks the processor for the slot of hash ahead of an Add.
+    void Prefetch(uint32_t hash) const {
+        __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
+
     // Forgets every group (the items are not the index's to free).
     void Clear();
 

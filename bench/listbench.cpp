@@ -495,6 +495,7 @@ double MemoryPerItem(const QString& which, size_t n) {
 // positions.
 struct MessageCosts {
     double insert, remove, find, text, select, hit;
+    double firstFind;
     double add, top, rect, data, caret, prefixMiss, prefixNearMiss, selectStringMiss, typeAheadMiss;
 };
 
@@ -522,6 +523,12 @@ MessageCosts MeasureMessages(size_t n) {
     costs.text = perOp([&] {
         SendMessageA(h, LB_GETTEXT, random() % n, reinterpret_cast<LPARAM>(buffer.data()));
     });
+    // The first exact find indexes the appended items; it is timed apart.
+    costs.firstFind =
+        Millis([&] {
+            SendMessageA(h, LB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(lines[0].c_str()));
+        }) *
+        1e6;
     costs.find = perOp([&] {
         SendMessageA(h, LB_FINDSTRINGEXACT, 0,
                      reinterpret_cast<LPARAM>(lines[random() % n].c_str()));
@@ -925,6 +932,8 @@ void PrintMessageTable(size_t maxItems) {
     };
     line("LB_GETTEXT", small.text, large.text);
     line("LB_FINDSTRINGEXACT", small.find, large.find);
+    line("the first LB_FINDSTRINGEXACT after the load (indexes it)", small.firstFind,
+         large.firstFind);
     line("LB_SETCURSEL + LB_GETCURSEL", small.select, large.select);
     line("LB_ITEMFROMPOINT", small.hit, large.hit);
     line("LB_INSERTSTRING + LB_DELETESTRING", small.insert, large.insert);

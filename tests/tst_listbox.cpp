@@ -74,6 +74,8 @@ private slots:
     void invalidBytesCompareAsThemselves_data();
     void invalidBytesCompareAsThemselves();
     void textOf4GiBIsRefused();
+    void findsSeeEveryAppend_data();
+    void findsSeeEveryAppend();
 };
 
 void tst_ListBox::differential_data() {
@@ -393,6 +395,41 @@ void tst_ListBox::textOf4GiBIsRefused() {
     QCOMPARE(answer, LB_ERRSPACE);
     QCOMPARE(SendMessageA(H(*box), LB_GETCOUNT, 0, 0), LRESULT(1));
     QCOMPARE(Text(*box, 0), std::string("one"));
+}
+
+void tst_ListBox::findsSeeEveryAppend_data() {
+    QTest::addColumn<int>("appends");
+    QTest::newRow("1") << 1;
+    QTest::newRow("15") << 15;
+    QTest::newRow("16, one batch") << 16;
+    QTest::newRow("17") << 17;
+    QTest::newRow("1000") << 1000;
+}
+
+// Appends reach the index only when it is next read: every find, removal and
+// insert in the middle must see them all, in order.
+void tst_ListBox::findsSeeEveryAppend() {
+    QFETCH(int, appends);
+    auto box = MakeList({"seed", "Item 3"});
+    ModelList model;
+    model.items = {"seed", "Item 3"};
+    for (int i = 0; i < appends; ++i) {
+        const std::string text = "item " + std::to_string(i % 7);
+        QCOMPARE(Insert(*box, -1, text), model.Insert(-1, text));
+    }
+    for (const std::string text : {"ITEM 3", "item 6", "seed", "none"}) {
+        for (const std::intptr_t start : {std::intptr_t{-1}, std::intptr_t{0}, std::intptr_t{5}}) {
+            QCOMPARE(Find(*box, start, text), model.Find(start, text));
+        }
+    }
+    // An insert in the middle and a removal after more appends.
+    QCOMPARE(Insert(*box, -1, "tail"), model.Insert(-1, "tail"));
+    QCOMPARE(Insert(*box, 1, "item 3"), model.Insert(1, "item 3"));
+    QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, 0, 0), model.Delete(0));
+    QCOMPARE(Find(*box, -1, "TAIL"), model.Find(-1, "TAIL"));
+    QCOMPARE(Find(*box, 0, "item 3"), model.Find(0, "item 3"));
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }
 
 QTEST_MAIN(tst_ListBox)
