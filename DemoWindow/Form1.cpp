@@ -409,11 +409,7 @@ QStringList DraggedFiles(const QMimeData* data) {
 } // namespace
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DraggedFiles(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event) {

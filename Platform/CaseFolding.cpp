@@ -3,6 +3,8 @@
 
 #include "Platform/CaseFolding.h"
 
+#include "Platform/Utf8.h"
+
 #include <QChar>
 
 #include <cstring>
@@ -12,62 +14,6 @@ namespace CaseFolding {
 
 namespace {
 
-// The code point of the valid UTF-8 sequence at s (no overlong forms,
-// surrogates or code points above U+10FFFF) and its length, or 0 when no
-// valid sequence starts there.
-size_t DecodeUtf8(const unsigned char* s, size_t n, char32_t& cp) {
-    const unsigned char c = s[0];
-    size_t extra = 0;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    if (c >= 0xC2 && c <= 0xDF) {
-        extra = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        extra = 2;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        extra = 3;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (extra >= n) {
-        return 0;
-    }
-    for (size_t k = 1; k <= extra; ++k) {
-        if ((s[k] & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (s[k] & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return extra + 1;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // The unit of text at s[i] as the folding compares it, and i moved past it:
 // a valid sequence's folded character, or a byte that starts none as
 // 0x110000 plus the byte, above every character.
@@ -76,7 +22,7 @@ char32_t FoldedUnit(const unsigned char* s, size_t n, size_t& i) {
         return static_cast<char32_t>(LowerAscii(static_cast<char>(s[i++])));
     }
     char32_t cp = 0;
-    const size_t length = DecodeUtf8(s + i, n - i, cp);
+    const size_t length = Utf8::Decode(s + i, n - i, cp);
     if (length == 0) {
         return 0x110000 + s[i++];
     }
@@ -115,7 +61,7 @@ void FoldInto(std::string_view text, std::string& out) {
     size_t i = 0;
     while (i < n) {
         char32_t cp = 0;
-        const size_t length = DecodeUtf8(s + i, n - i, cp);
+        const size_t length = Utf8::Decode(s + i, n - i, cp);
         if (length == 0) {
             // A byte that starts no valid sequence stands for itself, so that
             // texts of different invalid bytes never compare equal.
@@ -123,8 +69,8 @@ void FoldInto(std::string_view text, std::string& out) {
             ++i;
             continue;
         }
-        AppendUtf8(out, cp < 0x80 ? static_cast<char32_t>(LowerAscii(static_cast<char>(cp)))
-                                  : QChar::toCaseFolded(cp));
+        Utf8::Append(out, cp < 0x80 ? static_cast<char32_t>(LowerAscii(static_cast<char>(cp)))
+                                    : QChar::toCaseFolded(cp));
         i += length;
     }
 }
