@@ -5,6 +5,8 @@
 
 #include "Platform/CodePage.h"
 
+#include <QTest>
+
 #include <string>
 
 std::unique_ptr<ListBox> MakeList(const QStringList& items) {
@@ -13,6 +15,18 @@ std::unique_ptr<ListBox> MakeList(const QStringList& items) {
         const QByteArray bytes = ToCodePage(item);
         SendMessageA(box->hWnd(), LB_INSERTSTRING, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(bytes.constData()));
+    }
+    return box;
+}
+
+std::unique_ptr<ListBox> FocusedList(const QStringList& items) {
+    auto box = MakeList(items);
+    box->resize(200, 120);
+    box->show();
+    box->activateWindow();
+    box->setFocus();
+    if (!QTest::qWaitForWindowActive(box.get())) {
+        return nullptr;
     }
     return box;
 }

@@ -14,6 +14,10 @@
 // A fresh list control holding items, in the order given.
 std::unique_ptr<ListBox> MakeList(const QStringList& items);
 
+// A fresh list control holding items, shown in a window of its own with the
+// keyboard focus; nullptr when the window did not become active.
+std::unique_ptr<ListBox> FocusedList(const QStringList& items);
+
 // Every item of a list control, read through its messages.
 QStringList ItemsOf(const ListBox& box);
 

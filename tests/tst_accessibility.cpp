@@ -51,18 +51,6 @@ LRESULT Send(const ListBox& box, UINT msg, std::intptr_t wParam, LPARAM lParam =
     return SendMessageA(box.hWnd(), msg, static_cast<WPARAM>(wParam), lParam);
 }
 
-std::unique_ptr<ListBox> ShownList(const QStringList& items) {
-    auto box = MakeList(items);
-    box->resize(200, 120);
-    box->show();
-    box->activateWindow();
-    box->setFocus();
-    if (!QTest::qWaitForWindowActive(box.get())) {
-        return nullptr;
-    }
-    return box;
-}
-
 QAccessibleInterface* Face(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
 }
@@ -92,7 +80,7 @@ void tst_Accessibility::initTestCase() {
 }
 
 void tst_Accessibility::itemsAreChildren() {
-    auto box = ShownList({"alpha", "beta", "gamma"});
+    auto box = FocusedList({"alpha", "beta", "gamma"});
     QVERIFY(box);
     Send(*box, LB_SETCURSEL, 1);
     QAccessibleInterface* list = Face(box.get());
@@ -123,7 +111,7 @@ void tst_Accessibility::itemsAreChildren() {
 }
 
 void tst_Accessibility::listIsAOneColumnTable() {
-    auto box = ShownList({"a", "b", "c", "d"});
+    auto box = FocusedList({"a", "b", "c", "d"});
     QVERIFY(box);
     QAccessibleTableInterface* table = Face(box.get())->tableInterface();
     QVERIFY(table != nullptr);
@@ -150,7 +138,7 @@ void tst_Accessibility::listIsAOneColumnTable() {
 // Regression: the list's description was the tooltip of the item last under
 // the pointer.
 void tst_Accessibility::descriptionIsNotTheToolTip() {
-    auto box = ShownList({"a"});
+    auto box = FocusedList({"a"});
     QVERIFY(box);
     box->ToolTipText(QStringLiteral("a"));
     QCOMPARE(Face(box.get())->text(QAccessible::Description), QString());
@@ -181,7 +169,7 @@ void tst_Accessibility::millionItemsCostOnlyWhatIsAsked() {
 }
 
 void tst_Accessibility::selectionMovesRaiseEvents() {
-    auto box = ShownList({"a", "b", "c", "d"});
+    auto box = FocusedList({"a", "b", "c", "d"});
     QVERIFY(box);
     Events().clear();
     QTest::keyClick(box.get(), Qt::Key_Down);
@@ -203,7 +191,7 @@ void tst_Accessibility::selectionMovesRaiseEvents() {
 }
 
 void tst_Accessibility::bulkChangesAreOneResetPerRefresh() {
-    auto box = ShownList({"a"});
+    auto box = FocusedList({"a"});
     QVERIFY(box);
     QAccessibleInterface* list = Face(box.get());
     QAccessibleInterface* kept = list->child(0);

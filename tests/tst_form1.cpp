@@ -27,16 +27,6 @@
 
 namespace {
 
-const QStringList kInitial{
-    "This is a normal listbox.",
-    "The listbox is a very useful control,",
-    "however it can be limited.",
-    "But with the help of a little API you can do much more with it",
-    "than it does by itself.",
-    "This Class Module will greately improve the",
-    "standard listbox's functionality.coded by Tolvex example",
-};
-
 // An object whose handler fails, to see that a failure escaping a handler is
 // reported and does not end the program.
 class FailingObject : public QObject {

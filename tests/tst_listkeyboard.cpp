@@ -15,19 +15,6 @@ LRESULT Selected(const ListBox& box) {
     return SendMessageA(box.hWnd(), LB_GETCURSEL, 0, 0);
 }
 
-// A list shown in a window of its own, with the keyboard focus.
-std::unique_ptr<ListBox> FocusedList(const QStringList& items) {
-    auto box = MakeList(items);
-    box->resize(200, 120);
-    box->show();
-    box->activateWindow();
-    box->setFocus();
-    if (!QTest::qWaitForWindowActive(box.get())) {
-        return nullptr;
-    }
-    return box;
-}
-
 // Types one character, as a key press of a keyboard layout that has it.
 void TypeCharacter(QWidget* widget, const QString& character) {
     QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, character, Qt::NoModifier);

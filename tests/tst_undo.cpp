@@ -18,30 +18,6 @@
 
 #include <functional>
 
-namespace {
-
-const QStringList kInitial{
-    "This is a normal listbox.",
-    "The listbox is a very useful control,",
-    "however it can be limited.",
-    "But with the help of a little API you can do much more with it",
-    "than it does by itself.",
-    "This Class Module will greately improve the",
-    "standard listbox's functionality.coded by Tolvex example",
-};
-
-std::unique_ptr<Form1> ActiveWindow() {
-    auto window = MakeWindow();
-    window->activateWindow();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get())) {
-        qWarning("window not active");
-    }
-    return window;
-}
-
-} // namespace
-
 class tst_Undo : public QObject {
     Q_OBJECT
 
