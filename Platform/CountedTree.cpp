@@ -7,8 +7,10 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 // A node: a leaf of items, or an inner node of children.
@@ -17,6 +19,9 @@ struct CountedTree::NodeBase {
     int32_t count; // items of a leaf, or children of an inner node
     uint16_t slot; // place in the parent
     bool isLeaf;
+    // Whether an inner node's children are leaves (every leaf lies at the same
+    // depth), so that a descent never reads a leaf's header.
+    bool leafChildren;
 };
 
 // Leaves are chained in list order, for sequential reads. heads[j] holds the
@@ -29,10 +34,39 @@ struct TreeLeaf : CountedTree::NodeBase {
     uint32_t heads[CountedTree::kFanout];
 };
 
-// sizes[j] is the number of items under children[j].
+// ends[j] is the number of items under children[0] to children[j], so that
+// a descent and a rank read one entry a level; the entries from count on hold
+// kNoEnd, so that a descent counts over the whole array without a bound.
 struct CountedTree::Inner : NodeBase {
-    int32_t sizes[kFanout];
+    static constexpr int32_t kNoEnd = INT32_MAX;
+
+    int32_t ends[kFanout];
     NodeBase* children[kFanout];
+
+    Inner() : NodeBase{nullptr, 0, 0, false, false}, children{} {
+        std::fill(std::begin(ends), std::end(ends), kNoEnd);
+    }
+    // The items under the children before child j.
+    int32_t Before(int j) const { return j == 0 ? 0 : ends[j - 1]; }
+    // The items under child j.
+    int32_t SizeOf(int j) const { return ends[j] - Before(j); }
+    // The items under every child.
+    int32_t Total() const { return count == 0 ? 0 : ends[count - 1]; }
+    // Adds delta items to child j.
+    void Grow(int j, int32_t delta) {
+        for (int k = j; k < count; ++k) {
+            ends[k] += delta;
+        }
+    }
+    // The child that holds item index (0 to Total() - 1): a count without
+    // branches, which the compiler turns into a few vector compares.
+    int ChildOf(int32_t index) const {
+        int j = 0;
+        for (int k = 0; k < kFanout; ++k) {
+            j += ends[k] <= index ? 1 : 0;
+        }
+        return j;
+    }
 };
 
 CountedTree::~CountedTree() {
@@ -52,13 +86,8 @@ int CountedTree::SlotOf(const StoredItem* item) {
 
 int32_t CountedTree::Rank(const StoredItem* item) {
     int32_t rank = SlotOf(item);
-    const NodeBase* node = item->leaf;
-    while (node->parent != nullptr) {
-        const Inner* parent = node->parent;
-        for (int j = 0; j < node->slot; ++j) {
-            rank += parent->sizes[j];
-        }
-        node = parent;
+    for (const NodeBase* node = item->leaf; node->parent != nullptr; node = node->parent) {
+        rank += node->parent->Before(node->slot);
     }
     return rank;
 }
@@ -97,17 +126,18 @@ CountedTree::Place CountedTree::Locate(int32_t index) const {
 
 CountedTree::Place CountedTree::Descend(int32_t index) const {
     Q_ASSERT(index >= 0 && index < m_count);
-    NodeBase* node = m_root;
-    while (!node->isLeaf) {
-        const Inner* inner = static_cast<const Inner*>(node);
-        int j = 0;
-        while (index >= inner->sizes[j]) {
-            index -= inner->sizes[j];
-            ++j;
-        }
-        node = inner->children[j];
+    if (m_root->isLeaf) {
+        return {static_cast<TreeLeaf*>(m_root), static_cast<int>(index)};
     }
-    return {static_cast<TreeLeaf*>(node), static_cast<int>(index)};
+    const Inner* inner = static_cast<const Inner*>(m_root);
+    for (;;) {
+        const int j = inner->ChildOf(index);
+        index -= inner->Before(j);
+        if (inner->leafChildren) {
+            return {static_cast<TreeLeaf*>(inner->children[j]), static_cast<int>(index)};
+        }
+        inner = static_cast<const Inner*>(inner->children[j]);
+    }
 }
 
 TreeLeaf* CountedTree::FindLeaf(int32_t position, int32_t& offset) const {
@@ -115,10 +145,10 @@ TreeLeaf* CountedTree::FindLeaf(int32_t position, int32_t& offset) const {
     while (!node->isLeaf) {
         Inner* inner = static_cast<Inner*>(node);
         int j = 0;
-        while (j < inner->count - 1 && position > inner->sizes[j]) {
-            position -= inner->sizes[j];
+        while (j < inner->count - 1 && position > inner->ends[j]) {
             ++j;
         }
+        position -= inner->Before(j);
         node = inner->children[j];
     }
     offset = position;
@@ -126,13 +156,13 @@ TreeLeaf* CountedTree::FindLeaf(int32_t position, int32_t& offset) const {
 }
 
 void CountedTree::AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32_t rightSize) {
-    Inner* root = new Inner{};
-    root->isLeaf = false;
+    Inner* root = new Inner;
+    root->leafChildren = left->isLeaf;
     root->count = 2;
     root->children[0] = left;
     root->children[1] = right;
-    root->sizes[0] = leftSize;
-    root->sizes[1] = rightSize;
+    root->ends[0] = leftSize;
+    root->ends[1] = leftSize + rightSize;
     left->parent = root;
     left->slot = 0;
     right->parent = root;
@@ -145,11 +175,11 @@ void CountedTree::InsertChild(Inner* parent, int at, NodeBase* child, int32_t si
     Q_ASSERT(parent->count < kFanout && at >= 0 && at <= parent->count);
     for (int j = parent->count; j > at; --j) {
         parent->children[j] = parent->children[j - 1];
-        parent->sizes[j] = parent->sizes[j - 1];
+        parent->ends[j] = parent->ends[j - 1] + size;
         parent->children[j]->slot = static_cast<uint16_t>(j);
     }
     parent->children[at] = child;
-    parent->sizes[at] = size;
+    parent->ends[at] = parent->Before(at) + size;
     child->parent = parent;
     child->slot = static_cast<uint16_t>(at);
     ++parent->count;
@@ -161,21 +191,18 @@ void CountedTree::SplitInner(Inner* inner) {
     if (inner->parent != nullptr && inner->parent->count == kFanout) {
         SplitInner(inner->parent);
     }
-    Inner* right = new Inner{};
-    right->isLeaf = false;
+    Inner* right = new Inner;
+    right->leafChildren = inner->leafChildren;
     const int keep = inner->count / 2;
-    int32_t moved = 0;
-    int32_t kept = 0;
-    for (int j = 0; j < keep; ++j) {
-        kept += inner->sizes[j];
-    }
+    const int32_t kept = inner->ends[keep - 1];
+    const int32_t moved = inner->Total() - kept;
     for (int j = keep; j < inner->count; ++j) {
         const int k = j - keep;
         right->children[k] = inner->children[j];
-        right->sizes[k] = inner->sizes[j];
+        right->ends[k] = inner->ends[j] - kept;
         right->children[k]->parent = right;
         right->children[k]->slot = static_cast<uint16_t>(k);
-        moved += inner->sizes[j];
+        inner->ends[j] = Inner::kNoEnd;
     }
     right->count = inner->count - keep;
     inner->count = keep;
@@ -183,7 +210,7 @@ void CountedTree::SplitInner(Inner* inner) {
         AddRoot(inner, kept, right, moved);
         return;
     }
-    inner->parent->sizes[inner->slot] -= moved;
+    inner->parent->Grow(inner->slot, -moved);
     InsertChild(inner->parent, inner->slot + 1, right, moved);
 }
 
@@ -215,7 +242,7 @@ TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep) {
     if (leaf->parent == nullptr) {
         AddRoot(leaf, keep, right, right->count);
     } else {
-        leaf->parent->sizes[leaf->slot] -= right->count;
+        leaf->parent->Grow(leaf->slot, -right->count);
         InsertChild(leaf->parent, leaf->slot + 1, right, right->count);
     }
     return right;
@@ -241,12 +268,15 @@ void CountedTree::RemoveNode(NodeBase* node) {
         m_root = nullptr;
         return;
     }
+    // The node is empty by now, so the ends after it stay as they are.
+    Q_ASSERT(parent->SizeOf(slot) == 0);
     for (int j = slot; j + 1 < parent->count; ++j) {
         parent->children[j] = parent->children[j + 1];
-        parent->sizes[j] = parent->sizes[j + 1];
+        parent->ends[j] = parent->ends[j + 1];
         parent->children[j]->slot = static_cast<uint16_t>(j);
     }
     --parent->count;
+    parent->ends[parent->count] = Inner::kNoEnd;
     if (parent->count == 0) {
         RemoveNode(parent);
         return;
@@ -287,18 +317,18 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
     } else {
         auto* into = static_cast<Inner*>(left);
         auto* from = static_cast<Inner*>(right);
+        const int32_t before = into->Total();
         for (int j = 0; j < from->count; ++j) {
             const int k = into->count + j;
             into->children[k] = from->children[j];
-            into->sizes[k] = from->sizes[j];
+            into->ends[k] = before + from->ends[j];
             into->children[k]->parent = into;
             into->children[k]->slot = static_cast<uint16_t>(k);
         }
     }
     left->count += right->count;
     right->count = 0;
-    parent->sizes[at] += parent->sizes[at + 1];
-    parent->sizes[at + 1] = 0;
+    parent->ends[at] = parent->ends[at + 1];
     m_cachedLeaf = nullptr;
     RemoveNode(right);
 }
@@ -337,7 +367,7 @@ void CountedTree::Insert(int32_t position, StoredItem* item) {
     item->leaf = leaf;
     ++leaf->count;
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
-        ++node->parent->sizes[node->slot];
+        node->parent->Grow(node->slot, 1);
     }
     ++m_count;
 }
@@ -357,7 +387,7 @@ StoredItem* CountedTree::Take(int32_t index) {
                  sizeof(uint32_t) * static_cast<size_t>(leaf->count - at - 1));
     --leaf->count;
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
-        --node->parent->sizes[node->slot];
+        node->parent->Grow(node->slot, -1);
     }
     --m_count;
     if (leaf->count == 0) {
@@ -496,14 +526,20 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
         int32_t total = 0;
         for (int j = 0; j < inner->count; ++j) {
             const NodeBase* child = inner->children[j];
-            if (child->parent != inner || child->slot != j) {
+            if (child->parent != inner || child->slot != j ||
+                child->isLeaf != inner->leafChildren) {
                 return -1;
             }
             const int32_t under = walk(child);
-            if (under < 0 || under != inner->sizes[j]) {
+            if (under < 0 || under != inner->SizeOf(j)) {
                 return -1;
             }
             total += under;
+        }
+        for (int j = inner->count; j < kFanout; ++j) {
+            if (inner->ends[j] != Inner::kNoEnd) {
+                return -1;
+            }
         }
         return total;
     };
@@ -514,7 +550,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
         }
         counted = walk(m_root);
         if (counted < 0) {
-            return fail("a size, a parent, a slot or a leaf's head is wrong");
+            return fail("a size, a parent, a slot, a depth or a leaf's head is wrong");
         }
         if (!m_root->isLeaf && m_root->count < 2) {
             return fail("an inner root with one child");

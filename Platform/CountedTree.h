@@ -15,7 +15,8 @@
 //
 // Invariants (CheckInvariants): every size is the number of items under its
 // child; every child knows its parent and its slot there; no node is empty
-// and an inner root has two children or more; the leaves, in order, form the
+// and an inner root has two children or more; every leaf lies at the same
+// depth, and each inner node knows whether its children are leaves; the leaves, in order, form the
 // chain from the first to the last leaf; every item knows its leaf; each
 // leaf keeps the first four bytes of each of its items (CaseFolding::HeadOf).
 //

@@ -40,6 +40,14 @@ QHash<HWND, ListBox*>& Registry() {
     return registry;
 }
 
+// The control the last message went to: a run of messages to one control,
+// the usual case, skips the registry. A control forgets it as it ends.
+struct FoundHandle {
+    HWND handle = 0;
+    ListBox* box = nullptr;
+};
+constinit FoundHandle lastFound;
+
 HWND NextHandle() {
     static HWND next = 0;
     return ++next;
@@ -160,6 +168,9 @@ ListBox::ListBox(QWidget* parent)
 ListBox::~ListBox() {
     m_journal.reset();
     Registry().remove(m_hWnd);
+    if (lastFound.handle == m_hWnd) {
+        lastFound = {};
+    }
 }
 
 void ListBox::SetJournal(bool On) {
@@ -183,7 +194,14 @@ void ListBox::JournalApplied() {
 }
 
 ListBox* ListBox::FromHandle(HWND hWnd) {
-    return Registry().value(hWnd, nullptr);
+    if (hWnd != 0 && hWnd == lastFound.handle) {
+        return lastFound.box;
+    }
+    ListBox* box = Registry().value(hWnd, nullptr);
+    if (box != nullptr) {
+        lastFound = {hWnd, box};
+    }
+    return box;
 }
 
 void ListBox::Clear() {

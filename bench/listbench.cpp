@@ -951,6 +951,56 @@ void PrintMessageTable(size_t maxItems) {
     line("type-ahead key press, no match", small.typeAheadMiss, large.typeAheadMiss);
 }
 
+// Runs one workload of ours alone, over and over for about ten seconds, so
+// that a profiler sees nothing else: load, load-unique, remove, remove-shown,
+// gettext or save, at n items.
+int Profile(const QString& workload, size_t n) {
+    QTemporaryDir dir;
+    const std::vector<std::string> lines = Generate(n, 42);
+    const QString input = dir.filePath(QStringLiteral("in.txt"));
+    const QString output = dir.filePath(QStringLiteral("out.txt"));
+    WriteFile(input, Bytes(lines));
+    double spent = 0;
+    int runs = 0;
+    while (spent < 10000) {
+        Form1 window;
+        window.cLB().Clear();
+        QString path = input;
+        const bool unique = workload == QLatin1String("load-unique");
+        if (workload == QLatin1String("load") || unique) {
+            spent += Millis([&] { window.cLB().LoadListFromFile(path, !unique); });
+            ++runs;
+            continue;
+        }
+        window.cLB().LoadListFromFile(path, true);
+        if (workload == QLatin1String("remove")) {
+            spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
+        } else if (workload == QLatin1String("remove-shown")) {
+            window.show();
+            QCoreApplication::processEvents();
+            spent += Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
+        } else if (workload == QLatin1String("save")) {
+            spent += Millis([&] { window.cLB().SaveListToFile(output); });
+        } else if (workload == QLatin1String("gettext")) {
+            const HWND h = window.List1->hWnd();
+            std::mt19937 random(9);
+            std::string buffer(128, '\0');
+            spent += Millis([&] {
+                for (int i = 0; i < 1000000; ++i) {
+                    SendMessageA(h, LB_GETTEXT, random() % n,
+                                 reinterpret_cast<LPARAM>(buffer.data()));
+                }
+            });
+        } else {
+            std::fprintf(stderr, "unknown workload\n");
+            return 1;
+        }
+        ++runs;
+    }
+    std::printf("%d runs, %.1f ms each\n", runs, spent / runs);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -962,6 +1012,9 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 3 && args[1] == QLatin1String("--big-file")) {
         return MeasureBigFile(args[2]);
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("--profile")) {
+        return Profile(args[2], args.size() >= 4 ? args[3].toULong() : 1000000);
     }
     if (args.contains(QStringLiteral("--huge-only"))) {
         QTemporaryDir scratch;
