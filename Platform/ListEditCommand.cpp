@@ -22,7 +22,7 @@ void ListEditCommand::Add(Step step, uint64_t removedBytes) {
 }
 
 void ListEditCommand::RecordInsert(int32_t position) {
-    Add({Step::Insert, position, nullptr, nullptr}, 0);
+    Add({Step::Insert, position, {}, nullptr}, 0);
 }
 
 void ListEditCommand::RecordRemove(int32_t position, ListItems::Taken item) {
@@ -32,7 +32,7 @@ void ListEditCommand::RecordRemove(int32_t position, ListItems::Taken item) {
 
 void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     const uint64_t bytes = store->TextBytes();
-    Add({Step::Clear, 0, nullptr, std::move(store)}, bytes);
+    Add({Step::Clear, 0, {}, std::move(store)}, bytes);
 }
 
 void ListEditCommand::MoveTo(ListEditCommand& other) {

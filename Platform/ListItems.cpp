@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -45,10 +46,7 @@ ListItems::Item* ListItems::NewItem(std::string_view text, uint32_t hash) {
         throw std::bad_alloc();
     }
     Item* item = static_cast<Item*>(memory);
-    m_seed ^= m_seed << 13;
-    m_seed ^= m_seed >> 17;
-    m_seed ^= m_seed << 5;
-    *item = Item{nullptr, 0, nullptr, nullptr, m_seed, hash, static_cast<uint32_t>(text.size())};
+    *item = Item{nullptr, nullptr, nullptr, hash, static_cast<uint32_t>(text.size())};
     char* bytes = reinterpret_cast<char*>(item + 1);
     if (!text.empty()) {
         std::memcpy(bytes, text.data(), text.size());
@@ -65,11 +63,15 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     return true;
 }
 
-bool ListItems::Put(int32_t position, Taken& item) {
-    if (!item || position < 0 || position > Count() || Count() == INT32_MAX) {
+bool ListItems::Put(int32_t position, Taken& taken) {
+    if (!taken || position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
-    Link(position, item.release());
+    Item* item = taken.m_item.release();
+    Link(position, item);
+    if (taken.m_data != 0) {
+        m_data.emplace(item, std::exchange(taken.m_data, 0));
+    }
     return true;
 }
 
@@ -165,7 +167,14 @@ ListItems::Taken ListItems::Take(int32_t index) {
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
     ReleaseFold();
-    return Taken(item);
+    intptr_t data = 0;
+    if (!m_data.empty()) {
+        if (auto found = m_data.find(item); found != m_data.end()) {
+            data = found->second;
+            m_data.erase(found);
+        }
+    }
+    return Taken(item, data);
 }
 
 void ListItems::FreeItem::operator()(Item* item) const {
@@ -173,11 +182,12 @@ void ListItems::FreeItem::operator()(Item* item) const {
 }
 
 size_t ListItems::TextSize(const Taken& item) {
-    return item ? item->len : 0;
+    return item ? item.m_item->len : 0;
 }
 
 void ListItems::Clear() {
     m_tree.Clear([](Item* item) { std::free(item); });
+    m_data.clear();
     m_index.Clear();
     m_indexed = 0;
     std::string().swap(m_fold);
@@ -226,16 +236,23 @@ bool ListItems::SetCaret(int32_t index) {
 }
 
 intptr_t ListItems::Data(int32_t index) const {
-    const Item* item = m_tree.At(index);
-    return item != nullptr ? item->data : 0;
+    if (m_data.empty()) {
+        return 0;
+    }
+    const auto found = m_data.find(m_tree.At(index));
+    return found != m_data.end() ? found->second : 0;
 }
 
 bool ListItems::SetData(int32_t index, intptr_t data) {
-    Item* item = m_tree.At(index);
+    const Item* item = m_tree.At(index);
     if (item == nullptr) {
         return false;
     }
-    item->data = data;
+    if (data != 0) {
+        m_data.insert_or_assign(item, data);
+    } else {
+        m_data.erase(item);
+    }
     return true;
 }
 
@@ -278,6 +295,12 @@ bool ListItems::CheckInvariants(std::string* why) const {
         wrong = "the text bytes are wrong";
     } else if (m_selected < -1 || m_selected >= Count() || m_caret < -1 || m_caret >= Count()) {
         wrong = "the selection or the caret is outside the list";
+    }
+    for (const auto& [item, data] : m_data) {
+        if (wrong == nullptr &&
+            (data == 0 || item->leaf == nullptr || m_tree.At(CountedTree::Rank(item)) != item)) {
+            wrong = "a value is kept for an item outside the list, or a value of 0 is kept";
+        }
     }
     if (wrong != nullptr && why != nullptr) {
         *why = wrong;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The items of a list control: UTF-8 texts in list order, with the selection
@@ -34,8 +35,19 @@ public:
         void operator()(Item* item) const;
     };
     // An item taken out of a list with its text and value, which Put puts
-    // back (into this list or another) without copying its text.
-    using Taken = std::unique_ptr<Item, FreeItem>;
+    // back (into this list or another) without copying its text; empty when
+    // nothing was taken.
+    class Taken {
+    public:
+        Taken() = default;
+        explicit operator bool() const { return static_cast<bool>(m_item); }
+
+    private:
+        friend class ListItems;
+        Taken(Item* item, intptr_t data) : m_item(item), m_data(data) {}
+        std::unique_ptr<Item, FreeItem> m_item;
+        intptr_t m_data = 0;
+    };
 
     // The number of items.
     int32_t Count() const { return m_tree.Count(); }
@@ -56,9 +68,9 @@ public:
     Taken Take(int32_t index);
 
     // Puts a taken item back as the item at position (0 to Count()), as
-    // Insert does, and empties item; another position, or an empty item,
+    // Insert does, and empties taken; another position, or an empty taken,
     // changes nothing and answers false.
-    bool Put(int32_t position, Taken& item);
+    bool Put(int32_t position, Taken& taken);
 
     // The length of a taken item's text in bytes (0 for none).
     static size_t TextSize(const Taken& item);
@@ -127,7 +139,7 @@ public:
     static void FoldInto(std::string_view text, std::string& out);
 
 private:
-    Item* NewItem(std::string_view text, uint32_t hash);
+    static Item* NewItem(std::string_view text, uint32_t hash);
     void Link(int32_t position, Item* item);
     void Index(Item* item, int32_t rank, bool last) const;
     void Flush() const;
@@ -142,6 +154,7 @@ private:
     uint64_t m_textBytes = 0;
     int32_t m_selected = -1;
     int32_t m_caret = -1;
-    uint32_t m_seed = 0x9E3779B9u;
+    // The caller's values that are not 0, by item: few items have one.
+    std::unordered_map<const Item*, intptr_t> m_data;
     mutable std::string m_fold;
 };

@@ -31,7 +31,7 @@ StoredItem* TextIndex::GroupMerge(StoredItem* left, StoredItem* right) {
     if (right == nullptr) {
         return left;
     }
-    if (left->prio > right->prio) {
+    if (left->Priority() > right->Priority()) {
         left->gr = GroupMerge(left->gr, right);
         return left;
     }
@@ -43,7 +43,7 @@ StoredItem* TextIndex::GroupInsert(StoredItem* t, StoredItem* item, int32_t rank
     if (t == nullptr) {
         return item;
     }
-    if (item->prio > t->prio) {
+    if (item->Priority() > t->Priority()) {
         GroupSplit(t, rank, item->gl, item->gr);
         return item;
     }
@@ -71,7 +71,7 @@ StoredItem* TextIndex::GroupAppend(StoredItem* t, StoredItem* item) {
     if (t == nullptr) {
         return item;
     }
-    if (item->prio > t->prio) {
+    if (item->Priority() > t->Priority()) {
         item->gl = t;
         return item;
     }
@@ -222,10 +222,10 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             if (t == nullptr) {
                 return true;
             }
-            if (t->prio > prio || t->hash != entry.hash || t->leaf == nullptr) {
+            if (t->Priority() > prio || t->hash != entry.hash || t->leaf == nullptr) {
                 return false;
             }
-            if (!order(t->gl, t->prio)) {
+            if (!order(t->gl, t->Priority())) {
                 return false;
             }
             const int32_t rank = CountedTree::Rank(t);
@@ -235,7 +235,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             }
             previous = rank;
             ++grouped;
-            return order(t->gr, t->prio);
+            return order(t->gr, t->Priority());
         };
         if (!order(entry.root, UINT32_MAX)) {
             return fail("a group is out of order or mixes texts");
