@@ -95,7 +95,17 @@ void ListItems::Link(int32_t position, Item* item) {
     }
 }
 
+bool ListItems::Probed(const Item* item) const {
+    // Equal bytes fold to the same text, so the probe holds for the item.
+    return m_index.Current(m_probe) && item->Text() == m_probeText;
+}
+
 void ListItems::Index(Item* item, int32_t rank, bool last) const {
+    if (Probed(item)) {
+        item->hash = m_probe.hash;
+        m_index.Add(item, m_probe, rank, last);
+        return;
+    }
     FoldInto(item->Text(), m_fold);
     item->hash = CaseFolding::HashOf(m_fold);
     m_index.Add(item, m_fold, rank, last);
@@ -159,8 +169,12 @@ ListItems::Taken ListItems::Take(int32_t index) {
     }
     Flush();
     Item* item = m_tree.At(index);
-    FoldInto(item->Text(), m_fold);
-    m_index.Remove(item, m_fold, index);
+    if (Probed(item)) {
+        m_index.Remove(item, m_probe, index);
+    } else {
+        FoldInto(item->Text(), m_fold);
+        m_index.Remove(item, m_fold, index);
+    }
     m_tree.Take(index);
     --m_indexed;
     m_textBytes -= item->len;
@@ -191,6 +205,7 @@ void ListItems::Clear() {
     m_index.Clear();
     m_indexed = 0;
     std::string().swap(m_fold);
+    std::string().swap(m_probeText);
     m_textBytes = 0;
     m_selected = -1;
     m_caret = -1;
@@ -204,9 +219,15 @@ std::string_view ListItems::Text(int32_t index) const {
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     Flush();
     FoldInto(text, m_fold);
-    const int32_t found = m_index.Find(m_fold, IsValid(start) ? start : -1);
+    const TextIndex::Probe probe = m_index.Locate(m_fold);
     ReleaseFold();
-    return found;
+    if (text.size() <= kProbeText) {
+        m_probeText.assign(text);
+        m_probe = probe;
+    } else {
+        m_probe = {};
+    }
+    return m_index.Find(probe, IsValid(start) ? start : -1);
 }
 
 int32_t ListItems::Shifted(int32_t mark, int32_t removed) {

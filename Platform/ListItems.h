@@ -157,4 +157,14 @@ private:
     // The caller's values that are not 0, by item: few items have one.
     std::unordered_map<const Item*, intptr_t> m_data;
     mutable std::string m_fold;
+    // The last text FindExact looked for, as given, with its probe: the item
+    // of that very text that is indexed or removed next (a load that checks
+    // each line and then appends it, a duplicate removal that deletes what a
+    // search found) starts from the probe instead of folding and probing
+    // again, while the probe is current. Texts longer than kProbeText are not
+    // kept.
+    static constexpr size_t kProbeText = 256;
+    mutable std::string m_probeText;
+    mutable TextIndex::Probe m_probe;
+    bool Probed(const Item* item) const;
 };

@@ -6,6 +6,8 @@
 #include "Platform/CaseFolding.h"
 #include "Platform/CountedTree.h"
 
+#include <QtGlobal>
+
 #include <functional>
 
 TextIndex::TextIndex() : m_slots(16) {}
@@ -92,6 +94,7 @@ size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
 }
 
 void TextIndex::EraseSlot(size_t slot) {
+    ++m_version;
     const size_t mask = m_slots.size() - 1;
     m_slots[slot] = Slot{};
     --m_groups;
@@ -115,6 +118,7 @@ void TextIndex::EraseSlot(size_t slot) {
 }
 
 void TextIndex::Grow() {
+    ++m_version;
     std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
@@ -129,12 +133,22 @@ void TextIndex::Grow() {
     }
 }
 
+TextIndex::Probe TextIndex::Locate(std::string_view folded) const {
+    const uint32_t hash = CaseFolding::HashOf(folded);
+    return Probe{FindSlot(hash, folded), hash, m_version};
+}
+
 void TextIndex::Add(StoredItem* item, std::string_view folded, int32_t rank, bool last) {
+    Add(item, Probe{FindSlot(item->hash, folded), item->hash, m_version}, rank, last);
+}
+
+void TextIndex::Add(StoredItem* item, const Probe& probe, int32_t rank, bool last) {
+    Q_ASSERT(Current(probe) && probe.hash == item->hash);
     item->gl = item->gr = nullptr;
-    const size_t slot = FindSlot(item->hash, folded);
-    Slot& entry = m_slots[slot];
+    Slot& entry = m_slots[probe.slot];
     if (entry.root == nullptr) {
         entry = Slot{item, item->hash};
+        ++m_version;
         if (++m_groups * 2 > m_slots.size()) {
             Grow();
         }
@@ -147,7 +161,13 @@ void TextIndex::Add(StoredItem* item, std::string_view folded, int32_t rank, boo
 }
 
 void TextIndex::Remove(StoredItem* item, std::string_view folded, int32_t rank) {
-    const size_t slot = FindSlot(item->hash, folded);
+    Remove(item, Probe{FindSlot(item->hash, folded), item->hash, m_version}, rank);
+}
+
+void TextIndex::Remove(StoredItem* item, const Probe& probe, int32_t rank) {
+    Q_ASSERT(Current(probe) && m_slots[probe.slot].root != nullptr &&
+             m_slots[probe.slot].hash == item->hash);
+    const size_t slot = probe.slot;
     StoredItem* group = GroupErase(m_slots[slot].root, item, rank);
     if (group == nullptr) {
         EraseSlot(slot);
@@ -156,8 +176,9 @@ void TextIndex::Remove(StoredItem* item, std::string_view folded, int32_t rank) 
     }
 }
 
-int32_t TextIndex::Find(std::string_view folded, int32_t start) const {
-    const StoredItem* t = m_slots[FindSlot(CaseFolding::HashOf(folded), folded)].root;
+int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
+    Q_ASSERT(Current(probe));
+    const StoredItem* t = m_slots[probe.slot].root;
     const StoredItem* root = t;
     if (t == nullptr) {
         return -1;
@@ -188,6 +209,7 @@ int32_t TextIndex::Find(std::string_view folded, int32_t start) const {
 void TextIndex::Clear() {
     m_slots.assign(16, Slot{});
     m_groups = 0;
+    ++m_version;
 }
 
 bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {

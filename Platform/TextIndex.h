@@ -22,23 +22,46 @@
 // its parent's; each slot lies after its home with no empty slot between; the
 // groups hold every item once; the table is at most half full.
 //
-// Costs: Add, Remove and Find O(log g) expected rank readings for a group of
-// g items, each O(log n); the table doubles as groups come.
+// Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected rank readings for a
+// group of g items, each O(log n); the table doubles as groups come.
 class TextIndex {
 public:
+    // Where the group of one folded text lies in the table, or the empty slot
+    // where it would start. It stays true while the table's slots keep their
+    // groups (Current): adding to a group or removing from it, without
+    // emptying it, keeps every probe; a new group, an emptied one or a larger
+    // table ends them all.
+    struct Probe {
+        size_t slot = 0;
+        uint32_t hash = 0;
+        uint64_t version = UINT64_MAX;
+    };
+
     TextIndex();
+
+    // Hashes folded and looks for its group.
+    Probe Locate(std::string_view folded) const;
+
+    // Whether probe still tells where its text's group lies.
+    bool Current(const Probe& probe) const { return probe.version == m_version; }
 
     // Adds item, at list position rank, to the group of its folded text;
     // last says that it follows every item of that group.
     void Add(StoredItem* item, std::string_view folded, int32_t rank, bool last);
 
+    // Adds item as Add does, for a current probe of the item's folded text.
+    void Add(StoredItem* item, const Probe& probe, int32_t rank, bool last);
+
     // Removes item, at list position rank, from its group.
     void Remove(StoredItem* item, std::string_view folded, int32_t rank);
 
-    // The position of the first item of the group of folded after start
-    // (-1 for the first of all), else the first of the group; -1 when no item
-    // holds the text.
-    int32_t Find(std::string_view folded, int32_t start) const;
+    // Removes item as Remove does, for a current probe of its folded text.
+    void Remove(StoredItem* item, const Probe& probe, int32_t rank);
+
+    // The position of the first item of the probed group after start (-1 for
+    // the first of all), else the first of the group; -1 when no item holds
+    // the text.
+    int32_t Find(const Probe& probe, int32_t start) const;
 
     // Asks the processor for the slot of hash ahead of an Add.
     void Prefetch(uint32_t hash) const {
@@ -69,4 +92,6 @@ private:
 
     std::vector<Slot> m_slots;
     size_t m_groups = 0;
+    // Changes whenever a slot gains, loses or moves a group.
+    uint64_t m_version = 0;
 };

@@ -76,6 +76,8 @@ private slots:
     void textOf4GiBIsRefused();
     void findsSeeEveryAppend_data();
     void findsSeeEveryAppend();
+    void searchThenChangeTheSameText_data();
+    void searchThenChangeTheSameText();
 };
 
 void tst_ListBox::differential_data() {
@@ -428,6 +430,69 @@ void tst_ListBox::findsSeeEveryAppend() {
     QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, 0, 0), model.Delete(0));
     QCOMPARE(Find(*box, -1, "TAIL"), model.Find(-1, "TAIL"));
     QCOMPARE(Find(*box, 0, "item 3"), model.Find(0, "item 3"));
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
+void tst_ListBox::searchThenChangeTheSameText_data() {
+    QTest::addColumn<bool>("sameCase");
+    QTest::addColumn<int>("texts");
+    QTest::newRow("same bytes, few texts") << true << 7;
+    QTest::newRow("same bytes, the table grows") << true << 5000;
+    QTest::newRow("other case, few texts") << false << 7;
+    QTest::newRow("other case, the table grows") << false << 5000;
+}
+
+// A search remembers where its text's group lies; the insert, append or
+// removal of that text right after it must land in the right group, also
+// when other texts came and went or the table grew in between.
+void tst_ListBox::searchThenChangeTheSameText() {
+    QFETCH(bool, sameCase);
+    QFETCH(int, texts);
+    auto box = MakeList({});
+    ModelList model;
+    QRandomGenerator random(11);
+    for (int step = 0; step < 1000; ++step) {
+        const std::string searched = "text " + std::to_string(random.bounded(texts));
+        std::string changed = searched;
+        if (!sameCase) {
+            changed[0] = 'T';
+        }
+        QCOMPARE(Find(*box, -1, searched), model.Find(-1, searched));
+        // Two changes: often another text first, then the searched one.
+        for (int change = 0; change < 2; ++change) {
+            const quint32 op = random.bounded(10);
+            if (op < 3) {
+                QCOMPARE(Insert(*box, -1, changed), model.Insert(-1, changed));
+            } else if (op < 5) {
+                const auto at = static_cast<std::intptr_t>(
+                    random.bounded(static_cast<quint32>(model.Count() + 1)));
+                QCOMPARE(Insert(*box, at, changed), model.Insert(at, changed));
+            } else if (op < 7) {
+                const std::intptr_t found = model.Find(-1, searched);
+                if (found >= 0) {
+                    QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, static_cast<WPARAM>(found), 0),
+                             model.Delete(found));
+                }
+            } else {
+                // Another text, in the middle so that it is indexed at once.
+                const std::string other = "other " + std::to_string(random.bounded(texts));
+                const auto at = static_cast<std::intptr_t>(
+                    random.bounded(static_cast<quint32>(model.Count() + 1)));
+                QCOMPARE(Insert(*box, at, other), model.Insert(at, other));
+            }
+        }
+        if (step % 500 == 0) {
+            std::string why;
+            QVERIFY2(box->CheckInvariants(&why), why.c_str());
+        }
+    }
+    for (int t = 0; t < texts; t += std::max(1, texts / 50)) {
+        const std::string text = "TEXT " + std::to_string(t);
+        for (const std::intptr_t start : {std::intptr_t{-1}, std::intptr_t{0}, std::intptr_t{77}}) {
+            QCOMPARE(Find(*box, start, text), model.Find(start, text));
+        }
+    }
     std::string why;
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }
