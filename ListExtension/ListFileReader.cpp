@@ -32,8 +32,8 @@ bool ListFileReader::Open() {
     }
     // A small file needs no more buffer than its size.
     const int64_t size = m_file.Size();
-    m_buffer.resize(size > 0 ? static_cast<size_t>(std::clamp<int64_t>(size, 4096, kChunk))
-                             : kChunk);
+    m_buffer = PageBuffer(size > 0 ? static_cast<size_t>(std::clamp<int64_t>(size, 4096, kChunk))
+                                   : kChunk);
     return true;
 }
 
@@ -67,7 +67,7 @@ bool ListFileReader::NextLine(std::string& line) {
         }
         if (m_skipLineFeed) {
             m_skipLineFeed = false;
-            if (m_buffer[m_pos] == '\n') {
+            if (m_buffer.data()[m_pos] == '\n') {
                 ++m_pos;
                 continue;
             }

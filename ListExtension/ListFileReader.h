@@ -3,13 +3,13 @@
 
 #pragma once
 
+#include "Platform/PageBuffer.h"
 #include "Platform/ReadOnlyFile.h"
 
 #include <QString>
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Streams the lines of a list text file. A carriage return ends a line; a line
 // feed right after it belongs to the same line end, while a lone line feed is
@@ -50,7 +50,7 @@ private:
     bool Fill();
 
     ReadOnlyFile m_file;
-    std::vector<char> m_buffer;
+    PageBuffer m_buffer;
     size_t m_pos = 0;
     size_t m_end = 0;
     bool m_eof = false;

@@ -953,8 +953,11 @@ void PrintMessageTable(size_t maxItems) {
 
 // Runs one workload of ours alone, over and over for about ten seconds, so
 // that a profiler sees nothing else: load, load-unique, remove, remove-shown,
-// gettext or save, at n items.
-int Profile(const QString& workload, size_t n) {
+// gettext or save, at n items, in the window with its undo journal, or
+// without the journal for a name that ends in -bare.
+int Profile(QString workload, size_t n) {
+    const bool bare = workload.endsWith(QLatin1String("-bare"));
+    workload.remove(QLatin1String("-bare"));
     QTemporaryDir dir;
     const std::vector<std::string> lines = Generate(n, 42);
     const QString input = dir.filePath(QStringLiteral("in.txt"));
@@ -965,6 +968,7 @@ int Profile(const QString& workload, size_t n) {
     while (spent < 10000) {
         Form1 window;
         window.cLB().Clear();
+        window.List1->SetJournal(!bare);
         QString path = input;
         const bool unique = workload == QLatin1String("load-unique");
         if (workload == QLatin1String("load") || unique) {
