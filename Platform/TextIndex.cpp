@@ -149,7 +149,7 @@ void TextIndex::Add(StoredItem* item, const Probe& probe, int32_t rank, bool las
     if (entry.root == nullptr) {
         entry = Slot{item, item->hash};
         ++m_version;
-        if (++m_groups * 2 > m_slots.size()) {
+        if (++m_groups * 4 > m_slots.size() * 3) {
             Grow();
         }
     } else if (last) {
@@ -266,8 +266,8 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     if (groups != m_groups || grouped != count) {
         return fail("the groups do not hold every item once");
     }
-    if (m_groups * 2 > m_slots.size()) {
-        return fail("the table is more than half full");
+    if (m_groups * 4 > m_slots.size() * 3) {
+        return fail("the table is more than three quarters full");
     }
     return true;
 }

@@ -20,7 +20,7 @@
 // Invariants (CheckInvariants): each group's items share one folded text and
 // its hash; in-order they are in list order, each priority no higher than
 // its parent's; each slot lies after its home with no empty slot between; the
-// groups hold every item once; the table is at most half full.
+// groups hold every item once; the table is at most three quarters full.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected rank readings for a
 // group of g items, each O(log n); the table doubles as groups come.

@@ -464,13 +464,36 @@ long PeakResidentKb() {
     return 0;
 }
 
+// Lines of 5 to 9 characters, about 7 bytes, mostly unique.
+std::vector<std::string> GenerateShort(size_t n, uint32_t seed) {
+    std::mt19937 random(seed);
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<std::string> lines(n);
+    for (std::string& line : lines) {
+        line.resize(5 + random() % 5);
+        for (char& c : line) {
+            c = alphabet[random() % alphabet.size()];
+        }
+    }
+    return lines;
+}
+
+// Peak memory per item of ours ("ours", after the appends; "ours-indexed",
+// after an exact search has indexed them; "-short" for GenerateShort's lines)
+// or of QListWidget ("peer"), printed by a child process.
 int MeasureMemory(const QString& which, size_t n) {
-    const std::vector<std::string> lines = Generate(n, 42);
+    const bool shortLines = which.endsWith(QLatin1String("-short"));
+    const std::vector<std::string> lines = shortLines ? GenerateShort(n, 42) : Generate(n, 42);
     const long before = PeakResidentKb();
-    if (which == QLatin1String("ours")) {
+    if (which.startsWith(QLatin1String("ours"))) {
         OurList list;
+        const HWND h = list.box->hWnd();
         for (const std::string& line : lines) {
-            list.lb.AddItem(QString::fromStdString(line));
+            SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        }
+        if (which.contains(QLatin1String("indexed"))) {
+            SendMessageA(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(lines.back().c_str()));
         }
         std::printf("%.1f\n", (PeakResidentKb() - before) * 1024.0 / static_cast<double>(n));
     } else {
@@ -1259,10 +1282,19 @@ int main(int argc, char** argv) {
 
     const size_t memoryItems = std::min<size_t>(maxItems, 1000000);
     const double oursBytes = MemoryPerItem(QStringLiteral("ours"), memoryItems);
+    const double indexedBytes = MemoryPerItem(QStringLiteral("ours-indexed"), memoryItems);
     const double peerBytes = MemoryPerItem(QStringLiteral("peer"), memoryItems);
     std::printf("\n| memory at %zu items | bytes per item |\n|---|---:|\n| ours | %.1f |\n"
+                "| ours, indexed by an exact search | %.1f |\n"
                 "| QListWidget | %.1f |\n| ours/peer | %.2f |\n",
-                memoryItems, oursBytes, peerBytes, oursBytes / peerBytes);
+                memoryItems, oursBytes, indexedBytes, peerBytes, oursBytes / peerBytes);
+    if (maxItems >= 1000000) {
+        const size_t many = 10 * memoryItems;
+        std::printf("| ours, %zu lines of about 7 bytes | %.1f |\n"
+                    "| the same, indexed by an exact search | %.1f |\n",
+                    many, MemoryPerItem(QStringLiteral("ours-short"), many),
+                    MemoryPerItem(QStringLiteral("ours-indexed-short"), many));
+    }
     std::printf("\nIdle window with %zu items: status display costs %.2f%% of one core.\n",
                 memoryItems, IdleCpuPercent(memoryItems));
     if (huge) {
