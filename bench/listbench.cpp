@@ -54,6 +54,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -504,6 +505,64 @@ int MeasureMemory(const QString& which, size_t n) {
         std::printf("%.1f\n", (PeakResidentKb() - before) * 1024.0 / static_cast<double>(n));
     }
     return 0;
+}
+
+// Bytes the C library has handed out and not taken back, whatever the pages.
+double BytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Memory in use per remaining item after half of n indexed items were
+// removed (every other one, or the duplicates by clsLB), against a list
+// loaded fresh with the remaining items.
+void PrintHalvedMemory(size_t n) {
+    const std::vector<std::string> lines = Generate(n, 42);
+    auto indexedList = [](OurList& list, const std::vector<std::string>& texts) {
+        const HWND h = list.box->hWnd();
+        for (const std::string& text : texts) {
+            SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        SendMessageA(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(texts.back().c_str()));
+    };
+    std::printf("\n| memory in use at %zu items, half removed | after (B per item) | the "
+                "remaining items loaded fresh | ratio |\n|---|---:|---:|---:|\n",
+                n);
+    for (const bool everyOther : {true, false}) {
+        std::vector<std::string> kept;
+        double after = 0;
+        {
+            const double before = BytesInUse();
+            OurList list;
+            indexedList(list, lines);
+            const HWND h = list.box->hWnd();
+            if (everyOther) {
+                // From the last odd index down, so that each removal moves little.
+                for (auto i = static_cast<int64_t>(n) - 1; i >= 0; --i) {
+                    if (i % 2 == 1) {
+                        SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+                    }
+                }
+            } else {
+                list.lb.RemoveDuplicateEntries(true);
+            }
+            const auto count = static_cast<size_t>(SendMessageA(h, LB_GETCOUNT, 0, 0));
+            after = (BytesInUse() - before) / static_cast<double>(count);
+            std::string text(128, '\0');
+            for (size_t i = 0; i < count; ++i) {
+                SendMessageA(h, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+                kept.emplace_back(text.c_str());
+            }
+        }
+        const double before = BytesInUse();
+        OurList fresh;
+        indexedList(fresh, kept);
+        const double loaded = (BytesInUse() - before) / static_cast<double>(kept.size());
+        std::printf("| %s | %.1f | %.1f | %.2f |\n",
+                    everyOther ? "every other item" : "the duplicates (Remove All Dups)", after,
+                    loaded, after / loaded);
+    }
 }
 
 double MemoryPerItem(const QString& which, size_t n) {
@@ -1049,6 +1108,10 @@ int main(int argc, char** argv) {
         BigFileRow(scratch.path());
         return 0;
     }
+    if (args.contains(QStringLiteral("--halved"))) {
+        PrintHalvedMemory(1000000);
+        return 0;
+    }
     if (args.contains(QStringLiteral("--limits"))) {
         PrintLimitsTable(1000000);
         return 0;
@@ -1295,6 +1358,7 @@ int main(int argc, char** argv) {
                     many, MemoryPerItem(QStringLiteral("ours-short"), many),
                     MemoryPerItem(QStringLiteral("ours-indexed-short"), many));
     }
+    PrintHalvedMemory(memoryItems);
     std::printf("\nIdle window with %zu items: status display costs %.2f%% of one core.\n",
                 memoryItems, IdleCpuPercent(memoryItems));
     if (huge) {
