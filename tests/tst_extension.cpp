@@ -5,6 +5,7 @@
 #include "DemoWindow/Form1.h"
 #include "ListExtension/clsLB.h"
 #include "Platform/Screen.h"
+#include "TestWindows.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -12,8 +13,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -58,6 +62,21 @@ float RowCenterTwips(const ListBox& box, int row) {
                               Screen::TwipsPerPixelY());
 }
 
+// Calls pressed on each key press that reaches the object it filters.
+class KeyRecorder : public QObject {
+public:
+    explicit KeyRecorder(std::function<void()> pressed) : m_pressed(std::move(pressed)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            m_pressed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
+
 QStringList WithDuplicates(int count) {
     QStringList items;
     for (int i = 0; i < count; ++i) {
@@ -80,6 +99,7 @@ private slots:
     void removalSurvivesReentrantHandlers();
     void closingTheWindowStopsTheRemoval();
     void deletingTheWindowStopsTheRemoval();
+    void yieldingRemovalKeepsTheWindowAlive();
     void removalKeepsTextsOfDifferentInvalidBytes();
     void removeAllDupsButton();
 
@@ -228,6 +248,42 @@ void tst_Extension::deletingTheWindowStopsTheRemoval() {
     deleter.stop();
     QVERIFY(watched.isNull());
     QCOMPARE(yields, 3);
+}
+
+// While a yielding removal runs, the window's status timer keeps ticking and
+// a key press from the window system is handled, each at the step after it
+// is due.
+void tst_Extension::yieldingRemovalKeepsTheWindowAlive() {
+    auto window = ActiveWindow();
+    window->List1->setFocus();
+    window->cLB().Clear();
+    const QStringList items = WithDuplicates(40000);
+    for (const QString& item : items) {
+        window->cLB().AddItem(item);
+    }
+    QStringList shownAtTicks;
+    int countAtKey = -1;
+    // After the window's own handler, which brings the status labels up to
+    // date; the second tick queues a key press as the window system does.
+    QObject::connect(window->Timer1, &QTimer::timeout, window.get(), [&] {
+        shownAtTicks << window->lblCount->text();
+        if (shownAtTicks.size() == 2) {
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window->windowHandle(), QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+        }
+    });
+    KeyRecorder keys([&] { countAtKey = window->cLB().ListCount(); });
+    window->List1->installEventFilter(&keys);
+    window->Command4->click();
+    const int after = window->cLB().ListCount();
+    QCOMPARE(after, int(FoldedTexts(items).size()));
+    const auto midway = [&](int count) { return count < items.size() && count > after; };
+    QVERIFY2(std::any_of(shownAtTicks.cbegin(), shownAtTicks.cend(),
+                         [&](const QString& shown) {
+                             return midway(shown.mid(QStringLiteral("Count: ").size()).toInt());
+                         }),
+             qPrintable(shownAtTicks.join(QLatin1Char('|'))));
+    QVERIFY2(midway(countAtKey), qPrintable(QString::number(countAtKey)));
 }
 
 // Regression: six distinct texts of invalid UTF-8 bytes left three items,
