@@ -92,6 +92,20 @@ int32_t CountedTree::Rank(const StoredItem* item) {
     return rank;
 }
 
+const StoredItem* CountedTree::AfterLastRead(int ahead) const {
+    Q_ASSERT(ahead == 1 || ahead == 2);
+    if (m_cachedLeaf == nullptr) {
+        return nullptr;
+    }
+    const int slot = m_cachedSlot + ahead;
+    if (slot < m_cachedLeaf->count) {
+        return m_cachedLeaf->items[slot];
+    }
+    const TreeLeaf* next = m_cachedLeaf->next;
+    const int nextSlot = slot - m_cachedLeaf->count;
+    return next != nullptr && nextSlot < next->count ? next->items[nextSlot] : nullptr;
+}
+
 StoredItem* CountedTree::At(int32_t index) const {
     const Place place = Locate(index);
     return place.leaf != nullptr ? place.leaf->items[place.slot] : nullptr;

@@ -50,6 +50,11 @@ public:
     // The index of an item the tree holds.
     static int32_t Rank(const StoredItem* item);
 
+    // The item ahead (1 or 2) places after the one read last, while the tree
+    // has not changed since; else nullptr. For hints only: a scan reads it
+    // soon.
+    const StoredItem* AfterLastRead(int ahead) const;
+
     // Calls visit with the index and each of up to count items from first on,
     // until visit answers false. An invalid first visits nothing.
     void Visit(int32_t first, int32_t count,

@@ -129,32 +129,40 @@ void ListItems::Flush() const {
         ReleaseFold();
         return;
     }
-    // In batches: the texts are folded and hashed first and their slots asked
-    // for, so that the slots' cache misses overlap instead of following one
-    // another.
-    std::string folds[kBatch];
-    Item* batch[kBatch];
-    int filled = 0;
-    int32_t first = m_indexed;
-    auto add = [&] {
-        for (int k = 0; k < filled; ++k) {
-            m_index.Add(batch[k], folds[k], first + k, true);
-        }
-        first += filled;
-        filled = 0;
+    // As a pipeline: each text is folded and hashed and its slot asked for;
+    // kBatch items later its group's first item is asked for; kBatch items
+    // after that it is added. The cache misses of the slots and of the groups
+    // overlap instead of following one another.
+    constexpr int kRing = 2 * kBatch;
+    std::string folds[kRing];
+    Item* ring[kRing];
+    const int32_t first = m_indexed;
+    int32_t folded = first;
+    int32_t added = first;
+    auto addOldest = [&] {
+        const int k = (added - first) % kRing;
+        m_index.Add(ring[k], folds[k], added, true);
+        ++added;
     };
-    m_tree.Visit(m_indexed, count - m_indexed, [&](int32_t, const Item* stored) {
+    m_tree.Visit(first, count - first, [&](int32_t, const Item* stored) {
+        if (folded - added == kRing) {
+            addOldest();
+        }
+        const int k = (folded - first) % kRing;
         Item* item = const_cast<Item*>(stored);
-        FoldInto(item->Text(), folds[filled]);
-        item->hash = CaseFolding::HashOf(folds[filled]);
+        FoldInto(item->Text(), folds[k]);
+        item->hash = CaseFolding::HashOf(folds[k]);
         m_index.Prefetch(item->hash);
-        batch[filled++] = item;
-        if (filled == kBatch) {
-            add();
+        ring[k] = item;
+        ++folded;
+        if (folded - first > kBatch) {
+            m_index.PrefetchGroup(ring[(folded - 1 - kBatch - first) % kRing]->hash);
         }
         return true;
     });
-    add();
+    while (added < folded) {
+        addOldest();
+    }
     m_indexed = count;
 }
 
@@ -226,6 +234,17 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
         m_probe = probe;
     } else {
         m_probe = {};
+    }
+    // A scan that searches for each item's text in turn, as a duplicate
+    // removal does, asks next for the texts of the items after the one it
+    // read: the slot of the one after next, and the group of the next one
+    // (whose slot the search before fetched), come from memory while this
+    // search finishes.
+    if (const Item* next = m_tree.AfterLastRead(1); next != nullptr) {
+        m_index.PrefetchGroup(next->hash);
+        if (const Item* after = m_tree.AfterLastRead(2); after != nullptr) {
+            m_index.Prefetch(after->hash);
+        }
     }
     return m_index.Find(probe, IsValid(start) ? start : -1);
 }

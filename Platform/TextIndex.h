@@ -63,9 +63,18 @@ public:
     // the text.
     int32_t Find(const Probe& probe, int32_t start) const;
 
-    // Asks the processor for the slot of hash ahead of an Add.
+    // Asks the processor for the slot of hash ahead of an Add or a Locate.
     void Prefetch(uint32_t hash) const {
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
+
+    // Asks the processor for the first item of the group whose slot lies at
+    // the home of hash, ahead of a Locate that compares its text.
+    void PrefetchGroup(uint32_t hash) const {
+        const Slot& home = m_slots[hash & (m_slots.size() - 1)];
+        if (home.root != nullptr && home.hash == hash) {
+            __builtin_prefetch(home.root);
+        }
     }
 
     // Forgets every group (the items are not the index's to free).

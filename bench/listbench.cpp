@@ -1035,8 +1035,8 @@ void PrintMessageTable(size_t maxItems) {
 
 // Runs one workload of ours alone, over and over for about ten seconds, so
 // that a profiler sees nothing else: load, load-unique, remove, remove-shown,
-// gettext or save, at n items, in the window with its undo journal, or
-// without the journal for a name that ends in -bare.
+// index (the first exact search after a load), gettext or save, at n items, in the window with its
+// undo journal, or without the journal for a name that ends in -bare.
 int Profile(QString workload, size_t n) {
     const bool bare = workload.endsWith(QLatin1String("-bare"));
     workload.remove(QLatin1String("-bare"));
@@ -1065,6 +1065,11 @@ int Profile(QString workload, size_t n) {
             window.show();
             QCoreApplication::processEvents();
             spent += Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
+        } else if (workload == QLatin1String("index")) {
+            spent += Millis([&] {
+                SendMessageA(window.List1->hWnd(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(lines[0].c_str()));
+            });
         } else if (workload == QLatin1String("save")) {
             spent += Millis([&] { window.cLB().SaveListToFile(output); });
         } else if (workload == QLatin1String("gettext")) {
