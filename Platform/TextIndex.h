@@ -73,7 +73,11 @@ public:
     void PrefetchGroup(uint32_t hash) const {
         const Slot& home = m_slots[hash & (m_slots.size() - 1)];
         if (home.root != nullptr && home.hash == hash) {
-            __builtin_prefetch(home.root);
+            // The links, the length and the first bytes of the text: an item
+            // is 16-byte aligned, so they may span two cache lines.
+            const char* item = reinterpret_cast<const char*>(home.root);
+            __builtin_prefetch(item + offsetof(StoredItem, gl));
+            __builtin_prefetch(item + sizeof(StoredItem) + 16);
         }
     }
 
