@@ -8,9 +8,10 @@
 
 #include <QtGlobal>
 
+#include <bit>
 #include <functional>
 
-TextIndex::TextIndex() : m_slots(16) {}
+TextIndex::TextIndex() : m_slots(kMinSlots) {}
 
 void TextIndex::GroupSplit(StoredItem* t, int32_t rank, StoredItem*& left, StoredItem*& right) {
     if (t == nullptr) {
@@ -99,12 +100,7 @@ void TextIndex::EraseSlot(size_t slot) {
     m_slots[slot] = Slot{};
     --m_groups;
     size_t hole = slot;
-    size_t j = slot;
-    while (true) {
-        j = (j + 1) & mask;
-        if (m_slots[j].root == nullptr) {
-            return;
-        }
+    for (size_t j = (slot + 1) & mask; m_slots[j].root != nullptr; j = (j + 1) & mask) {
         const size_t home = m_slots[j].hash & mask;
         // The entry at j may move into the hole when its home does not lie
         // cyclically in (hole, j].
@@ -115,11 +111,22 @@ void TextIndex::EraseSlot(size_t slot) {
             hole = j;
         }
     }
+    // A table that fell below three eighths full halves, so that its memory
+    // follows the count; only after a sixteenth of its size in groups went
+    // since it last changed size, so that groups coming and going at the
+    // bound cost O(1) amortised.
+    ++m_erasedSinceResize;
+    if (m_slots.size() > kMinSlots && m_groups * 8 < m_slots.size() * 3 &&
+        m_erasedSinceResize * 16 >= m_slots.size()) {
+        Resize(m_slots.size() / 2);
+    }
 }
 
-void TextIndex::Grow() {
+void TextIndex::Resize(size_t size) {
+    Q_ASSERT(size >= kMinSlots && std::has_single_bit(size) && m_groups * 4 <= size * 3);
     ++m_version;
-    std::vector<Slot> old(m_slots.size() * 2);
+    m_erasedSinceResize = 0;
+    std::vector<Slot> old(size);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot& entry : old) {
@@ -150,7 +157,7 @@ void TextIndex::Add(StoredItem* item, const Probe& probe, int32_t rank, bool las
         entry = Slot{item, item->hash};
         ++m_version;
         if (++m_groups * 4 > m_slots.size() * 3) {
-            Grow();
+            Resize(m_slots.size() * 2);
         }
     } else if (last) {
         // The last item follows every other of its group.
@@ -207,8 +214,9 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
 }
 
 void TextIndex::Clear() {
-    m_slots.assign(16, Slot{});
+    m_slots.assign(kMinSlots, Slot{});
     m_groups = 0;
+    m_erasedSinceResize = 0;
     ++m_version;
 }
 

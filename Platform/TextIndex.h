@@ -22,8 +22,10 @@
 // its parent's; each slot lies after its home with no empty slot between; the
 // groups hold every item once; the table is at most three quarters full.
 //
-// Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected rank readings for a
-// group of g items, each O(log n); the table doubles as groups come.
+// Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
+// rank readings for a group of g items, each O(log n). The table doubles past
+// three quarters full and halves below three eighths (after a sixteenth of
+// its size in groups went), O(1) amortised per group.
 class TextIndex {
 public:
     // Where the group of one folded text lies in the table, or the empty slot
@@ -101,10 +103,13 @@ private:
     static StoredItem* GroupAppend(StoredItem* t, StoredItem* item);
     size_t FindSlot(uint32_t hash, std::string_view folded) const;
     void EraseSlot(size_t slot);
-    void Grow();
+    void Resize(size_t size);
 
     std::vector<Slot> m_slots;
     size_t m_groups = 0;
     // Changes whenever a slot gains, loses or moves a group.
     uint64_t m_version = 0;
+    // Groups emptied since the table last changed size.
+    size_t m_erasedSinceResize = 0;
+    static constexpr size_t kMinSlots = 16;
 };
