@@ -22,20 +22,29 @@ void ListEditCommand::Add(Step step, uint64_t removedBytes) {
 }
 
 void ListEditCommand::RecordInsert(int32_t position) {
-    Add({Step::Insert, position, {}, nullptr}, 0);
+    if (!m_steps.empty()) {
+        Step& last = m_steps.back();
+        if (last.kind == Step::Insert && position == last.position + last.count &&
+            last.count < INT32_MAX) {
+            ++last.count;
+            return;
+        }
+    }
+    Add({Step::Insert, position, 1, {}, nullptr}, 0);
 }
 
 void ListEditCommand::RecordRemove(int32_t position, ListItems::Taken item) {
     const uint64_t bytes = ListItems::TextSize(item);
-    Add({Step::Remove, position, std::move(item), nullptr}, bytes);
+    Add({Step::Remove, position, 1, std::move(item), nullptr}, bytes);
 }
 
 void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     const uint64_t bytes = store->TextBytes();
-    Add({Step::Clear, 0, {}, std::move(store)}, bytes);
+    Add({Step::Clear, 0, 1, {}, std::move(store)}, bytes);
 }
 
 void ListEditCommand::MoveTo(ListEditCommand& other) {
+    Q_ASSERT(m_undoneInserts.empty());
     other.m_steps = std::move(m_steps);
     other.m_selectionBefore = m_selectionBefore;
     other.m_removedBytes = m_removedBytes;
@@ -50,10 +59,17 @@ void ListEditCommand::undo() {
     }
     m_journal->Stopped(this);
     std::unique_ptr<ListItems>& items = m_box->m_items;
+    size_t inserted = 0;
+    for (const Step& step : m_steps) {
+        inserted += step.kind == Step::Insert ? static_cast<size_t>(step.count) : 0;
+    }
+    m_undoneInserts.reserve(inserted);
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         switch (step->kind) {
         case Step::Insert:
-            step->item = items->Take(step->position);
+            for (int32_t k = step->count - 1; k >= 0; --k) {
+                m_undoneInserts.push_back(items->Take(step->position + k));
+            }
             break;
         case Step::Remove:
             items->Put(step->position, step->item);
@@ -78,7 +94,10 @@ void ListEditCommand::redo() {
     for (Step& step : m_steps) {
         switch (step.kind) {
         case Step::Insert:
-            items->Put(step.position, step.item);
+            for (int32_t k = 0; k < step.count; ++k) {
+                items->Put(step.position + k, m_undoneInserts.back());
+                m_undoneInserts.pop_back();
+            }
             break;
         case Step::Remove:
             step.item = items->Take(step.position);

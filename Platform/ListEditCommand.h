@@ -23,11 +23,14 @@ class ListJournal;
 // before the command where its item still exists.
 class ListEditCommand : public QUndoCommand {
 public:
-    // One change. An insert holds its item only while undone, a removal only
-    // while done; a clear holds the store that is not the list's.
+    // One change: count items inserted from position on (a run of inserts,
+    // each right after the one before, as a load appends, is one step), an
+    // item removed from position, which the step holds while done, or a
+    // clear, which holds the store that is not the list's.
     struct Step {
         enum Kind { Insert, Remove, Clear } kind;
         int32_t position;
+        int32_t count;
         ListItems::Taken item;
         std::unique_ptr<ListItems> store;
     };
@@ -58,6 +61,9 @@ private:
     ListJournal* m_journal;
     QPointer<ListBox> m_box;
     std::vector<Step> m_steps;
+    // The inserted items while the command is undone: undo takes them out
+    // last step first, redo puts them back first step first, so a stack.
+    std::vector<ListItems::Taken> m_undoneInserts;
     int32_t m_selectionBefore;
     uint64_t m_removedBytes = 0;
     // The changes were made before the command was pushed: its first redo,

@@ -66,6 +66,8 @@ private slots:
     void differential_data();
     void differential();
     void clearMovesTheStore();
+    void runsOfInserts_data();
+    void runsOfInserts();
     void selectionAfterUndoAndRedo();
     void changesOutsideAGroupAreOnePerEventLoopPass();
     void groupThatChangesNothingLeavesNoCommand();
@@ -184,6 +186,48 @@ void tst_Journal::differential() {
     }
     QCOMPARE(StateOf(*box).items, end.items);
     QCOMPARE(StateOf(*box).data, end.data);
+}
+
+void tst_Journal::runsOfInserts_data() {
+    QTest::addColumn<QList<int>>("positions");
+    // -1 appends; a run is an insert right after the one before it.
+    QTest::newRow("appends") << QList<int>{-1, -1, -1, -1};
+    QTest::newRow("a run in the middle") << QList<int>{1, 2, 3};
+    QTest::newRow("the same place again, no run") << QList<int>{1, 1, 1};
+    QTest::newRow("runs broken and started again") << QList<int>{1, 2, 2, 3, -1, 0, 1};
+    QTest::newRow("a run, a removal, a run") << QList<int>{-1, -1, -100, -1, -1};
+}
+
+// Inserts that follow one another are kept as one step; undo takes each of
+// them out and redo puts each back, with its value, however runs and other
+// changes interleave. -100 stands for removing item 0.
+void tst_Journal::runsOfInserts() {
+    QFETCH(QList<int>, positions);
+    auto box = JournaledList({"a", "b", "c"});
+    const State before = StateOf(*box);
+    {
+        ListChange change(box.get(), QStringLiteral("Inserts"));
+        int n = 0;
+        for (const int position : positions) {
+            if (position == -100) {
+                Send(*box, LB_DELETESTRING, 0);
+                continue;
+            }
+            const std::string text = "new " + std::to_string(n++);
+            const LRESULT at = SendText(*box, LB_INSERTSTRING, position, text);
+            Send(*box, LB_SETITEMDATA, at, 100 + n);
+        }
+    }
+    const State after = StateOf(*box);
+    QCOMPARE(box->Journal()->Stack()->count(), 1);
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(box->Journal()->Undo());
+        QCOMPARE(StateOf(*box), before);
+        QVERIFY(box->Journal()->Redo());
+        QCOMPARE(StateOf(*box), after);
+        std::string why;
+        QVERIFY2(box->CheckInvariants(&why), why.c_str());
+    }
 }
 
 void tst_Journal::clearMovesTheStore() {
