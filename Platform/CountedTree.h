@@ -11,14 +11,16 @@
 #include <string_view>
 
 // The order of a list's items: a counted B+-tree whose leaves hold up to 64
-// item pointers and whose inner nodes know how many items each child holds.
+// item pointers and whose inner nodes know how many items their children
+// hold, as running totals.
 //
-// Invariants (CheckInvariants): every size is the number of items under its
-// child; every child knows its parent and its slot there; no node is empty
-// and an inner root has two children or more; every leaf lies at the same
-// depth, and each inner node knows whether its children are leaves; the leaves, in order, form the
-// chain from the first to the last leaf; every item knows its leaf; each
-// leaf keeps the first four bytes of each of its items (CaseFolding::HeadOf).
+// Invariants (CheckInvariants): each inner node's running totals count the
+// items under its children, and its unused entries hold no total; every child
+// knows its parent and its slot there; no node is empty and an inner root has
+// two children or more; every leaf lies at the same depth, and each inner node
+// knows whether its children are leaves; the leaves, in order, form the chain
+// from the first to the last leaf; every item knows its leaf; each leaf keeps
+// the first four bytes of each of its items (CaseFolding::HeadOf).
 //
 // Costs at n items: At, Insert, Take and Rank O(log n) (three levels at a
 // million items); reading an item again, or the next one, and appending cost

@@ -59,11 +59,6 @@ void ListEditCommand::undo() {
     }
     m_journal->Stopped(this);
     std::unique_ptr<ListItems>& items = m_box->m_items;
-    size_t inserted = 0;
-    for (const Step& step : m_steps) {
-        inserted += step.kind == Step::Insert ? static_cast<size_t>(step.count) : 0;
-    }
-    m_undoneInserts.reserve(inserted);
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         switch (step->kind) {
         case Step::Insert:

@@ -51,6 +51,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -479,6 +480,19 @@ std::vector<std::string> GenerateShort(size_t n, uint32_t seed) {
     return lines;
 }
 
+// Fills list with texts through LB_ADDSTRING and, when indexed, builds the
+// text index with one exact search.
+void Fill(OurList& list, const std::vector<std::string>& texts, bool indexed) {
+    const HWND h = list.box->hWnd();
+    for (const std::string& text : texts) {
+        SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    if (indexed && !texts.empty()) {
+        SendMessageA(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(texts.back().c_str()));
+    }
+}
+
 // Peak memory per item of ours ("ours", after the appends; "ours-indexed",
 // after an exact search has indexed them; "-short" for GenerateShort's lines)
 // or of QListWidget ("peer"), printed by a child process.
@@ -488,14 +502,7 @@ int MeasureMemory(const QString& which, size_t n) {
     const long before = PeakResidentKb();
     if (which.startsWith(QLatin1String("ours"))) {
         OurList list;
-        const HWND h = list.box->hWnd();
-        for (const std::string& line : lines) {
-            SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        }
-        if (which.contains(QLatin1String("indexed"))) {
-            SendMessageA(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                         reinterpret_cast<LPARAM>(lines.back().c_str()));
-        }
+        Fill(list, lines, which.contains(QLatin1String("indexed")));
         std::printf("%.1f\n", (PeakResidentKb() - before) * 1024.0 / static_cast<double>(n));
     } else {
         QListWidget list;
@@ -518,14 +525,6 @@ double BytesInUse() {
 // loaded fresh with the remaining items.
 void PrintHalvedMemory(size_t n) {
     const std::vector<std::string> lines = Generate(n, 42);
-    auto indexedList = [](OurList& list, const std::vector<std::string>& texts) {
-        const HWND h = list.box->hWnd();
-        for (const std::string& text : texts) {
-            SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        }
-        SendMessageA(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(texts.back().c_str()));
-    };
     std::printf("\n| memory in use at %zu items, half removed | after (B per item) | the "
                 "remaining items loaded fresh | ratio |\n|---|---:|---:|---:|\n",
                 n);
@@ -535,7 +534,7 @@ void PrintHalvedMemory(size_t n) {
         {
             const double before = BytesInUse();
             OurList list;
-            indexedList(list, lines);
+            Fill(list, lines, true);
             const HWND h = list.box->hWnd();
             if (everyOther) {
                 // From the last odd index down, so that each removal moves little.
@@ -557,7 +556,7 @@ void PrintHalvedMemory(size_t n) {
         }
         const double before = BytesInUse();
         OurList fresh;
-        indexedList(fresh, kept);
+        Fill(fresh, kept, true);
         const double loaded = (BytesInUse() - before) / static_cast<double>(kept.size());
         std::printf("| %s | %.1f | %.1f | %.2f |\n",
                     everyOther ? "every other item" : "the duplicates (Remove All Dups)", after,
@@ -1113,21 +1112,18 @@ int main(int argc, char** argv) {
         BigFileRow(scratch.path());
         return 0;
     }
-    if (args.contains(QStringLiteral("--halved"))) {
-        PrintHalvedMemory(1000000);
-        return 0;
-    }
-    if (args.contains(QStringLiteral("--limits"))) {
-        PrintLimitsTable(1000000);
-        return 0;
-    }
-    if (args.contains(QStringLiteral("--journal"))) {
-        PrintJournalTable(1000000);
-        return 0;
-    }
-    if (args.contains(QStringLiteral("--messages"))) {
-        PrintMessageTable(1000000);
-        return 0;
+    // The tables that stand alone, each at 1,000,000 items.
+    const std::pair<const char*, void (*)(size_t)> tables[] = {
+        {"--halved", PrintHalvedMemory},
+        {"--limits", PrintLimitsTable},
+        {"--journal", PrintJournalTable},
+        {"--messages", PrintMessageTable},
+    };
+    for (const auto& [option, print] : tables) {
+        if (args.contains(QLatin1String(option))) {
+            print(1000000);
+            return 0;
+        }
     }
     const bool huge = !args.contains(QStringLiteral("--no-huge"));
     size_t maxItems = 1000000;
