@@ -92,6 +92,17 @@ int32_t CountedTree::Rank(const StoredItem* item) {
     return rank;
 }
 
+int32_t CountedTree::RankOf(const StoredItem* item) const {
+    if (m_cachedLeaf != nullptr && m_cachedLeaf->items[m_cachedSlot] == item) {
+        return m_cachedIndex;
+    }
+    if (item != m_rankedItem) {
+        m_rankedItem = item;
+        m_rankedIndex = Rank(item);
+    }
+    return m_rankedIndex;
+}
+
 const StoredItem* CountedTree::AfterLastRead(int ahead) const {
     Q_ASSERT(ahead == 1 || ahead == 2);
     if (m_cachedLeaf == nullptr) {
@@ -343,13 +354,13 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
     left->count += right->count;
     right->count = 0;
     parent->ends[at] = parent->ends[at + 1];
-    m_cachedLeaf = nullptr;
+    Forget();
     RemoveNode(right);
 }
 
 void CountedTree::Insert(int32_t position, StoredItem* item) {
     Q_ASSERT(position >= 0 && position <= m_count && item != nullptr && item->leaf == nullptr);
-    m_cachedLeaf = nullptr;
+    Forget();
     if (m_root == nullptr) {
         TreeLeaf* leaf = new TreeLeaf{};
         leaf->isLeaf = true;
@@ -394,7 +405,7 @@ StoredItem* CountedTree::Take(int32_t index) {
     TreeLeaf* leaf = place.leaf;
     const int at = place.slot;
     StoredItem* item = leaf->items[at];
-    m_cachedLeaf = nullptr;
+    Forget();
     std::memmove(&leaf->items[at], &leaf->items[at + 1],
                  sizeof(StoredItem*) * static_cast<size_t>(leaf->count - at - 1));
     std::memmove(&leaf->heads[at], &leaf->heads[at + 1],
@@ -407,6 +418,17 @@ StoredItem* CountedTree::Take(int32_t index) {
     if (leaf->count == 0) {
         RemoveNode(leaf);
     } else {
+        // The item that now holds index is the one a scan that removes as it
+        // goes reads next: it costs no descent, unless a merge moves it.
+        if (at < leaf->count) {
+            m_cachedLeaf = leaf;
+            m_cachedSlot = at;
+            m_cachedIndex = index;
+        } else if (leaf->next != nullptr) {
+            m_cachedLeaf = leaf->next;
+            m_cachedSlot = 0;
+            m_cachedIndex = index;
+        }
         MergeIfUnderfull(leaf);
     }
     item->leaf = nullptr;
@@ -444,7 +466,7 @@ void CountedTree::Clear(const std::function<void(StoredItem*)>& release) {
     }
     m_root = nullptr;
     m_last = nullptr;
-    m_cachedLeaf = nullptr;
+    Forget();
     m_count = 0;
 }
 

@@ -52,6 +52,11 @@ public:
     // The index of an item the tree holds.
     static int32_t Rank(const StoredItem* item);
 
+    // Rank, without a walk for the item read last or ranked last while the
+    // tree has not changed since, as a search followed by the removal of what
+    // it found asks twice for the same rank.
+    int32_t RankOf(const StoredItem* item) const;
+
     // The item ahead (1 or 2) places after the one read last, while the tree
     // has not changed since; else nullptr. For hints only: a scan reads it
     // soon.
@@ -100,6 +105,14 @@ private:
     mutable TreeLeaf* m_cachedLeaf = nullptr;
     mutable int m_cachedSlot = 0;
     mutable int32_t m_cachedIndex = -1;
+    // The item ranked last and its index, until the tree changes.
+    mutable const StoredItem* m_rankedItem = nullptr;
+    mutable int32_t m_rankedIndex = -1;
+    // Forgets the place read last and the item ranked last.
+    void Forget() const {
+        m_cachedLeaf = nullptr;
+        m_rankedItem = nullptr;
+    }
 
     friend struct TreeLeaf;
 };

@@ -20,7 +20,7 @@ constexpr size_t kKeptFoldCapacity = size_t{64} << 10;
 
 } // namespace
 
-ListItems::ListItems() = default;
+ListItems::ListItems() : m_index(m_tree) {}
 
 ListItems::~ListItems() {
     m_tree.Clear([](Item* item) { std::free(item); });

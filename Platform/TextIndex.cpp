@@ -11,14 +11,15 @@
 #include <bit>
 #include <functional>
 
-TextIndex::TextIndex() : m_slots(kMinSlots) {}
+TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree), m_slots(kMinSlots) {}
 
-void TextIndex::GroupSplit(StoredItem* t, int32_t rank, StoredItem*& left, StoredItem*& right) {
+void TextIndex::GroupSplit(StoredItem* t, int32_t rank, StoredItem*& left,
+                           StoredItem*& right) const {
     if (t == nullptr) {
         left = right = nullptr;
         return;
     }
-    if (CountedTree::Rank(t) < rank) {
+    if (m_tree.RankOf(t) < rank) {
         GroupSplit(t->gr, rank, t->gr, right);
         left = t;
     } else {
@@ -42,7 +43,7 @@ StoredItem* TextIndex::GroupMerge(StoredItem* left, StoredItem* right) {
     return right;
 }
 
-StoredItem* TextIndex::GroupInsert(StoredItem* t, StoredItem* item, int32_t rank) {
+StoredItem* TextIndex::GroupInsert(StoredItem* t, StoredItem* item, int32_t rank) const {
     if (t == nullptr) {
         return item;
     }
@@ -50,7 +51,7 @@ StoredItem* TextIndex::GroupInsert(StoredItem* t, StoredItem* item, int32_t rank
         GroupSplit(t, rank, item->gl, item->gr);
         return item;
     }
-    if (rank < CountedTree::Rank(t)) {
+    if (rank < m_tree.RankOf(t)) {
         t->gl = GroupInsert(t->gl, item, rank);
     } else {
         t->gr = GroupInsert(t->gr, item, rank);
@@ -58,16 +59,40 @@ StoredItem* TextIndex::GroupInsert(StoredItem* t, StoredItem* item, int32_t rank
     return t;
 }
 
-StoredItem* TextIndex::GroupErase(StoredItem* t, StoredItem* item, int32_t rank) {
+StoredItem* TextIndex::GroupErase(StoredItem* t, StoredItem* item, int32_t rank) const {
     if (t == item) {
         return GroupMerge(t->gl, t->gr);
     }
-    if (rank < CountedTree::Rank(t)) {
+    if (rank < m_tree.RankOf(t)) {
         t->gl = GroupErase(t->gl, item, rank);
     } else {
         t->gr = GroupErase(t->gr, item, rank);
     }
     return t;
+}
+
+bool TextIndex::GroupUnlinkEarly(StoredItem** link, StoredItem* item) {
+    auto unlink = [item](StoredItem** at) {
+        *at = GroupMerge(item->gl, item->gr);
+        return true;
+    };
+    // Down the left spine to the group's first item...
+    while (*link != item && *link != nullptr && (*link)->gl != nullptr) {
+        link = &(*link)->gl;
+    }
+    if (*link == item) {
+        return unlink(link);
+    }
+    if (*link == nullptr) {
+        return false;
+    }
+    // ...then down the left side of its right subtree, where the second ends.
+    for (link = &(*link)->gr; *link != nullptr; link = &(*link)->gl) {
+        if (*link == item) {
+            return unlink(link);
+        }
+    }
+    return false;
 }
 
 StoredItem* TextIndex::GroupAppend(StoredItem* t, StoredItem* item) {
@@ -175,7 +200,13 @@ void TextIndex::Remove(StoredItem* item, const Probe& probe, int32_t rank) {
     Q_ASSERT(Current(probe) && m_slots[probe.slot].root != nullptr &&
              m_slots[probe.slot].hash == item->hash);
     const size_t slot = probe.slot;
-    StoredItem* group = GroupErase(m_slots[slot].root, item, rank);
+    // The group's first and second items, which a scan that removes the later
+    // items of each group takes, go without a rank to read: the search that
+    // found them walked that way.
+    StoredItem* group = m_slots[slot].root;
+    if (!GroupUnlinkEarly(&group, item)) {
+        group = GroupErase(group, item, rank);
+    }
     if (group == nullptr) {
         EraseSlot(slot);
     } else {
@@ -196,13 +227,13 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
     while (first->gl != nullptr) {
         first = first->gl;
     }
-    const int32_t firstRank = CountedTree::Rank(first);
+    const int32_t firstRank = m_tree.RankOf(first);
     if (firstRank > start) {
         return firstRank;
     }
     int32_t after = -1;
     while (t != nullptr) {
-        const int32_t rank = CountedTree::Rank(t);
+        const int32_t rank = m_tree.RankOf(t);
         if (rank > start) {
             after = rank;
             t = t->gl;

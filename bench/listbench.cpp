@@ -1032,11 +1032,12 @@ void PrintMessageTable(size_t maxItems) {
     line("type-ahead key press, no match", small.typeAheadMiss, large.typeAheadMiss);
 }
 
-// Runs one workload of ours alone, over and over for about ten seconds, so
-// that a profiler sees nothing else: load, load-unique, remove, remove-shown,
-// index (the first exact search after a load), gettext or save, at n items, in the window with its
-// undo journal, or without the journal for a name that ends in -bare.
-int Profile(QString workload, size_t n) {
+// Runs one workload of ours alone, over and over for about ten seconds (or
+// wantedRuns times, for a cache simulator), so that a profiler sees nothing
+// else: load, load-unique, remove, remove-shown, index (the first exact search
+// after a load), gettext or save, at n items, in the window with its undo
+// journal, or without the journal for a name that ends in -bare.
+int Profile(QString workload, size_t n, int wantedRuns) {
     const bool bare = workload.endsWith(QLatin1String("-bare"));
     workload.remove(QLatin1String("-bare"));
     QTemporaryDir dir;
@@ -1046,7 +1047,7 @@ int Profile(QString workload, size_t n) {
     WriteFile(input, Bytes(lines));
     double spent = 0;
     int runs = 0;
-    while (spent < 10000) {
+    while (wantedRuns > 0 ? runs < wantedRuns : spent < 10000) {
         Form1 window;
         window.cLB().Clear();
         window.List1->SetJournal(!bare);
@@ -1104,7 +1105,8 @@ int main(int argc, char** argv) {
         return MeasureBigFile(args[2]);
     }
     if (args.size() >= 3 && args[1] == QLatin1String("--profile")) {
-        return Profile(args[2], args.size() >= 4 ? args[3].toULong() : 1000000);
+        return Profile(args[2], args.size() >= 4 ? args[3].toULong() : 1000000,
+                       args.size() >= 5 ? args[4].toInt() : 0);
     }
     if (args.contains(QStringLiteral("--huge-only"))) {
         QTemporaryDir scratch;

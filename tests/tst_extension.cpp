@@ -144,6 +144,13 @@ void tst_Extension::removeDuplicates_data() {
         << QStringList{"z", longText + "1", longText + "2"};
     QTest::newRow("Unicode case folding")
         << QStringList{"k", "Straße", "STRASSE", "straße"} << QStringList{"k", "Straße", "STRASSE"};
+    // Each step takes the second item of a group of hundreds, whose first
+    // item stays: the index's fast path for the front of a group.
+    QStringList interleaved{"x"};
+    for (int k = 0; k < 300; ++k) {
+        interleaved << (k % 2 == 0 ? "gG" : "Gg") << (k % 3 == 0 ? "hh" : "HH");
+    }
+    QTest::newRow("large groups, the front kept") << interleaved << QStringList{"x", "gG", "hh"};
 }
 
 void tst_Extension::removeDuplicates() {
@@ -153,6 +160,8 @@ void tst_Extension::removeDuplicates() {
         BoundList list(items);
         list.lb.RemoveDuplicateEntries(fastLag);
         QCOMPARE(list.Items(), expected);
+        std::string why;
+        QVERIFY2(list.box->CheckInvariants(&why), why.c_str());
         list.lb.RemoveDuplicateEntries(fastLag);
         QCOMPARE(list.Items(), expected);
     }
