@@ -30,6 +30,26 @@ char32_t FoldedUnit(const unsigned char* s, size_t n, size_t& i) {
     return QChar::toCaseFolded(cp);
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = kOnes * 0x80;
+
+// Eight bytes of text at once, for the ASCII paths.
+uint64_t LoadWord(const char* p) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// word (eight bytes, none above 0x7F) with each capital letter in lower case:
+// a byte from 'A' on gains its high bit from the first sum, a byte past 'Z'
+// from the second, and no sum carries into the next byte.
+uint64_t LowerAsciiWord(uint64_t word) {
+    const uint64_t fromA = word + kOnes * (0x80 - 'A');
+    const uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
+    const uint64_t capitals = fromA & ~pastZ & kHighBits;
+    return word | (capitals >> 2);
+}
+
 } // namespace
 
 bool IsAscii(std::string_view text) {
@@ -47,18 +67,27 @@ bool IsAscii(std::string_view text) {
 }
 
 void FoldInto(std::string_view text, std::string& out) {
-    out.clear();
-    if (IsAscii(text)) {
-        out.assign(text);
-        for (char& c : out) {
-            c = LowerAscii(c);
+    // The ASCII start of a text, the whole of most texts, folds eight bytes
+    // at a time; the rest character by character.
+    const size_t n = text.size();
+    out.resize(n);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t word = LoadWord(text.data() + i);
+        if ((word & kHighBits) != 0) {
+            break;
         }
+        const uint64_t lower = LowerAsciiWord(word);
+        std::memcpy(out.data() + i, &lower, sizeof lower);
+    }
+    for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i) {
+        out[i] = LowerAscii(text[i]);
+    }
+    if (i == n) {
         return;
     }
-    out.reserve(text.size());
+    out.resize(i);
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
     while (i < n) {
         char32_t cp = 0;
         const size_t length = Utf8::Decode(s + i, n - i, cp);
@@ -91,18 +120,31 @@ uint32_t HashOf(std::string_view folded) {
 }
 
 bool EqualsFolded(std::string_view text, std::string_view folded) {
-    if (IsAscii(text)) {
-        if (text.size() != folded.size()) {
+    // ASCII folds byte for byte, so an ASCII text of another length, or whose
+    // ASCII start differs, cannot match; other text is folded whole.
+    const size_t size = text.size();
+    if (size != folded.size()) {
+        return !IsAscii(text) && Fold(text) == folded;
+    }
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const uint64_t word = LoadWord(text.data() + i);
+        if ((word & kHighBits) != 0) {
+            return Fold(text) == folded;
+        }
+        if (LowerAsciiWord(word) != LoadWord(folded.data() + i)) {
             return false;
         }
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (LowerAscii(text[i]) != folded[i]) {
-                return false;
-            }
-        }
-        return true;
     }
-    return Fold(text) == folded;
+    for (; i < size; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return Fold(text) == folded;
+        }
+        if (LowerAscii(text[i]) != folded[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::u32string KeyOf(std::string_view prefix) {

@@ -192,6 +192,20 @@ void tst_ListBox::findStringExact_data() {
         << QStringList{"x", "STRASSE", "Straße"} << 0 << "straße" << 2;
     QTest::newRow("Kelvin sign folds to k") << QStringList{"x", "\u212A"} << 0 << "k" << 1;
     QTest::newRow("empty text finds an empty item") << QStringList{"a", ""} << 0 << "" << 1;
+    // Texts are folded and compared eight bytes at a time: the letters at the
+    // bounds of the capitals, and a difference or a non-ASCII character in
+    // the second word or the tail.
+    QTest::newRow("bounds of the capitals")
+        << QStringList{"x", "@AZ[`az{@AZ[`az{"} << 0 << "@az[`az{@az[`AZ{" << 1;
+    QTest::newRow("second word differs")
+        << QStringList{"ABCDEFGHIJKLMNOP"} << 0 << "abcdefghijklmnoq" << -1;
+    QTest::newRow("tail differs") << QStringList{"ABCDEFGHIJ"} << 0 << "abcdefghik" << -1;
+    QTest::newRow("non-ASCII in the second word")
+        << QStringList{"x", "ABCDEFGHÄRGER"} << 0 << "abcdefghärger" << 1;
+    QTest::newRow("non-ASCII folding to another length")
+        << QStringList{"x", "ABCDEFGHSTRAẞE"} << 0 << "abcdefghstraße" << 1;
+    QTest::newRow("Kelvin sign in the tail")
+        << QStringList{"x", "ABCDEFGH\u212A"} << 0 << "abcdefghk" << 1;
 }
 
 void tst_ListBox::findStringExact() {
