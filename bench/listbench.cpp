@@ -151,8 +151,35 @@ SplitFile ReadAndSplit(const QString& path) {
     return file;
 }
 
+// Eight bytes of ASCII text with each capital letter in lower case.
+uint64_t LowerAsciiWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t fromA = word + kOnes * (0x80 - 'A');
+    const uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
+    return word | ((fromA & ~pastZ & (kOnes * 0x80)) >> 2);
+}
+
+// Up to eight bytes of a line, lowered, as one word (zeros past the end).
+uint64_t LineWord(const char* line, uint32_t length, uint32_t at) {
+    uint64_t word = 0;
+    std::memcpy(&word, line + at, std::min<uint32_t>(8, length - at));
+    return LowerAsciiWord(word);
+}
+
+// A hash of a line's lowered bytes, a word at a time.
+uint64_t LineHash(const char* line, uint32_t length) {
+    uint64_t hash = length * 0x9E3779B97F4A7C15ULL;
+    for (uint32_t at = 0; at < length; at += 8) {
+        hash = (hash ^ LineWord(line, length, at)) * 0xBF58476D1CE4E5B9ULL;
+        hash ^= hash >> 29;
+    }
+    return hash ^ (hash >> 32);
+}
+
 // The first line of each case-folded (ASCII) text, in a flat open-addressing
-// table of line numbers over the file's own bytes.
+// table of line numbers over the file's own bytes: each line hashed and
+// compared a word at a time, the slot of the line eight ahead asked for
+// while this one is looked up.
 size_t FirstOfEachText(const SplitFile& file) {
     size_t size = 16;
     while (size < file.lines.size() * 2) {
@@ -160,15 +187,24 @@ size_t FirstOfEachText(const SplitFile& file) {
     }
     std::vector<int32_t> table(size, -1);
     const char* base = file.bytes.data();
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    constexpr size_t kAhead = 8;
+    uint64_t hashes[kAhead] = {};
+    auto hashOf = [&](size_t k) {
+        const auto [offset, length] = file.lines[k];
+        const uint64_t hash = LineHash(base + offset, length);
+        __builtin_prefetch(&table[hash & (size - 1)]);
+        hashes[k % kAhead] = hash;
+    };
+    for (size_t k = 0; k < kAhead && k < file.lines.size(); ++k) {
+        hashOf(k);
+    }
     size_t kept = 0;
     for (size_t k = 0; k < file.lines.size(); ++k) {
         const auto [offset, length] = file.lines[k];
-        uint64_t hash = 1469598103934665603ULL;
-        for (uint32_t j = 0; j < length; ++j) {
-            hash = (hash ^ static_cast<unsigned char>(lower(base[offset + j]))) * 1099511628211ULL;
+        size_t slot = hashes[k % kAhead] & (size - 1);
+        if (k + kAhead < file.lines.size()) {
+            hashOf(k + kAhead);
         }
-        size_t slot = hash & (size - 1);
         while (true) {
             const int32_t other = table[slot];
             if (other < 0) {
@@ -178,8 +214,9 @@ size_t FirstOfEachText(const SplitFile& file) {
             }
             const auto [otherOffset, otherLength] = file.lines[static_cast<size_t>(other)];
             bool same = otherLength == length;
-            for (uint32_t j = 0; same && j < length; ++j) {
-                same = lower(base[offset + j]) == lower(base[otherOffset + j]);
+            for (uint32_t at = 0; same && at < length; at += 8) {
+                same = LineWord(base + offset, length, at) ==
+                       LineWord(base + otherOffset, otherLength, at);
             }
             if (same) {
                 break;
