@@ -40,30 +40,18 @@ uint64_t LoadWord(const char* p) {
     return word;
 }
 
-// word (eight bytes, none above 0x7F) with each capital letter in lower case:
-// a byte from 'A' on gains its high bit from the first sum, a byte past 'Z'
-// from the second, and no sum carries into the next byte.
-uint64_t LowerAsciiWord(uint64_t word) {
-    const uint64_t fromA = word + kOnes * (0x80 - 'A');
-    const uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
-    const uint64_t capitals = fromA & ~pastZ & kHighBits;
-    return word | (capitals >> 2);
-}
-
 } // namespace
 
 bool IsAscii(std::string_view text) {
     size_t i = 0;
     uint64_t high = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        high |= word;
+        high |= LoadWord(text.data() + i);
     }
     for (; i < text.size(); ++i) {
         high |= static_cast<unsigned char>(text[i]);
     }
-    return (high & 0x8080808080808080ULL) == 0;
+    return (high & kHighBits) == 0;
 }
 
 void FoldInto(std::string_view text, std::string& out) {

@@ -21,6 +21,16 @@ inline char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// word, eight ASCII bytes (none above 0x7F), with each capital lowered: a
+// byte from 'A' on gains its high bit from the first sum, a byte past 'Z'
+// from the second, and no sum carries into the next byte.
+inline uint64_t LowerAsciiWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t fromA = word + kOnes * (0x80 - 'A');
+    const uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
+    return word | ((fromA & ~pastZ & (kOnes * 0x80)) >> 2);
+}
+
 // Replaces out with the folded form of text.
 void FoldInto(std::string_view text, std::string& out);
 

@@ -25,10 +25,10 @@ class CountedTree;
 // groups hold every item once; the table is at most three quarters full.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
-// rank readings for a group of g items, each O(log n); removing a group's first
-// or second item reads no rank, and a rank read again costs no walk. The table doubles past
-// three quarters full and halves below three eighths (after a sixteenth of
-// its size in groups went), O(1) amortised per group.
+// rank readings for a group of g items, each O(log n); removing a group's
+// first or second item reads no rank, and a rank read again costs no walk.
+// The table doubles past three quarters full and halves below three eighths
+// (after a sixteenth of its size in groups went), O(1) amortised per group.
 class TextIndex {
 public:
     // Where the group of one folded text lies in the table, or the empty slot

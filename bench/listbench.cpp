@@ -18,6 +18,7 @@
 // letter case.
 #include "DemoWindow/Form1.h"
 #include "ListExtension/clsLB.h"
+#include "Platform/CaseFolding.h"
 #include "Platform/Form.h"
 #include "Platform/ListBox.h"
 #include "Platform/ListChange.h"
@@ -151,19 +152,11 @@ SplitFile ReadAndSplit(const QString& path) {
     return file;
 }
 
-// Eight bytes of ASCII text with each capital letter in lower case.
-uint64_t LowerAsciiWord(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    const uint64_t fromA = word + kOnes * (0x80 - 'A');
-    const uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
-    return word | ((fromA & ~pastZ & (kOnes * 0x80)) >> 2);
-}
-
 // Up to eight bytes of a line, lowered, as one word (zeros past the end).
 uint64_t LineWord(const char* line, uint32_t length, uint32_t at) {
     uint64_t word = 0;
     std::memcpy(&word, line + at, std::min<uint32_t>(8, length - at));
-    return LowerAsciiWord(word);
+    return CaseFolding::LowerAsciiWord(word);
 }
 
 // A hash of a line's lowered bytes, a word at a time.
