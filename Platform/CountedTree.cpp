@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <vector>
 
 // A node: a leaf of items, or an inner node of children.
@@ -24,14 +27,151 @@ struct CountedTree::NodeBase {
     bool leafChildren;
 };
 
-// Leaves are chained in list order, for sequential reads. heads[j] holds the
-// first four bytes of item j's text, so that a prefix search passes over the
-// items that cannot match without reading them.
+// A text longer than kInlineText, kept in an allocation of its own; the
+// leaf's buffer holds this record in its place.
+struct OutsideText {
+    char* data;
+    size_t size;
+};
+
+// Leaves are chained in list order, for sequential reads. The texts of the
+// items lie side by side in bytes, in list order: item j's record runs from
+// the end of item j - 1's to ends[j]. Bit j of outside says that the record
+// is an OutsideText.
 struct TreeLeaf : CountedTree::NodeBase {
     TreeLeaf* prev;
     TreeLeaf* next;
-    StoredItem* items[CountedTree::kFanout];
-    uint32_t heads[CountedTree::kFanout];
+    char* bytes;
+    uint32_t capacity;
+    uint64_t outside;
+    CountedTree::Id ids[CountedTree::kFanout];
+    uint32_t ends[CountedTree::kFanout];
+
+    TreeLeaf()
+        : NodeBase{nullptr, 0, 0, true, false}, prev(nullptr), next(nullptr), bytes(nullptr),
+          capacity(0), outside(0) {}
+    ~TreeLeaf() {
+        for (int j = 0; j < count; ++j) {
+            FreeOutside(j);
+        }
+        std::free(bytes);
+    }
+    TreeLeaf(const TreeLeaf&) = delete;
+    TreeLeaf& operator=(const TreeLeaf&) = delete;
+
+    uint32_t Start(int j) const { return j == 0 ? 0 : ends[j - 1]; }
+    uint32_t Used() const { return count == 0 ? 0 : ends[count - 1]; }
+    bool IsOutside(int j) const { return (outside >> j) & 1u; }
+
+    std::string_view TextAt(int j) const {
+        const char* record = bytes + Start(j);
+        if (IsOutside(j)) {
+            OutsideText text;
+            std::memcpy(&text, record, sizeof text);
+            return {text.data, text.size};
+        }
+        return {record, ends[j] - Start(j)};
+    }
+
+    void FreeOutside(int j) {
+        if (IsOutside(j)) {
+            OutsideText text;
+            std::memcpy(&text, bytes + Start(j), sizeof text);
+            std::free(text.data);
+        }
+    }
+
+    // Makes room for need bytes in all; throws std::bad_alloc, changing
+    // nothing, when out of memory.
+    void Reserve(size_t need) {
+        if (need <= capacity) {
+            return;
+        }
+        const size_t grown = std::max<size_t>({need, size_t{capacity} * 2, 256});
+        void* moved = std::realloc(bytes, grown);
+        if (moved == nullptr) {
+            throw std::bad_alloc();
+        }
+        bytes = static_cast<char*>(moved);
+        capacity = static_cast<uint32_t>(grown);
+    }
+
+    // Gives back the buffer's room beyond its records.
+    void ShrinkToFit() {
+        const uint32_t used = Used();
+        if (used == capacity) {
+            return;
+        }
+        if (used == 0) {
+            std::free(bytes);
+            bytes = nullptr;
+            capacity = 0;
+            return;
+        }
+        if (void* moved = std::realloc(bytes, used); moved != nullptr) {
+            bytes = static_cast<char*>(moved);
+            capacity = used;
+        }
+    }
+
+    // Places a record of size bytes for item id at j; Reserve made room.
+    void InsertRecord(int j, CountedTree::Id id, const void* record, uint32_t size,
+                      bool isOutside) {
+        Q_ASSERT(count < CountedTree::kFanout && j >= 0 && j <= count && Used() + size <= capacity);
+        const uint32_t start = Start(j);
+        std::memmove(bytes + start + size, bytes + start, Used() - start);
+        std::memcpy(bytes + start, record, size);
+        for (int k = count; k > j; --k) {
+            ids[k] = ids[k - 1];
+            ends[k] = ends[k - 1] + size;
+        }
+        ids[j] = id;
+        ends[j] = start + size;
+        const uint64_t low = (uint64_t{1} << j) - 1;
+        outside = (outside & low) | ((outside & ~low) << 1) | (uint64_t{isOutside} << j);
+        ++count;
+    }
+
+    // Removes item j's record, freeing a text kept outside.
+    void EraseRecord(int j) {
+        Q_ASSERT(j >= 0 && j < count);
+        FreeOutside(j);
+        const uint32_t start = Start(j);
+        const uint32_t size = ends[j] - start;
+        std::memmove(bytes + start, bytes + ends[j], Used() - ends[j]);
+        for (int k = j; k + 1 < count; ++k) {
+            ids[k] = ids[k + 1];
+            ends[k] = ends[k + 1] - size;
+        }
+        const uint64_t low = (uint64_t{1} << j) - 1;
+        outside = (outside & low) | ((outside >> 1) & ~low);
+        --count;
+    }
+
+    // Moves the records from j on to the end of into, which has room for them
+    // in its entries; throws std::bad_alloc, changing nothing, when out of
+    // memory.
+    void MoveTail(int j, TreeLeaf* into) {
+        Q_ASSERT(j >= 0 && j <= count && into->count + count - j <= CountedTree::kFanout);
+        const uint32_t start = Start(j);
+        const uint32_t size = Used() - start;
+        const uint32_t base = into->Used();
+        into->Reserve(size_t{base} + size);
+        if (size != 0) {
+            std::memcpy(into->bytes + base, bytes + start, size);
+        }
+        for (int k = j; k < count; ++k) {
+            const int at = into->count + k - j;
+            into->ids[at] = ids[k];
+            into->ends[at] = base + ends[k] - start;
+            if (IsOutside(k)) {
+                into->outside |= uint64_t{1} << at;
+            }
+        }
+        into->count += count - j;
+        outside &= j == CountedTree::kFanout ? outside : (uint64_t{1} << j) - 1;
+        count = j;
+    }
 };
 
 // ends[j] is the number of items under children[0] to children[j], so that
@@ -70,56 +210,69 @@ struct CountedTree::Inner : NodeBase {
 };
 
 CountedTree::~CountedTree() {
-    Clear([](StoredItem*) {});
+    Clear();
 }
 
-int CountedTree::SlotOf(const StoredItem* item) {
-    // Items keep no place of their own, so that shifting a leaf touches only
-    // the leaf, not the items that move within it.
-    const TreeLeaf* leaf = item->leaf;
+int CountedTree::SlotOf(const TreeLeaf* leaf, Id id) {
+    // Ids keep no slot of their own, so that shifting a leaf touches only the
+    // leaf: a count without branches over the leaf's ids.
     int slot = 0;
-    while (leaf->items[slot] != item) {
-        ++slot;
+    for (int k = 0; k < kFanout; ++k) {
+        slot += leaf->ids[k] == id && k < leaf->count ? k : 0;
     }
+    Q_ASSERT(leaf->ids[slot] == id);
     return slot;
 }
 
-int32_t CountedTree::Rank(const StoredItem* item) {
-    int32_t rank = SlotOf(item);
-    for (const NodeBase* node = item->leaf; node->parent != nullptr; node = node->parent) {
+int32_t CountedTree::Rank(Id id) const {
+    Q_ASSERT(id < m_where.size() && m_where[id] != nullptr);
+    const TreeLeaf* leaf = m_where[id];
+    int32_t rank = SlotOf(leaf, id);
+    for (const NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
         rank += node->parent->Before(node->slot);
     }
     return rank;
 }
 
-int32_t CountedTree::RankOf(const StoredItem* item) const {
-    if (m_cachedLeaf != nullptr && m_cachedLeaf->items[m_cachedSlot] == item) {
+int32_t CountedTree::RankOf(Id id) const {
+    if (m_cachedLeaf != nullptr && m_cachedLeaf->ids[m_cachedSlot] == id) {
         return m_cachedIndex;
     }
-    if (item != m_rankedItem) {
-        m_rankedItem = item;
-        m_rankedIndex = Rank(item);
+    if (id != m_rankedId) {
+        m_rankedId = id;
+        m_rankedIndex = Rank(id);
     }
     return m_rankedIndex;
 }
 
-const StoredItem* CountedTree::AfterLastRead(int ahead) const {
+CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
     Q_ASSERT(ahead == 1 || ahead == 2);
     if (m_cachedLeaf == nullptr) {
-        return nullptr;
+        return kNoId;
     }
     const int slot = m_cachedSlot + ahead;
     if (slot < m_cachedLeaf->count) {
-        return m_cachedLeaf->items[slot];
+        return m_cachedLeaf->ids[slot];
     }
     const TreeLeaf* next = m_cachedLeaf->next;
     const int nextSlot = slot - m_cachedLeaf->count;
-    return next != nullptr && nextSlot < next->count ? next->items[nextSlot] : nullptr;
+    return next != nullptr && nextSlot < next->count ? next->ids[nextSlot] : kNoId;
 }
 
-StoredItem* CountedTree::At(int32_t index) const {
+std::string_view CountedTree::Text(int32_t index) const {
     const Place place = Locate(index);
-    return place.leaf != nullptr ? place.leaf->items[place.slot] : nullptr;
+    return place.leaf != nullptr ? place.leaf->TextAt(place.slot) : std::string_view();
+}
+
+CountedTree::Id CountedTree::IdAt(int32_t index) const {
+    const Place place = Locate(index);
+    return place.leaf != nullptr ? place.leaf->ids[place.slot] : kNoId;
+}
+
+std::string_view CountedTree::TextOf(Id id) const {
+    Q_ASSERT(id < m_where.size() && m_where[id] != nullptr);
+    const TreeLeaf* leaf = m_where[id];
+    return leaf->TextAt(SlotOf(leaf, id));
 }
 
 CountedTree::Place CountedTree::Locate(int32_t index) const {
@@ -242,19 +395,16 @@ void CountedTree::SplitInner(Inner* inner) {
 // Moves the items of a full leaf from keep on into a new leaf after it.
 TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep) {
     Q_ASSERT(leaf->count == kFanout && keep > 0 && keep <= kFanout);
+    auto made = std::make_unique<TreeLeaf>();
+    made->Reserve(leaf->Used() - leaf->Start(keep));
     if (leaf->parent != nullptr && leaf->parent->count == kFanout) {
         SplitInner(leaf->parent);
     }
-    TreeLeaf* right = new TreeLeaf{};
-    right->isLeaf = true;
-    for (int j = keep; j < leaf->count; ++j) {
-        StoredItem* item = leaf->items[j];
-        right->items[j - keep] = item;
-        right->heads[j - keep] = leaf->heads[j];
-        item->leaf = right;
+    TreeLeaf* right = made.release();
+    leaf->MoveTail(keep, right);
+    for (int j = 0; j < right->count; ++j) {
+        m_where[right->ids[j]] = right;
     }
-    right->count = leaf->count - keep;
-    leaf->count = keep;
     right->prev = leaf;
     right->next = leaf->next;
     if (leaf->next != nullptr) {
@@ -334,10 +484,16 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
     if (left->isLeaf) {
         auto* into = static_cast<TreeLeaf*>(left);
         auto* from = static_cast<TreeLeaf*>(right);
-        for (int j = 0; j < from->count; ++j) {
-            into->items[into->count + j] = from->items[j];
-            into->heads[into->count + j] = from->heads[j];
-            from->items[j]->leaf = into;
+        const int first = into->count;
+        try {
+            from->MoveTail(0, into);
+        } catch (const std::bad_alloc&) {
+            // A merge only saves memory: without the memory for it, the
+            // nodes stay as they are.
+            return;
+        }
+        for (int j = first; j < into->count; ++j) {
+            m_where[into->ids[j]] = into;
         }
     } else {
         auto* into = static_cast<Inner*>(left);
@@ -350,67 +506,103 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
             into->children[k]->parent = into;
             into->children[k]->slot = static_cast<uint16_t>(k);
         }
+        left->count += right->count;
+        right->count = 0;
     }
-    left->count += right->count;
-    right->count = 0;
     parent->ends[at] = parent->ends[at + 1];
     Forget();
     RemoveNode(right);
 }
 
-void CountedTree::Insert(int32_t position, StoredItem* item) {
-    Q_ASSERT(position >= 0 && position <= m_count && item != nullptr && item->leaf == nullptr);
-    Forget();
-    if (m_root == nullptr) {
-        TreeLeaf* leaf = new TreeLeaf{};
-        leaf->isLeaf = true;
-        m_root = leaf;
-        m_last = leaf;
+CountedTree::Id CountedTree::NewId() {
+    if (m_freeHead != kNoId) {
+        const Id id = m_freeHead;
+        m_freeHead = NextFree(m_where[id]);
+        m_where[id] = FreeEntry(kNoId);
+        return id;
     }
-    int32_t offset = 0;
-    // Appending, the commonest insert, goes straight to the last leaf.
-    const bool append = position == m_count;
-    TreeLeaf* leaf = append ? m_last : FindLeaf(position, offset);
-    if (append) {
-        offset = leaf->count;
+    if (m_where.size() >= kNoId) {
+        throw std::bad_alloc();
     }
-    if (leaf->count == kFanout) {
-        // An append starts a new leaf, so that a loaded list has full leaves;
-        // an insert elsewhere splits the leaf in half.
-        TreeLeaf* right = SplitLeaf(leaf, append ? kFanout : kFanout / 2);
-        if (offset > leaf->count || (append && offset == leaf->count)) {
-            offset -= leaf->count;
-            leaf = right;
-        }
-    }
-    std::memmove(&leaf->items[offset + 1], &leaf->items[offset],
-                 sizeof(StoredItem*) * static_cast<size_t>(leaf->count - offset));
-    std::memmove(&leaf->heads[offset + 1], &leaf->heads[offset],
-                 sizeof(uint32_t) * static_cast<size_t>(leaf->count - offset));
-    leaf->items[offset] = item;
-    leaf->heads[offset] = CaseFolding::HeadOf(item->Text());
-    item->leaf = leaf;
-    ++leaf->count;
-    for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
-        node->parent->Grow(node->slot, 1);
-    }
-    ++m_count;
+    m_where.push_back(FreeEntry(kNoId));
+    return static_cast<Id>(m_where.size() - 1);
 }
 
-StoredItem* CountedTree::Take(int32_t index) {
+void CountedTree::FreeId(Id id) {
+    m_where[id] = FreeEntry(m_freeHead);
+    m_freeHead = id;
+}
+
+CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
+    Q_ASSERT(position >= 0 && position <= m_count && text.size() <= UINT32_MAX);
+    Forget();
+    // A long text goes into an allocation of its own, and its record into
+    // the leaf.
+    const bool isOutside = text.size() > kInlineText;
+    std::unique_ptr<char, decltype(&std::free)> kept(nullptr, &std::free);
+    OutsideText outsideText{nullptr, text.size()};
+    if (isOutside) {
+        kept.reset(static_cast<char*>(std::malloc(text.size())));
+        if (kept == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::memcpy(kept.get(), text.data(), text.size());
+        outsideText.data = kept.get();
+    }
+    const void* record = isOutside ? static_cast<const void*>(&outsideText) : text.data();
+    const auto size = static_cast<uint32_t>(isOutside ? sizeof outsideText : text.size());
+    const Id id = NewId();
+    try {
+        if (m_root == nullptr) {
+            auto* leaf = new TreeLeaf;
+            m_root = leaf;
+            m_last = leaf;
+        }
+        int32_t offset = 0;
+        // Appending, the commonest insert, goes straight to the last leaf.
+        const bool append = position == m_count;
+        TreeLeaf* leaf = append ? m_last : FindLeaf(position, offset);
+        if (append) {
+            offset = leaf->count;
+        }
+        if (leaf->count == kFanout) {
+            // An append starts a new leaf, so that a loaded list has full
+            // leaves, and the full one gives back its spare room; an insert
+            // elsewhere splits the leaf in half.
+            TreeLeaf* right = SplitLeaf(leaf, append ? kFanout : kFanout / 2);
+            if (append) {
+                leaf->ShrinkToFit();
+            }
+            if (offset > leaf->count || (append && offset == leaf->count)) {
+                offset -= leaf->count;
+                leaf = right;
+            }
+        }
+        leaf->Reserve(size_t{leaf->Used()} + size);
+        leaf->InsertRecord(offset, id, record, size, isOutside);
+        kept.release();
+        m_where[id] = leaf;
+        for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
+            node->parent->Grow(node->slot, 1);
+        }
+    } catch (...) {
+        FreeId(id);
+        throw;
+    }
+    ++m_count;
+    return id;
+}
+
+void CountedTree::Erase(int32_t index) {
     const Place place = Locate(index);
     if (place.leaf == nullptr) {
-        return nullptr;
+        return;
     }
     TreeLeaf* leaf = place.leaf;
     const int at = place.slot;
-    StoredItem* item = leaf->items[at];
     Forget();
-    std::memmove(&leaf->items[at], &leaf->items[at + 1],
-                 sizeof(StoredItem*) * static_cast<size_t>(leaf->count - at - 1));
-    std::memmove(&leaf->heads[at], &leaf->heads[at + 1],
-                 sizeof(uint32_t) * static_cast<size_t>(leaf->count - at - 1));
-    --leaf->count;
+    FreeId(leaf->ids[at]);
+    leaf->EraseRecord(at);
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
         node->parent->Grow(node->slot, -1);
     }
@@ -431,8 +623,11 @@ StoredItem* CountedTree::Take(int32_t index) {
         }
         MergeIfUnderfull(leaf);
     }
-    item->leaf = nullptr;
-    return item;
+    if (m_count == 0) {
+        // An empty tree starts its ids afresh, and gives back their memory.
+        std::vector<TreeLeaf*>().swap(m_where);
+        m_freeHead = kNoId;
+    }
 }
 
 void CountedTree::FreeNode(NodeBase* node) {
@@ -443,7 +638,7 @@ void CountedTree::FreeNode(NodeBase* node) {
     }
 }
 
-void CountedTree::Clear(const std::function<void(StoredItem*)>& release) {
+void CountedTree::Clear() {
     std::vector<NodeBase*> stack;
     if (m_root != nullptr) {
         stack.push_back(m_root);
@@ -451,12 +646,7 @@ void CountedTree::Clear(const std::function<void(StoredItem*)>& release) {
     while (!stack.empty()) {
         NodeBase* node = stack.back();
         stack.pop_back();
-        if (node->isLeaf) {
-            TreeLeaf* leaf = static_cast<TreeLeaf*>(node);
-            for (int j = 0; j < leaf->count; ++j) {
-                release(leaf->items[j]);
-            }
-        } else {
+        if (!node->isLeaf) {
             Inner* inner = static_cast<Inner*>(node);
             for (int j = 0; j < inner->count; ++j) {
                 stack.push_back(inner->children[j]);
@@ -468,15 +658,17 @@ void CountedTree::Clear(const std::function<void(StoredItem*)>& release) {
     m_last = nullptr;
     Forget();
     m_count = 0;
+    std::vector<TreeLeaf*>().swap(m_where);
+    m_freeHead = kNoId;
 }
 
 void CountedTree::Visit(int32_t first, int32_t count,
-                        const std::function<bool(int32_t, const StoredItem*)>& visit) const {
+                        const std::function<bool(int32_t, Id, std::string_view)>& visit) const {
     const Place place = Locate(first);
     const TreeLeaf* leaf = place.leaf;
     int slot = place.slot;
     for (int32_t i = 0; leaf != nullptr && i < count; ++i) {
-        if (!visit(first + i, leaf->items[slot])) {
+        if (!visit(first + i, leaf->ids[slot], leaf->TextAt(slot))) {
             return;
         }
         if (++slot == leaf->count) {
@@ -492,8 +684,9 @@ int32_t CountedTree::ScanPrefix(int32_t first, int32_t count, std::u32string_vie
     int slot = place.slot;
     int32_t index = first;
     const int32_t end = first + count;
-    // The prefix's leading ASCII characters (at most four), as the heads hold
-    // them. An item can match only if its head agrees with them up to its
+    // The prefix's leading ASCII characters (at most four), as a text's first
+    // four bytes hold them (CaseFolding::HeadOf). An item can match only if
+    // its head agrees with them up to its
     // first byte beyond ASCII (a character that may fold to anything, and
     // after which the bytes no longer line up); ASCII folds only to ASCII.
     int ascii = 0;
@@ -514,16 +707,9 @@ int32_t CountedTree::ScanPrefix(int32_t first, int32_t count, std::u32string_vie
         return (head & before) == (wanted & before) && (!startsBeyondAscii || plain == 0);
     };
     while (leaf != nullptr && index < end) {
-        // The items lie apart in memory: asking for all the candidates of a
-        // leaf at once overlaps their cache misses, which dominate a scan.
-        for (int k = slot; k < leaf->count; ++k) {
-            if (candidate(leaf->heads[k])) {
-                __builtin_prefetch(leaf->items[k]);
-            }
-        }
         for (; slot < leaf->count && index < end; ++slot, ++index) {
-            if (candidate(leaf->heads[slot]) &&
-                CaseFolding::StartsWithKey(leaf->items[slot]->Text(), key)) {
+            const std::string_view text = leaf->TextAt(slot);
+            if (candidate(CaseFolding::HeadOf(text)) && CaseFolding::StartsWithKey(text, key)) {
                 return index;
             }
         }
@@ -542,18 +728,29 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
     };
     std::vector<const TreeLeaf*> leaves;
     uint64_t bytes = 0;
+    size_t live = 0;
     std::function<int32_t(const NodeBase*)> walk = [&](const NodeBase* node) -> int32_t {
         if (node->count <= 0 || node->count > kFanout) {
             return -1;
         }
         if (node->isLeaf) {
             const auto* leaf = static_cast<const TreeLeaf*>(node);
+            uint32_t end = 0;
             for (int j = 0; j < leaf->count; ++j) {
-                const StoredItem* item = leaf->items[j];
-                if (item->leaf != leaf || leaf->heads[j] != CaseFolding::HeadOf(item->Text())) {
+                const Id id = leaf->ids[j];
+                const uint32_t size = leaf->ends[j] - end;
+                if (leaf->ends[j] < end || leaf->ends[j] > leaf->capacity || id >= m_where.size() ||
+                    m_where[id] != leaf ||
+                    (leaf->IsOutside(j) ? size != sizeof(OutsideText) : size > kInlineText) ||
+                    (leaf->IsOutside(j) && leaf->TextAt(j).size() <= kInlineText)) {
                     return -1;
                 }
-                bytes += item->len;
+                end = leaf->ends[j];
+                bytes += leaf->TextAt(j).size();
+                ++live;
+            }
+            if (leaf->count < kFanout && (leaf->outside >> leaf->count) != 0) {
+                return -1;
             }
             leaves.push_back(leaf);
             return leaf->count;
@@ -586,7 +783,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
         }
         counted = walk(m_root);
         if (counted < 0) {
-            return fail("a size, a parent, a slot, a depth or a leaf's head is wrong");
+            return fail("a size, a parent, a slot, a depth, a text's end or an id's leaf is wrong");
         }
         if (!m_root->isLeaf && m_root->count < 2) {
             return fail("an inner root with one child");
@@ -606,6 +803,17 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
     }
     if (m_last != (leaves.empty() ? nullptr : leaves.back())) {
         return fail("the last leaf is wrong");
+    }
+    // Every id that no item holds is on the free list, once.
+    size_t free = 0;
+    for (Id id = m_freeHead; id != kNoId && free <= m_where.size(); id = NextFree(m_where[id])) {
+        if (id >= m_where.size() || !IsFree(m_where[id])) {
+            return fail("the free ids are wrong");
+        }
+        ++free;
+    }
+    if (live != static_cast<size_t>(m_count) || live + free != m_where.size()) {
+        return fail("an id is neither in the tree nor free");
     }
     if (textBytes != nullptr) {
         *textBytes += bytes;

@@ -3,34 +3,44 @@
 
 #pragma once
 
-#include "Platform/StoredItem.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The order of a list's items: a counted B+-tree whose leaves hold up to 64
-// item pointers and whose inner nodes know how many items their children
-// hold, as running totals.
+struct TreeLeaf;
+
+// The order of a list's items and their texts: a counted B+-tree whose leaves
+// hold up to 64 items, with their texts side by side in one buffer, and whose
+// inner nodes know how many items their children hold, as running totals.
+// Each item has an id, which stays with it while it is in the tree, however
+// the leaves split and merge; the text index names items by it.
 //
 // Invariants (CheckInvariants): each inner node's running totals count the
 // items under its children, and its unused entries hold no total; every child
 // knows its parent and its slot there; no node is empty and an inner root has
 // two children or more; every leaf lies at the same depth, and each inner node
 // knows whether its children are leaves; the leaves, in order, form the chain
-// from the first to the last leaf; every item knows its leaf; each leaf keeps
-// the first four bytes of each of its items (CaseFolding::HeadOf).
+// from the first to the last leaf; a leaf's texts lie in its buffer in order,
+// each ending where its entry says; every id in the tree names its leaf, and
+// every other id is free.
 //
-// Costs at n items: At, Insert, Take and Rank O(log n) (three levels at a
-// million items); reading an item again, or the next one, and appending cost
-// no descent; a scan of k items O(k), without reading the items whose first
-// four bytes cannot match. An append into a full last leaf starts a new one,
-// so a loaded list has full leaves; a node that falls below a quarter full
-// merges with a neighbour, so depth and memory follow the count.
+// Costs at n items: At, Insert, Erase and Rank O(log n) (three levels at a
+// million items), plus moving the bytes of one leaf; reading an item again, or
+// the next one, and appending cost no descent; a scan of k items O(k), over
+// texts that lie side by side. A text longer than kInlineText is kept in an
+// allocation of its own, so that moving a leaf's bytes stays cheap. An append
+// into a full last leaf starts a new one, so a loaded list has full leaves; a
+// node that falls below a quarter full merges with a neighbour, so depth and
+// memory follow the count.
 class CountedTree {
 public:
     static constexpr int kFanout = 64;
+    static constexpr size_t kInlineText = 256;
+
+    using Id = uint32_t;
+    static constexpr Id kNoId = UINT32_MAX;
 
     CountedTree() = default;
     ~CountedTree();
@@ -39,40 +49,55 @@ public:
 
     int32_t Count() const { return m_count; }
 
-    // The item at index, or nullptr for an index outside the list.
-    StoredItem* At(int32_t index) const;
-
-    // Places item, which no tree holds, at position (0 to Count()).
-    void Insert(int32_t position, StoredItem* item);
-
-    // Takes the item at index out of the tree and hands it over; nullptr for
+    // The text of the item at index, valid until the tree changes; empty for
     // an index outside the list.
-    StoredItem* Take(int32_t index);
+    std::string_view Text(int32_t index) const;
 
-    // The index of an item the tree holds.
-    static int32_t Rank(const StoredItem* item);
+    // The id of the item at index, or kNoId for an index outside the list.
+    Id IdAt(int32_t index) const;
+
+    // The text of the item with id, which the tree holds.
+    std::string_view TextOf(Id id) const;
+
+    // Whether id names an item of the tree.
+    bool Holds(Id id) const { return id < m_where.size() && !IsFree(m_where[id]); }
+
+    // One more than the largest id in use: arrays by id need this size.
+    Id IdBound() const { return static_cast<Id>(m_where.size()); }
+
+    // Places a copy of text at position (0 to Count()) and answers the new
+    // item's id. Throws std::bad_alloc, changing nothing, when out of memory.
+    Id Insert(int32_t position, std::string_view text);
+
+    // Removes the item at index and frees its id; an index outside the list
+    // changes nothing.
+    void Erase(int32_t index);
+
+    // The index of the item with id, which the tree holds.
+    int32_t Rank(Id id) const;
 
     // Rank, without a walk for the item read last or ranked last while the
     // tree has not changed since, as a search followed by the removal of what
     // it found asks twice for the same rank.
-    int32_t RankOf(const StoredItem* item) const;
+    int32_t RankOf(Id id) const;
 
-    // The item ahead (1 or 2) places after the one read last, while the tree
-    // has not changed since; else nullptr. For hints only: a scan reads it
-    // soon.
-    const StoredItem* AfterLastRead(int ahead) const;
+    // The id of the item ahead (1 or 2) places after the one read last, while
+    // the tree has not changed since; else kNoId. For hints only: a scan reads
+    // it soon.
+    Id AfterLastRead(int ahead) const;
 
-    // Calls visit with the index and each of up to count items from first on,
-    // until visit answers false. An invalid first visits nothing.
+    // Calls visit with the index, id and text of each of up to count items
+    // from first on, until visit answers false. An invalid first visits
+    // nothing.
     void Visit(int32_t first, int32_t count,
-               const std::function<bool(int32_t, const StoredItem*)>& visit) const;
+               const std::function<bool(int32_t, Id, std::string_view)>& visit) const;
 
     // The index of the first of count items from first on whose text starts
     // with the folded characters of key (CaseFolding::KeyOf), or -1.
     int32_t ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const;
 
-    // Removes every item, giving each to release.
-    void Clear(const std::function<void(StoredItem*)>& release);
+    // Removes every item and gives back the memory of the ids.
+    void Clear();
 
     // Checks the invariants above, and adds up the items' text lengths into
     // textBytes; on failure says what is wrong in why.
@@ -86,7 +111,7 @@ private:
         int slot = 0;
     };
 
-    static int SlotOf(const StoredItem* item);
+    static int SlotOf(const TreeLeaf* leaf, Id id);
     Place Locate(int32_t index) const;
     Place Descend(int32_t index) const;
     TreeLeaf* FindLeaf(int32_t position, int32_t& offset) const;
@@ -97,21 +122,37 @@ private:
     void RemoveNode(NodeBase* node);
     void MergeIfUnderfull(NodeBase* node);
     static void FreeNode(NodeBase* node);
+    Id NewId();
+    void FreeId(Id id);
+    // A free id's entry holds the next free id, tagged in its lowest bit.
+    static TreeLeaf* FreeEntry(Id next) {
+        return reinterpret_cast<TreeLeaf*>((uintptr_t{next} << 1) | 1);
+    }
+    static bool IsFree(const TreeLeaf* entry) {
+        return (reinterpret_cast<uintptr_t>(entry) & 1) != 0;
+    }
+    static Id NextFree(const TreeLeaf* entry) {
+        return static_cast<Id>(reinterpret_cast<uintptr_t>(entry) >> 1);
+    }
 
     NodeBase* m_root = nullptr;
     TreeLeaf* m_last = nullptr;
     int32_t m_count = 0;
+    // The leaf of each id; a free id's entry links the free ids, from
+    // m_freeHead on.
+    std::vector<TreeLeaf*> m_where;
+    Id m_freeHead = kNoId;
     // Where the item last read lies, until the tree changes.
     mutable TreeLeaf* m_cachedLeaf = nullptr;
     mutable int m_cachedSlot = 0;
     mutable int32_t m_cachedIndex = -1;
     // The item ranked last and its index, until the tree changes.
-    mutable const StoredItem* m_rankedItem = nullptr;
+    mutable Id m_rankedId = kNoId;
     mutable int32_t m_rankedIndex = -1;
     // Forgets the place read last and the item ranked last.
     void Forget() const {
         m_cachedLeaf = nullptr;
-        m_rankedItem = nullptr;
+        m_rankedId = kNoId;
     }
 
     friend struct TreeLeaf;

@@ -22,9 +22,7 @@ constexpr size_t kKeptFoldCapacity = size_t{64} << 10;
 
 ListItems::ListItems() : m_index(m_tree) {}
 
-ListItems::~ListItems() {
-    m_tree.Clear([](Item* item) { std::free(item); });
-}
+ListItems::~ListItems() = default;
 
 void ListItems::FoldInto(std::string_view text, std::string& out) {
     CaseFolding::FoldInto(text, out);
@@ -40,26 +38,11 @@ void ListItems::ReleaseFold() const {
     }
 }
 
-ListItems::Item* ListItems::NewItem(std::string_view text, uint32_t hash) {
-    void* memory = std::malloc(sizeof(Item) + text.size() + 1);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    Item* item = static_cast<Item*>(memory);
-    *item = Item{nullptr, nullptr, nullptr, hash, static_cast<uint32_t>(text.size())};
-    char* bytes = reinterpret_cast<char*>(item + 1);
-    if (!text.empty()) {
-        std::memcpy(bytes, text.data(), text.size());
-    }
-    bytes[text.size()] = '\0';
-    return item;
-}
-
 bool ListItems::Insert(int32_t position, std::string_view text) {
     if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
         return false;
     }
-    Link(position, NewItem(text, 0));
+    Link(position, text);
     return true;
 }
 
@@ -67,26 +50,26 @@ bool ListItems::Put(int32_t position, Taken& taken) {
     if (!taken || position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
-    Item* item = taken.m_item.release();
-    Link(position, item);
+    Link(position, taken.m_text);
     if (taken.m_data != 0) {
-        m_data.emplace(item, std::exchange(taken.m_data, 0));
+        m_data.emplace(m_tree.IdAt(position), taken.m_data);
     }
+    taken = Taken();
     return true;
 }
 
-// Links item in at position: into the order, and into the group of its text
+// Links text in at position: into the order, and into the group of its text
 // at once, or, for an append, when the index is next read (Flush).
-void ListItems::Link(int32_t position, Item* item) {
+void ListItems::Link(int32_t position, std::string_view text) {
     if (position == Count()) {
-        m_tree.Insert(position, item);
+        m_tree.Insert(position, text);
     } else {
         Flush();
-        m_tree.Insert(position, item);
-        Index(item, position, false);
+        const Id id = m_tree.Insert(position, text);
+        Index(id, text, position, false);
         ++m_indexed;
     }
-    m_textBytes += item->len;
+    m_textBytes += text.size();
     if (m_selected >= position) {
         ++m_selected;
     }
@@ -95,20 +78,18 @@ void ListItems::Link(int32_t position, Item* item) {
     }
 }
 
-bool ListItems::Probed(const Item* item) const {
+bool ListItems::Probed(std::string_view text) const {
     // Equal bytes fold to the same text, so the probe holds for the item.
-    return m_index.Current(m_probe) && item->Text() == m_probeText;
+    return m_index.Current(m_probe) && text == m_probeText;
 }
 
-void ListItems::Index(Item* item, int32_t rank, bool last) const {
-    if (Probed(item)) {
-        item->hash = m_probe.hash;
-        m_index.Add(item, m_probe, rank, last);
+void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) const {
+    if (Probed(text)) {
+        m_index.Add(id, m_probe, m_probeFold, rank, last);
         return;
     }
-    FoldInto(item->Text(), m_fold);
-    item->hash = CaseFolding::HashOf(m_fold);
-    m_index.Add(item, m_fold, rank, last);
+    FoldInto(text, m_fold);
+    m_index.Add(id, CaseFolding::HashOf(m_fold), m_fold, rank, last);
 }
 
 // Appends leave their items out of the index, so that a load that asks
@@ -123,40 +104,43 @@ void ListItems::Flush() const {
     if (count - m_indexed < kBatch) {
         // A few appends since the last read, as in a load that checks each
         // line: no batch to set up.
-        for (; m_indexed < count; ++m_indexed) {
-            Index(m_tree.At(m_indexed), m_indexed, true);
-        }
+        m_tree.Visit(m_indexed, count - m_indexed,
+                     [&](int32_t index, Id id, std::string_view text) {
+                         Index(id, text, index, true);
+                         return true;
+                     });
+        m_indexed = count;
         ReleaseFold();
         return;
     }
     // As a pipeline: each text is folded and hashed and its slot asked for;
-    // kBatch items later its group's first item is asked for; kBatch items
-    // after that it is added. The cache misses of the slots and of the groups
-    // overlap instead of following one another.
+    // kBatch items later its group's folded text and links are asked for;
+    // kBatch items after that it is added. The cache misses of the slots and
+    // of the groups overlap instead of following one another.
     constexpr int kRing = 2 * kBatch;
     std::string folds[kRing];
-    Item* ring[kRing];
+    Id ring[kRing];
+    uint32_t hashes[kRing];
     const int32_t first = m_indexed;
     int32_t folded = first;
     int32_t added = first;
     auto addOldest = [&] {
         const int k = (added - first) % kRing;
-        m_index.Add(ring[k], folds[k], added, true);
+        m_index.Add(ring[k], hashes[k], folds[k], added, true);
         ++added;
     };
-    m_tree.Visit(first, count - first, [&](int32_t, const Item* stored) {
+    m_tree.Visit(first, count - first, [&](int32_t, Id id, std::string_view text) {
         if (folded - added == kRing) {
             addOldest();
         }
         const int k = (folded - first) % kRing;
-        Item* item = const_cast<Item*>(stored);
-        FoldInto(item->Text(), folds[k]);
-        item->hash = CaseFolding::HashOf(folds[k]);
-        m_index.Prefetch(item->hash);
-        ring[k] = item;
+        FoldInto(text, folds[k]);
+        hashes[k] = CaseFolding::HashOf(folds[k]);
+        m_index.Prefetch(hashes[k]);
+        ring[k] = id;
         ++folded;
         if (folded - first > kBatch) {
-            m_index.PrefetchGroup(ring[(folded - 1 - kBatch - first) % kRing]->hash);
+            m_index.PrefetchGroup(hashes[(folded - 1 - kBatch - first) % kRing]);
         }
         return true;
     });
@@ -167,61 +151,68 @@ void ListItems::Flush() const {
 }
 
 bool ListItems::Remove(int32_t index) {
-    Taken item = Take(index);
-    return static_cast<bool>(item);
+    return Unlink(index, nullptr);
 }
 
 ListItems::Taken ListItems::Take(int32_t index) {
+    Taken taken;
+    if (IsValid(index)) {
+        taken.m_text.assign(m_tree.Text(index));
+        taken.m_taken = Unlink(index, &taken);
+    }
+    return taken;
+}
+
+// Removes the item at index, handing its value to taken when there is one.
+bool ListItems::Unlink(int32_t index, Taken* taken) {
     if (!IsValid(index)) {
-        return Taken();
+        return false;
     }
     Flush();
-    Item* item = m_tree.At(index);
-    if (Probed(item)) {
-        m_index.Remove(item, m_probe, index);
+    const Id id = m_tree.IdAt(index);
+    const std::string_view text = m_tree.Text(index);
+    if (Probed(text)) {
+        m_index.Remove(id, m_probe, index);
     } else {
-        FoldInto(item->Text(), m_fold);
-        m_index.Remove(item, m_fold, index);
+        FoldInto(text, m_fold);
+        m_index.Remove(id, m_fold, index);
     }
-    m_tree.Take(index);
+    m_textBytes -= text.size();
+    m_tree.Erase(index);
     --m_indexed;
-    m_textBytes -= item->len;
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
     ReleaseFold();
-    intptr_t data = 0;
     if (!m_data.empty()) {
-        if (auto found = m_data.find(item); found != m_data.end()) {
-            data = found->second;
+        if (auto found = m_data.find(id); found != m_data.end()) {
+            if (taken != nullptr) {
+                taken->m_data = found->second;
+            }
             m_data.erase(found);
         }
     }
-    return Taken(item, data);
-}
-
-void ListItems::FreeItem::operator()(Item* item) const {
-    std::free(item);
+    return true;
 }
 
 size_t ListItems::TextSize(const Taken& item) {
-    return item ? item.m_item->len : 0;
+    return item.m_text.size();
 }
 
 void ListItems::Clear() {
-    m_tree.Clear([](Item* item) { std::free(item); });
+    m_tree.Clear();
     m_data.clear();
     m_index.Clear();
     m_indexed = 0;
     std::string().swap(m_fold);
     std::string().swap(m_probeText);
+    std::string().swap(m_probeFold);
     m_textBytes = 0;
     m_selected = -1;
     m_caret = -1;
 }
 
 std::string_view ListItems::Text(int32_t index) const {
-    const Item* item = m_tree.At(index);
-    return item != nullptr ? item->Text() : std::string_view();
+    return m_tree.Text(index);
 }
 
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
@@ -231,6 +222,7 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     ReleaseFold();
     if (text.size() <= kProbeText) {
         m_probeText.assign(text);
+        m_probeFold.assign(m_fold);
         m_probe = probe;
     } else {
         m_probe = {};
@@ -240,10 +232,10 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     // read: the slot of the one after next, and the group of the next one
     // (whose slot the search before fetched), come from memory while this
     // search finishes.
-    if (const Item* next = m_tree.AfterLastRead(1); next != nullptr) {
-        m_index.PrefetchGroup(next->hash);
-        if (const Item* after = m_tree.AfterLastRead(2); after != nullptr) {
-            m_index.Prefetch(after->hash);
+    if (const Id next = m_tree.AfterLastRead(1); next != CountedTree::kNoId) {
+        m_index.PrefetchGroup(m_index.HashOf(next));
+        if (const Id after = m_tree.AfterLastRead(2); after != CountedTree::kNoId) {
+            m_index.Prefetch(m_index.HashOf(after));
         }
     }
     return m_index.Find(probe, IsValid(start) ? start : -1);
@@ -279,19 +271,19 @@ intptr_t ListItems::Data(int32_t index) const {
     if (m_data.empty()) {
         return 0;
     }
-    const auto found = m_data.find(m_tree.At(index));
+    const auto found = m_data.find(m_tree.IdAt(index));
     return found != m_data.end() ? found->second : 0;
 }
 
 bool ListItems::SetData(int32_t index, intptr_t data) {
-    const Item* item = m_tree.At(index);
-    if (item == nullptr) {
+    const Id id = m_tree.IdAt(index);
+    if (id == CountedTree::kNoId) {
         return false;
     }
     if (data != 0) {
-        m_data.insert_or_assign(item, data);
+        m_data.insert_or_assign(id, data);
     } else {
-        m_data.erase(item);
+        m_data.erase(id);
     }
     return true;
 }
@@ -321,7 +313,7 @@ int32_t ListItems::FindPrefix(int32_t start, std::string_view prefix) const {
 void ListItems::Visit(int32_t first, int32_t count,
                       const std::function<bool(int32_t, std::string_view)>& visit) const {
     m_tree.Visit(first, count,
-                 [&](int32_t index, const Item* item) { return visit(index, item->Text()); });
+                 [&](int32_t index, Id, std::string_view text) { return visit(index, text); });
 }
 
 bool ListItems::CheckInvariants(std::string* why) const {
@@ -336,9 +328,8 @@ bool ListItems::CheckInvariants(std::string* why) const {
     } else if (m_selected < -1 || m_selected >= Count() || m_caret < -1 || m_caret >= Count()) {
         wrong = "the selection or the caret is outside the list";
     }
-    for (const auto& [item, data] : m_data) {
-        if (wrong == nullptr &&
-            (data == 0 || item->leaf == nullptr || m_tree.At(CountedTree::Rank(item)) != item)) {
+    for (const auto& [id, data] : m_data) {
+        if (wrong == nullptr && (data == 0 || !m_tree.Holds(id))) {
             wrong = "a value is kept for an item outside the list, or a value of 0 is kept";
         }
     }

@@ -4,12 +4,10 @@
 #pragma once
 
 #include "Platform/CountedTree.h"
-#include "Platform/StoredItem.h"
 #include "Platform/TextIndex.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,23 +28,18 @@ public:
     // The longest text an item can hold, in bytes.
     static constexpr size_t kMaxText = UINT32_MAX;
 
-    using Item = StoredItem;
-    struct FreeItem {
-        void operator()(Item* item) const;
-    };
     // An item taken out of a list with its text and value, which Put puts
-    // back (into this list or another) without copying its text; empty when
-    // nothing was taken.
+    // back (into this list or another); empty when nothing was taken.
     class Taken {
     public:
         Taken() = default;
-        explicit operator bool() const { return static_cast<bool>(m_item); }
+        explicit operator bool() const { return m_taken; }
 
     private:
         friend class ListItems;
-        Taken(Item* item, intptr_t data) : m_item(item), m_data(data) {}
-        std::unique_ptr<Item, FreeItem> m_item;
+        std::string m_text;
         intptr_t m_data = 0;
+        bool m_taken = false;
     };
 
     // The number of items.
@@ -139,9 +132,10 @@ public:
     static void FoldInto(std::string_view text, std::string& out);
 
 private:
-    static Item* NewItem(std::string_view text, uint32_t hash);
-    void Link(int32_t position, Item* item);
-    void Index(Item* item, int32_t rank, bool last) const;
+    using Id = CountedTree::Id;
+    void Link(int32_t position, std::string_view text);
+    bool Unlink(int32_t index, Taken* taken);
+    void Index(Id id, std::string_view text, int32_t rank, bool last) const;
     void Flush() const;
     void ReleaseFold() const;
     static int32_t Shifted(int32_t mark, int32_t removed);
@@ -155,9 +149,10 @@ private:
     int32_t m_selected = -1;
     int32_t m_caret = -1;
     // The caller's values that are not 0, by item: few items have one.
-    std::unordered_map<const Item*, intptr_t> m_data;
+    std::unordered_map<Id, intptr_t> m_data;
     mutable std::string m_fold;
-    // The last text FindExact looked for, as given, with its probe: the item
+    // The last text FindExact looked for, as given, with its folded form and
+    // its probe: the item
     // of that very text that is indexed or removed next (a load that checks
     // each line and then appends it, a duplicate removal that deletes what a
     // search found) starts from the probe instead of folding and probing
@@ -165,6 +160,7 @@ private:
     // kept.
     static constexpr size_t kProbeText = 256;
     mutable std::string m_probeText;
+    mutable std::string m_probeFold;
     mutable TextIndex::Probe m_probe;
-    bool Probed(const Item* item) const;
+    bool Probed(std::string_view text) const;
 };

@@ -4,114 +4,117 @@
 #include "Platform/TextIndex.h"
 
 #include "Platform/CaseFolding.h"
-#include "Platform/CountedTree.h"
 
 #include <QtGlobal>
 
 #include <bit>
+#include <cstring>
 #include <functional>
 
 TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree), m_slots(kMinSlots) {}
 
-void TextIndex::GroupSplit(StoredItem* t, int32_t rank, StoredItem*& left,
-                           StoredItem*& right) const {
-    if (t == nullptr) {
-        left = right = nullptr;
+std::string_view TextIndex::KeyOf(const Slot& slot) const {
+    uint64_t size = 0;
+    std::memcpy(&size, m_keys.data() + slot.key, sizeof size);
+    return {m_keys.data() + slot.key + sizeof size, static_cast<size_t>(size)};
+}
+
+void TextIndex::GroupSplit(Id t, int32_t rank, Id& left, Id& right) {
+    if (t == kNone) {
+        left = right = kNone;
         return;
     }
     if (m_tree.RankOf(t) < rank) {
-        GroupSplit(t->gr, rank, t->gr, right);
+        GroupSplit(m_right[t], rank, m_right[t], right);
         left = t;
     } else {
-        GroupSplit(t->gl, rank, left, t->gl);
+        GroupSplit(m_left[t], rank, left, m_left[t]);
         right = t;
     }
 }
 
-StoredItem* TextIndex::GroupMerge(StoredItem* left, StoredItem* right) {
-    if (left == nullptr) {
+TextIndex::Id TextIndex::GroupMerge(Id left, Id right) {
+    if (left == kNone) {
         return right;
     }
-    if (right == nullptr) {
+    if (right == kNone) {
         return left;
     }
-    if (left->Priority() > right->Priority()) {
-        left->gr = GroupMerge(left->gr, right);
+    if (Priority(left) > Priority(right)) {
+        m_right[left] = GroupMerge(m_right[left], right);
         return left;
     }
-    right->gl = GroupMerge(left, right->gl);
+    m_left[right] = GroupMerge(left, m_left[right]);
     return right;
 }
 
-StoredItem* TextIndex::GroupInsert(StoredItem* t, StoredItem* item, int32_t rank) const {
-    if (t == nullptr) {
+TextIndex::Id TextIndex::GroupInsert(Id t, Id item, int32_t rank) {
+    if (t == kNone) {
         return item;
     }
-    if (item->Priority() > t->Priority()) {
-        GroupSplit(t, rank, item->gl, item->gr);
+    if (Priority(item) > Priority(t)) {
+        GroupSplit(t, rank, m_left[item], m_right[item]);
         return item;
     }
     if (rank < m_tree.RankOf(t)) {
-        t->gl = GroupInsert(t->gl, item, rank);
+        m_left[t] = GroupInsert(m_left[t], item, rank);
     } else {
-        t->gr = GroupInsert(t->gr, item, rank);
+        m_right[t] = GroupInsert(m_right[t], item, rank);
     }
     return t;
 }
 
-StoredItem* TextIndex::GroupErase(StoredItem* t, StoredItem* item, int32_t rank) const {
+TextIndex::Id TextIndex::GroupErase(Id t, Id item, int32_t rank) {
+    Q_ASSERT(t != kNone);
     if (t == item) {
-        return GroupMerge(t->gl, t->gr);
+        return GroupMerge(m_left[t], m_right[t]);
     }
     if (rank < m_tree.RankOf(t)) {
-        t->gl = GroupErase(t->gl, item, rank);
+        m_left[t] = GroupErase(m_left[t], item, rank);
     } else {
-        t->gr = GroupErase(t->gr, item, rank);
+        m_right[t] = GroupErase(m_right[t], item, rank);
     }
     return t;
 }
 
-bool TextIndex::GroupUnlinkEarly(StoredItem** link, StoredItem* item) {
-    auto unlink = [item](StoredItem** at) {
-        *at = GroupMerge(item->gl, item->gr);
-        return true;
-    };
+bool TextIndex::GroupUnlinkEarly(Id* link, Id item) {
     // Down the left spine to the group's first item...
-    while (*link != item && *link != nullptr && (*link)->gl != nullptr) {
-        link = &(*link)->gl;
+    while (*link != item && *link != kNone && m_left[*link] != kNone) {
+        link = &m_left[*link];
     }
-    if (*link == item) {
-        return unlink(link);
-    }
-    if (*link == nullptr) {
+    if (*link == kNone) {
         return false;
     }
-    // ...then down the left side of its right subtree, where the second ends.
-    for (link = &(*link)->gr; *link != nullptr; link = &(*link)->gl) {
-        if (*link == item) {
-            return unlink(link);
+    if (*link != item) {
+        // ...then down the left side of its right subtree, where the second
+        // ends.
+        for (link = &m_right[*link]; *link != kNone && *link != item; link = &m_left[*link]) {
+        }
+        if (*link == kNone) {
+            return false;
         }
     }
-    return false;
+    *link = GroupMerge(m_left[item], m_right[item]);
+    return true;
 }
 
-StoredItem* TextIndex::GroupAppend(StoredItem* t, StoredItem* item) {
-    if (t == nullptr) {
+TextIndex::Id TextIndex::GroupAppend(Id t, Id item) {
+    if (t == kNone) {
         return item;
     }
-    if (item->Priority() > t->Priority()) {
-        item->gl = t;
+    if (Priority(item) > Priority(t)) {
+        m_left[item] = t;
         return item;
     }
-    t->gr = GroupAppend(t->gr, item);
+    m_right[t] = GroupAppend(m_right[t], item);
     return t;
 }
 
 size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
-    while (m_slots[i].root != nullptr) {
-        if (m_slots[i].hash == hash && CaseFolding::EqualsFolded(m_slots[i].root->Text(), folded)) {
+    while (m_slots[i].root != kNone) {
+        if (m_slots[i].hash == hash && KeyOf(m_slots[i]) == folded) {
             return i;
         }
         i = (i + 1) & mask;
@@ -122,10 +125,11 @@ size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
 void TextIndex::EraseSlot(size_t slot) {
     ++m_version;
     const size_t mask = m_slots.size() - 1;
+    m_deadKeyBytes += sizeof(uint64_t) + KeyOf(m_slots[slot]).size();
     m_slots[slot] = Slot{};
     --m_groups;
     size_t hole = slot;
-    for (size_t j = (slot + 1) & mask; m_slots[j].root != nullptr; j = (j + 1) & mask) {
+    for (size_t j = (slot + 1) & mask; m_slots[j].root != kNone; j = (j + 1) & mask) {
         const size_t home = m_slots[j].hash & mask;
         // The entry at j may move into the hole when its home does not lie
         // cyclically in (hole, j].
@@ -135,6 +139,9 @@ void TextIndex::EraseSlot(size_t slot) {
             m_slots[j] = Slot{};
             hole = j;
         }
+    }
+    if (m_deadKeyBytes * 2 > m_keys.size()) {
+        CompactKeys();
     }
     // A table that fell below three eighths full halves, so that its memory
     // follows the count; only after a sixteenth of its size in groups went
@@ -147,6 +154,23 @@ void TextIndex::EraseSlot(size_t slot) {
     }
 }
 
+// Copies the folded texts of the groups into a store of their size, leaving
+// out those of emptied groups: O(1) amortised per byte given up.
+void TextIndex::CompactKeys() {
+    std::string kept;
+    kept.reserve(m_keys.size() - m_deadKeyBytes);
+    for (Slot& entry : m_slots) {
+        if (entry.root != kNone) {
+            const std::string_view key = KeyOf(entry);
+            const uint64_t at = kept.size();
+            kept.append(m_keys, entry.key, sizeof(uint64_t) + key.size());
+            entry.key = at;
+        }
+    }
+    m_keys.swap(kept);
+    m_deadKeyBytes = 0;
+}
+
 void TextIndex::Resize(size_t size) {
     Q_ASSERT(size >= kMinSlots && std::has_single_bit(size) && m_groups * 4 <= size * 3);
     ++m_version;
@@ -155,9 +179,9 @@ void TextIndex::Resize(size_t size) {
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot& entry : old) {
-        if (entry.root != nullptr) {
+        if (entry.root != kNone) {
             size_t i = entry.hash & mask;
-            while (m_slots[i].root != nullptr) {
+            while (m_slots[i].root != kNone) {
                 i = (i + 1) & mask;
             }
             m_slots[i] = entry;
@@ -170,44 +194,56 @@ TextIndex::Probe TextIndex::Locate(std::string_view folded) const {
     return Probe{FindSlot(hash, folded), hash, m_version};
 }
 
-void TextIndex::Add(StoredItem* item, std::string_view folded, int32_t rank, bool last) {
-    Add(item, Probe{FindSlot(item->hash, folded), item->hash, m_version}, rank, last);
+void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last) {
+    Add(id, Probe{FindSlot(hash, folded), hash, m_version}, folded, rank, last);
 }
 
-void TextIndex::Add(StoredItem* item, const Probe& probe, int32_t rank, bool last) {
-    Q_ASSERT(Current(probe) && probe.hash == item->hash);
-    item->gl = item->gr = nullptr;
+void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last) {
+    Q_ASSERT(Current(probe) && probe.hash == CaseFolding::HashOf(folded));
+    if (id >= m_left.size()) {
+        const size_t size = std::max<size_t>(m_tree.IdBound(), size_t{id} + 1);
+        m_left.resize(size, kNone);
+        m_right.resize(size, kNone);
+        m_hash.resize(size, 0);
+    }
+    m_left[id] = m_right[id] = kNone;
+    m_hash[id] = probe.hash;
     Slot& entry = m_slots[probe.slot];
-    if (entry.root == nullptr) {
-        entry = Slot{item, item->hash};
+    if (entry.root == kNone) {
+        const uint64_t size = folded.size();
+        const uint64_t at = m_keys.size();
+        m_keys.append(reinterpret_cast<const char*>(&size), sizeof size);
+        m_keys.append(folded);
+        entry = Slot{id, probe.hash, at};
         ++m_version;
         if (++m_groups * 4 > m_slots.size() * 3) {
             Resize(m_slots.size() * 2);
         }
     } else if (last) {
         // The last item follows every other of its group.
-        entry.root = GroupAppend(entry.root, item);
+        entry.root = GroupAppend(entry.root, id);
     } else {
-        entry.root = GroupInsert(entry.root, item, rank);
+        entry.root = GroupInsert(entry.root, id, rank);
     }
 }
 
-void TextIndex::Remove(StoredItem* item, std::string_view folded, int32_t rank) {
-    Remove(item, Probe{FindSlot(item->hash, folded), item->hash, m_version}, rank);
+void TextIndex::Remove(Id id, std::string_view folded, int32_t rank) {
+    Remove(id, Probe{FindSlot(m_hash[id], folded), m_hash[id], m_version}, rank);
 }
 
-void TextIndex::Remove(StoredItem* item, const Probe& probe, int32_t rank) {
-    Q_ASSERT(Current(probe) && m_slots[probe.slot].root != nullptr &&
-             m_slots[probe.slot].hash == item->hash);
+void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
+    Q_ASSERT(Current(probe) && m_slots[probe.slot].root != kNone &&
+             m_slots[probe.slot].hash == m_hash[id]);
     const size_t slot = probe.slot;
     // The group's first and second items, which a scan that removes the later
     // items of each group takes, go without a rank to read: the search that
     // found them walked that way.
-    StoredItem* group = m_slots[slot].root;
-    if (!GroupUnlinkEarly(&group, item)) {
-        group = GroupErase(group, item, rank);
+    Id group = m_slots[slot].root;
+    if (!GroupUnlinkEarly(&group, id)) {
+        group = GroupErase(group, id, rank);
     }
-    if (group == nullptr) {
+    m_left[id] = m_right[id] = kNone;
+    if (group == kNone) {
         EraseSlot(slot);
     } else {
         m_slots[slot].root = group;
@@ -216,38 +252,42 @@ void TextIndex::Remove(StoredItem* item, const Probe& probe, int32_t rank) {
 
 int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
     Q_ASSERT(Current(probe));
-    const StoredItem* t = m_slots[probe.slot].root;
-    const StoredItem* root = t;
-    if (t == nullptr) {
+    Id t = m_slots[probe.slot].root;
+    if (t == kNone) {
         return -1;
     }
     // The group's first item answers most searches (from the start, or from
     // an item before the group): one rank to read instead of one a level.
-    const StoredItem* first = root;
-    while (first->gl != nullptr) {
-        first = first->gl;
+    Id first = t;
+    while (m_left[first] != kNone) {
+        first = m_left[first];
     }
     const int32_t firstRank = m_tree.RankOf(first);
     if (firstRank > start) {
         return firstRank;
     }
     int32_t after = -1;
-    while (t != nullptr) {
+    while (t != kNone) {
         const int32_t rank = m_tree.RankOf(t);
         if (rank > start) {
             after = rank;
-            t = t->gl;
+            t = m_left[t];
         } else {
-            t = t->gr;
+            t = m_right[t];
         }
     }
     return after >= 0 ? after : firstRank;
 }
 
 void TextIndex::Clear() {
-    m_slots.assign(kMinSlots, Slot{});
+    std::vector<Slot>(kMinSlots).swap(m_slots);
     m_groups = 0;
     m_erasedSinceResize = 0;
+    std::vector<Id>().swap(m_left);
+    std::vector<Id>().swap(m_right);
+    std::vector<uint32_t>().swap(m_hash);
+    std::string().swap(m_keys);
+    m_deadKeyBytes = 0;
     ++m_version;
 }
 
@@ -260,43 +300,49 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     };
     size_t groups = 0;
     int64_t grouped = 0;
+    size_t keyBytes = 0;
     const size_t mask = m_slots.size() - 1;
     std::string folded;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const Slot& entry = m_slots[i];
-        if (entry.root == nullptr) {
+        if (entry.root == kNone) {
             continue;
         }
         ++groups;
         for (size_t k = entry.hash & mask; k != i; k = (k + 1) & mask) {
-            if (m_slots[k].root == nullptr) {
+            if (m_slots[k].root == kNone) {
                 return fail("a group lies beyond an empty slot from its home");
             }
         }
-        const std::string key = CaseFolding::Fold(entry.root->Text());
+        if (entry.key + sizeof(uint64_t) > m_keys.size() ||
+            KeyOf(entry).size() > m_keys.size() - entry.key - sizeof(uint64_t)) {
+            return fail("a group's folded text lies outside the store");
+        }
+        const std::string_view key = KeyOf(entry);
+        keyBytes += sizeof(uint64_t) + key.size();
         if (CaseFolding::HashOf(key) != entry.hash) {
             return fail("a slot's hash is not its text's");
         }
         int32_t previous = -1;
-        std::function<bool(const StoredItem*, uint32_t)> order = [&](const StoredItem* t,
-                                                                     uint32_t prio) {
-            if (t == nullptr) {
+        std::function<bool(Id, uint32_t)> order = [&](Id t, uint32_t prio) {
+            if (t == kNone) {
                 return true;
             }
-            if (t->Priority() > prio || t->hash != entry.hash || t->leaf == nullptr) {
+            if (t >= m_left.size() || !m_tree.Holds(t) || Priority(t) > prio ||
+                m_hash[t] != entry.hash) {
                 return false;
             }
-            if (!order(t->gl, t->Priority())) {
+            if (!order(m_left[t], Priority(t))) {
                 return false;
             }
-            const int32_t rank = CountedTree::Rank(t);
-            CaseFolding::FoldInto(t->Text(), folded);
-            if (rank <= previous || folded != key) {
+            const int32_t rank = m_tree.Rank(t);
+            CaseFolding::FoldInto(m_tree.TextOf(t), folded);
+            if (rank <= previous || folded != key || m_tree.IdAt(rank) != t) {
                 return false;
             }
             previous = rank;
             ++grouped;
-            return order(t->gr, t->Priority());
+            return order(m_right[t], Priority(t));
         };
         if (!order(entry.root, UINT32_MAX)) {
             return fail("a group is out of order or mixes texts");
@@ -307,6 +353,9 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     }
     if (m_groups * 4 > m_slots.size() * 3) {
         return fail("the table is more than three quarters full");
+    }
+    if (keyBytes + m_deadKeyBytes != m_keys.size() || m_deadKeyBytes * 2 > m_keys.size()) {
+        return fail("the store of folded texts is miscounted, or more than half gone");
     }
     return true;
 }

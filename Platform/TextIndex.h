@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "Platform/StoredItem.h"
+#include "Platform/CountedTree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,26 +11,29 @@
 #include <string_view>
 #include <vector>
 
-class CountedTree;
-
 // Which items hold a text, after case folding: open addressing by the folded
-// text's hash, each slot the root of its group's treap (the items of one
-// folded text, ordered by list position, heap-ordered by their random
-// priority), with the hash kept beside it so that a probe reads no item it
-// does not match. Positions are read from the counted tree (CountedTree::RankOf).
+// text's hash, each slot a group (the items of one folded text) with the hash
+// and the folded text itself, so that a probe reads no item. A group is a
+// treap of item ids, ordered by list position and heap-ordered by a priority
+// mixed from the id; its links, and each item's hash, are kept in arrays by
+// id. Positions are read from the counted tree (CountedTree::RankOf).
 //
-// Invariants (CheckInvariants): each group's items share one folded text and
-// its hash; in-order they are in list order, each priority no higher than
-// its parent's; each slot lies after its home with no empty slot between; the
-// groups hold every item once; the table is at most three quarters full.
+// Invariants (CheckInvariants): each group's items share its folded text and
+// hash; in-order they are in list order, each priority no higher than its
+// parent's; each slot lies after its home with no empty slot between; the
+// groups hold every item once; the table is at most three quarters full; the
+// folded texts of the groups take at least half of their store.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
 // rank readings for a group of g items, each O(log n); removing a group's
 // first or second item reads no rank, and a rank read again costs no walk.
 // The table doubles past three quarters full and halves below three eighths
-// (after a sixteenth of its size in groups went), O(1) amortised per group.
+// (after a sixteenth of its size in groups went), O(1) amortised per group;
+// the store of folded texts is compacted when half of it is gone.
 class TextIndex {
 public:
+    using Id = CountedTree::Id;
+
     // Where the group of one folded text lies in the table, or the empty slot
     // where it would start. It stays true while the table's slots keep their
     // groups (Current): adding to a group or removing from it, without
@@ -51,23 +54,28 @@ public:
     // Whether probe still tells where its text's group lies.
     bool Current(const Probe& probe) const { return probe.version == m_version; }
 
-    // Adds item, at list position rank, to the group of its folded text;
-    // last says that it follows every item of that group.
-    void Add(StoredItem* item, std::string_view folded, int32_t rank, bool last);
+    // Adds item id, at list position rank, to the group of its folded text,
+    // whose hash (CaseFolding::HashOf) is hash; last says that it follows
+    // every item of that group.
+    void Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last);
 
-    // Adds item as Add does, for a current probe of the item's folded text.
-    void Add(StoredItem* item, const Probe& probe, int32_t rank, bool last);
+    // Adds item id as Add does, for a current probe of its folded text.
+    void Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last);
 
-    // Removes item, at list position rank, from its group.
-    void Remove(StoredItem* item, std::string_view folded, int32_t rank);
+    // Removes item id, at list position rank, from the group of its folded
+    // text.
+    void Remove(Id id, std::string_view folded, int32_t rank);
 
-    // Removes item as Remove does, for a current probe of its folded text.
-    void Remove(StoredItem* item, const Probe& probe, int32_t rank);
+    // Removes item id as Remove does, for a current probe of its folded text.
+    void Remove(Id id, const Probe& probe, int32_t rank);
 
     // The position of the first item of the probed group after start (-1 for
     // the first of all), else the first of the group; -1 when no item holds
     // the text.
     int32_t Find(const Probe& probe, int32_t start) const;
+
+    // The hash of item id's folded text, which the index holds.
+    uint32_t HashOf(Id id) const { return m_hash[id]; }
 
     // The prefetches are always inlined: GCC takes a helper that only reads
     // memory and prefetches for a pure function and drops its calls.
@@ -77,19 +85,18 @@ public:
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
 
-    // Asks the processor for the first item of the group whose slot is the
-    // home of hash or the slot after, ahead of a Locate that compares its text.
+    // Asks the processor for the folded text and the first links of the group
+    // whose slot is the home of hash or the slot after, ahead of a Locate that
+    // compares the text and a Find or an append that walks the links.
     [[gnu::always_inline]] void PrefetchGroup(uint32_t hash) const {
-        if (const StoredItem* root = HomeGroup(hash); root != nullptr) {
-            // The links, the length and the first bytes of the text: an item
-            // is 16-byte aligned, so they may span two cache lines.
-            const char* item = reinterpret_cast<const char*>(root);
-            __builtin_prefetch(item + offsetof(StoredItem, gl));
-            __builtin_prefetch(item + sizeof(StoredItem) + 16);
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
+            __builtin_prefetch(m_keys.data() + slot->key);
+            __builtin_prefetch(&m_left[slot->root]);
+            __builtin_prefetch(&m_right[slot->root]);
         }
     }
 
-    // Forgets every group (the items are not the index's to free).
+    // Forgets every group and gives back the index's memory.
     void Clear();
 
     // Checks the invariants above for a list of count items; on failure says
@@ -97,37 +104,65 @@ public:
     bool CheckInvariants(int32_t count, std::string* why) const;
 
 private:
+    static constexpr Id kNone = CountedTree::kNoId;
+
+    // A group: its root, its hash, and where its folded text lies in m_keys
+    // (a length of eight bytes, then the text).
     struct Slot {
-        StoredItem* root = nullptr;
+        Id root = kNone;
         uint32_t hash = 0;
+        uint64_t key = 0;
     };
 
-    // The root of a group of hash whose slot is its home or the slot after,
-    // if any.
-    [[gnu::always_inline]] const StoredItem* HomeGroup(uint32_t hash) const {
+    // The priority of item id, a mix of the id: as good as a random number
+    // for a treap, and stored nowhere.
+    static uint32_t Priority(Id id) {
+        uint64_t x = id;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ULL;
+        x ^= x >> 33;
+        return static_cast<uint32_t>(x);
+    }
+
+    // The group of hash whose slot is its home or the slot after, if any.
+    [[gnu::always_inline]] const Slot* HomeGroup(uint32_t hash) const {
         const size_t mask = m_slots.size() - 1;
         const Slot& home = m_slots[hash & mask];
-        if (home.root == nullptr || home.hash == hash) {
-            return home.root;
+        if (home.root == kNone) {
+            return nullptr;
+        }
+        if (home.hash == hash) {
+            return &home;
         }
         const Slot& next = m_slots[(hash + 1) & mask];
-        return next.hash == hash ? next.root : nullptr;
+        return next.root != kNone && next.hash == hash ? &next : nullptr;
     }
-    void GroupSplit(StoredItem* t, int32_t rank, StoredItem*& left, StoredItem*& right) const;
-    static StoredItem* GroupMerge(StoredItem* left, StoredItem* right);
-    StoredItem* GroupInsert(StoredItem* t, StoredItem* item, int32_t rank) const;
-    StoredItem* GroupErase(StoredItem* t, StoredItem* item, int32_t rank) const;
+    std::string_view KeyOf(const Slot& slot) const;
+    void GroupSplit(Id t, int32_t rank, Id& left, Id& right);
+    Id GroupMerge(Id left, Id right);
+    Id GroupInsert(Id t, Id item, int32_t rank);
+    Id GroupErase(Id t, Id item, int32_t rank);
     // Unlinks item from the treap at *link when it is the first or the second
     // item of the group; answers whether it was.
-    static bool GroupUnlinkEarly(StoredItem** link, StoredItem* item);
-    static StoredItem* GroupAppend(StoredItem* t, StoredItem* item);
+    bool GroupUnlinkEarly(Id* link, Id item);
+    Id GroupAppend(Id t, Id item);
     size_t FindSlot(uint32_t hash, std::string_view folded) const;
     void EraseSlot(size_t slot);
     void Resize(size_t size);
+    void CompactKeys();
 
     const CountedTree& m_tree;
     std::vector<Slot> m_slots;
     size_t m_groups = 0;
+    // By id: the group treap's links and the hash of the item's folded text.
+    std::vector<Id> m_left;
+    std::vector<Id> m_right;
+    std::vector<uint32_t> m_hash;
+    // The groups' folded texts, and the bytes of those of emptied groups.
+    std::string m_keys;
+    size_t m_deadKeyBytes = 0;
     // Changes whenever a slot gains, loses or moves a group.
     uint64_t m_version = 0;
     // Groups emptied since the table last changed size.
