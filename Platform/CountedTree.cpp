@@ -81,10 +81,11 @@ struct TreeLeaf : CountedTree::NodeBase {
         }
     }
 
-    // Makes room for need bytes in all; throws std::bad_alloc, changing
+    // Makes room for need bytes in all, and gives every leaf a buffer, so
+    // that even an empty text lies somewhere; throws std::bad_alloc, changing
     // nothing, when out of memory.
     void Reserve(size_t need) {
-        if (need <= capacity) {
+        if (need <= capacity && bytes != nullptr) {
             return;
         }
         const size_t grown = std::max<size_t>({need, size_t{capacity} * 2, 256});
@@ -99,13 +100,7 @@ struct TreeLeaf : CountedTree::NodeBase {
     // Gives back the buffer's room beyond its records.
     void ShrinkToFit() {
         const uint32_t used = Used();
-        if (used == capacity) {
-            return;
-        }
-        if (used == 0) {
-            std::free(bytes);
-            bytes = nullptr;
-            capacity = 0;
+        if (used == capacity || used == 0) {
             return;
         }
         if (void* moved = std::realloc(bytes, used); moved != nullptr) {
@@ -119,8 +114,10 @@ struct TreeLeaf : CountedTree::NodeBase {
                       bool isOutside) {
         Q_ASSERT(count < CountedTree::kFanout && j >= 0 && j <= count && Used() + size <= capacity);
         const uint32_t start = Start(j);
-        std::memmove(bytes + start + size, bytes + start, Used() - start);
-        std::memcpy(bytes + start, record, size);
+        if (size != 0) {
+            std::memmove(bytes + start + size, bytes + start, Used() - start);
+            std::memcpy(bytes + start, record, size);
+        }
         for (int k = count; k > j; --k) {
             ids[k] = ids[k - 1];
             ends[k] = ends[k - 1] + size;
@@ -138,7 +135,9 @@ struct TreeLeaf : CountedTree::NodeBase {
         FreeOutside(j);
         const uint32_t start = Start(j);
         const uint32_t size = ends[j] - start;
-        std::memmove(bytes + start, bytes + ends[j], Used() - ends[j]);
+        if (size != 0) {
+            std::memmove(bytes + start, bytes + ends[j], Used() - ends[j]);
+        }
         for (int k = j; k + 1 < count; ++k) {
             ids[k] = ids[k + 1];
             ends[k] = ends[k + 1] - size;
