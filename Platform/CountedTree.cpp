@@ -44,12 +44,14 @@ struct TreeLeaf : CountedTree::NodeBase {
     char* bytes;
     uint32_t capacity;
     uint64_t outside;
-    CountedTree::Id ids[CountedTree::kFanout];
-    uint32_t ends[CountedTree::kFanout];
+    CountedTree::Id ids[CountedTree::kLeafFanout];
+    uint32_t ends[CountedTree::kLeafFanout];
 
     TreeLeaf()
         : NodeBase{nullptr, 0, 0, true, false}, prev(nullptr), next(nullptr), bytes(nullptr),
-          capacity(0), outside(0) {}
+          capacity(0), outside(0) {
+        std::fill(std::begin(ids), std::end(ids), CountedTree::kNoId);
+    }
     ~TreeLeaf() {
         for (int j = 0; j < count; ++j) {
             FreeOutside(j);
@@ -112,7 +114,8 @@ struct TreeLeaf : CountedTree::NodeBase {
     // Places a record of size bytes for item id at j; Reserve made room.
     void InsertRecord(int j, CountedTree::Id id, const void* record, uint32_t size,
                       bool isOutside) {
-        Q_ASSERT(count < CountedTree::kFanout && j >= 0 && j <= count && Used() + size <= capacity);
+        Q_ASSERT(count < CountedTree::kLeafFanout && j >= 0 && j <= count &&
+                 Used() + size <= capacity);
         const uint32_t start = Start(j);
         if (size != 0) {
             std::memmove(bytes + start + size, bytes + start, Used() - start);
@@ -145,13 +148,14 @@ struct TreeLeaf : CountedTree::NodeBase {
         const uint64_t low = (uint64_t{1} << j) - 1;
         outside = (outside & low) | ((outside >> 1) & ~low);
         --count;
+        ids[count] = CountedTree::kNoId;
     }
 
     // Moves the records from j on to the end of into, which has room for them
     // in its entries; throws std::bad_alloc, changing nothing, when out of
     // memory.
     void MoveTail(int j, TreeLeaf* into) {
-        Q_ASSERT(j >= 0 && j <= count && into->count + count - j <= CountedTree::kFanout);
+        Q_ASSERT(j >= 0 && j <= count && into->count + count - j <= CountedTree::kLeafFanout);
         const uint32_t start = Start(j);
         const uint32_t size = Used() - start;
         const uint32_t base = into->Used();
@@ -168,7 +172,8 @@ struct TreeLeaf : CountedTree::NodeBase {
             }
         }
         into->count += count - j;
-        outside &= j == CountedTree::kFanout ? outside : (uint64_t{1} << j) - 1;
+        outside &= j == CountedTree::kLeafFanout ? outside : (uint64_t{1} << j) - 1;
+        std::fill(ids + j, ids + count, CountedTree::kNoId);
         count = j;
     }
 };
@@ -215,9 +220,10 @@ CountedTree::~CountedTree() {
 int CountedTree::SlotOf(const TreeLeaf* leaf, Id id) {
     // Ids keep no slot of their own, so that shifting a leaf touches only the
     // leaf: a count without branches over the leaf's ids.
+    // Entries from count on hold kNoId, so the count runs over them all.
     int slot = 0;
-    for (int k = 0; k < kFanout; ++k) {
-        slot += leaf->ids[k] == id && k < leaf->count ? k : 0;
+    for (int k = 0; k < kLeafFanout; ++k) {
+        slot += leaf->ids[k] == id ? k : 0;
     }
     Q_ASSERT(leaf->ids[slot] == id);
     return slot;
@@ -245,7 +251,7 @@ int32_t CountedTree::RankOf(Id id) const {
 }
 
 CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
-    Q_ASSERT(ahead == 1 || ahead == 2);
+    Q_ASSERT(ahead >= 1 && ahead <= 3);
     if (m_cachedLeaf == nullptr) {
         return kNoId;
     }
@@ -256,6 +262,17 @@ CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
     const TreeLeaf* next = m_cachedLeaf->next;
     const int nextSlot = slot - m_cachedLeaf->count;
     return next != nullptr && nextSlot < next->count ? next->ids[nextSlot] : kNoId;
+}
+
+void CountedTree::PrefetchLeaf(Id id) const {
+    const TreeLeaf* leaf = m_where[id];
+    if (!IsFree(leaf)) {
+        // The header (the way up to the root) and the ids.
+        __builtin_prefetch(leaf);
+        for (int k = 0; k < kLeafFanout; k += 16) {
+            __builtin_prefetch(&leaf->ids[k]);
+        }
+    }
 }
 
 std::string_view CountedTree::Text(int32_t index) const {
@@ -393,7 +410,7 @@ void CountedTree::SplitInner(Inner* inner) {
 
 // Moves the items of a full leaf from keep on into a new leaf after it.
 TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep) {
-    Q_ASSERT(leaf->count == kFanout && keep > 0 && keep <= kFanout);
+    Q_ASSERT(leaf->count == kLeafFanout && keep > 0 && keep <= kLeafFanout);
     auto made = std::make_unique<TreeLeaf>();
     made->Reserve(leaf->Used() - leaf->Start(keep));
     if (leaf->parent != nullptr && leaf->parent->count == kFanout) {
@@ -471,13 +488,14 @@ void CountedTree::RemoveNode(NodeBase* node) {
 // being split again by the next few inserts.
 void CountedTree::MergeIfUnderfull(NodeBase* node) {
     Inner* parent = node->parent;
-    if (parent == nullptr || node->count >= kFanout / 4 || parent->count < 2) {
+    const int capacity = node->isLeaf ? kLeafFanout : kFanout;
+    if (parent == nullptr || node->count >= capacity / 4 || parent->count < 2) {
         return;
     }
     const int at = node->slot > 0 ? node->slot - 1 : node->slot;
     NodeBase* left = parent->children[at];
     NodeBase* right = parent->children[at + 1];
-    if (left->count + right->count > kFanout / 2) {
+    if (left->count + right->count > capacity / 2) {
         return;
     }
     if (left->isLeaf) {
@@ -564,11 +582,11 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
         if (append) {
             offset = leaf->count;
         }
-        if (leaf->count == kFanout) {
+        if (leaf->count == kLeafFanout) {
             // An append starts a new leaf, so that a loaded list has full
             // leaves, and the full one gives back its spare room; an insert
             // elsewhere splits the leaf in half.
-            TreeLeaf* right = SplitLeaf(leaf, append ? kFanout : kFanout / 2);
+            TreeLeaf* right = SplitLeaf(leaf, append ? kLeafFanout : kLeafFanout / 2);
             if (append) {
                 leaf->ShrinkToFit();
             }
@@ -729,7 +747,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
     uint64_t bytes = 0;
     size_t live = 0;
     std::function<int32_t(const NodeBase*)> walk = [&](const NodeBase* node) -> int32_t {
-        if (node->count <= 0 || node->count > kFanout) {
+        if (node->count <= 0 || node->count > (node->isLeaf ? kLeafFanout : kFanout)) {
             return -1;
         }
         if (node->isLeaf) {
@@ -748,8 +766,13 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
                 bytes += leaf->TextAt(j).size();
                 ++live;
             }
-            if (leaf->count < kFanout && (leaf->outside >> leaf->count) != 0) {
+            if (leaf->count < kLeafFanout && (leaf->outside >> leaf->count) != 0) {
                 return -1;
+            }
+            for (int j = leaf->count; j < kLeafFanout; ++j) {
+                if (leaf->ids[j] != kNoId) {
+                    return -1;
+                }
             }
             leaves.push_back(leaf);
             return leaf->count;

@@ -37,6 +37,7 @@ struct TreeLeaf;
 class CountedTree {
 public:
     static constexpr int kFanout = 64;
+    static constexpr int kLeafFanout = 64;
     static constexpr size_t kInlineText = 256;
 
     using Id = uint32_t;
@@ -81,10 +82,21 @@ public:
     // it found asks twice for the same rank.
     int32_t RankOf(Id id) const;
 
-    // The id of the item ahead (1 or 2) places after the one read last, while
+    // The id of the item ahead (1 to 3) places after the one read last, while
     // the tree has not changed since; else kNoId. For hints only: a scan reads
     // it soon.
     Id AfterLastRead(int ahead) const;
+
+    // Asks the processor for the entry that tells id's leaf, ahead of a Rank.
+    // Always inlined: GCC takes a helper that only reads memory and
+    // prefetches for a pure function and drops its calls.
+    [[gnu::always_inline]] void PrefetchWhere(Id id) const {
+        __builtin_prefetch(m_where.data() + id);
+    }
+
+    // Asks the processor for the leaf of id, once PrefetchWhere brought its
+    // entry, ahead of a Rank; id must be one the tree holds or held.
+    void PrefetchLeaf(Id id) const;
 
     // Calls visit with the index, id and text of each of up to count items
     // from first on, until visit answers false. An invalid first visits

@@ -229,13 +229,16 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     }
     // A scan that searches for each item's text in turn, as a duplicate
     // removal does, asks next for the texts of the items after the one it
-    // read: the slot of the one after next, and the group of the next one
-    // (whose slot the search before fetched), come from memory while this
-    // search finishes.
+    // read: the slot of the third one, the group of the second one (whose
+    // slot the search before fetched), and the leaf of the next one's group
+    // come from memory while this search finishes.
     if (const Id next = m_tree.AfterLastRead(1); next != CountedTree::kNoId) {
-        m_index.PrefetchGroup(m_index.HashOf(next));
-        if (const Id after = m_tree.AfterLastRead(2); after != CountedTree::kNoId) {
-            m_index.Prefetch(m_index.HashOf(after));
+        m_index.PrefetchFirstLeaf(m_index.HashOf(next));
+        if (const Id second = m_tree.AfterLastRead(2); second != CountedTree::kNoId) {
+            m_index.PrefetchGroup(m_index.HashOf(second));
+            if (const Id third = m_tree.AfterLastRead(3); third != CountedTree::kNoId) {
+                m_index.Prefetch(m_index.HashOf(third));
+            }
         }
     }
     return m_index.Find(probe, IsValid(start) ? start : -1);

@@ -25,10 +25,10 @@ void TextIndex::GroupSplit(Id t, int32_t rank, Id& left, Id& right) {
         return;
     }
     if (m_tree.RankOf(t) < rank) {
-        GroupSplit(m_right[t], rank, m_right[t], right);
+        GroupSplit(m_links[t].right, rank, m_links[t].right, right);
         left = t;
     } else {
-        GroupSplit(m_left[t], rank, left, m_left[t]);
+        GroupSplit(m_links[t].left, rank, left, m_links[t].left);
         right = t;
     }
 }
@@ -41,10 +41,10 @@ TextIndex::Id TextIndex::GroupMerge(Id left, Id right) {
         return left;
     }
     if (Priority(left) > Priority(right)) {
-        m_right[left] = GroupMerge(m_right[left], right);
+        m_links[left].right = GroupMerge(m_links[left].right, right);
         return left;
     }
-    m_left[right] = GroupMerge(left, m_left[right]);
+    m_links[right].left = GroupMerge(left, m_links[right].left);
     return right;
 }
 
@@ -53,13 +53,13 @@ TextIndex::Id TextIndex::GroupInsert(Id t, Id item, int32_t rank) {
         return item;
     }
     if (Priority(item) > Priority(t)) {
-        GroupSplit(t, rank, m_left[item], m_right[item]);
+        GroupSplit(t, rank, m_links[item].left, m_links[item].right);
         return item;
     }
     if (rank < m_tree.RankOf(t)) {
-        m_left[t] = GroupInsert(m_left[t], item, rank);
+        m_links[t].left = GroupInsert(m_links[t].left, item, rank);
     } else {
-        m_right[t] = GroupInsert(m_right[t], item, rank);
+        m_links[t].right = GroupInsert(m_links[t].right, item, rank);
     }
     return t;
 }
@@ -67,20 +67,20 @@ TextIndex::Id TextIndex::GroupInsert(Id t, Id item, int32_t rank) {
 TextIndex::Id TextIndex::GroupErase(Id t, Id item, int32_t rank) {
     Q_ASSERT(t != kNone);
     if (t == item) {
-        return GroupMerge(m_left[t], m_right[t]);
+        return GroupMerge(m_links[t].left, m_links[t].right);
     }
     if (rank < m_tree.RankOf(t)) {
-        m_left[t] = GroupErase(m_left[t], item, rank);
+        m_links[t].left = GroupErase(m_links[t].left, item, rank);
     } else {
-        m_right[t] = GroupErase(m_right[t], item, rank);
+        m_links[t].right = GroupErase(m_links[t].right, item, rank);
     }
     return t;
 }
 
 bool TextIndex::GroupUnlinkEarly(Id* link, Id item) {
     // Down the left spine to the group's first item...
-    while (*link != item && *link != kNone && m_left[*link] != kNone) {
-        link = &m_left[*link];
+    while (*link != item && *link != kNone && m_links[*link].left != kNone) {
+        link = &m_links[*link].left;
     }
     if (*link == kNone) {
         return false;
@@ -88,13 +88,14 @@ bool TextIndex::GroupUnlinkEarly(Id* link, Id item) {
     if (*link != item) {
         // ...then down the left side of its right subtree, where the second
         // ends.
-        for (link = &m_right[*link]; *link != kNone && *link != item; link = &m_left[*link]) {
+        for (link = &m_links[*link].right; *link != kNone && *link != item;
+             link = &m_links[*link].left) {
         }
         if (*link == kNone) {
             return false;
         }
     }
-    *link = GroupMerge(m_left[item], m_right[item]);
+    *link = GroupMerge(m_links[item].left, m_links[item].right);
     return true;
 }
 
@@ -103,10 +104,10 @@ TextIndex::Id TextIndex::GroupAppend(Id t, Id item) {
         return item;
     }
     if (Priority(item) > Priority(t)) {
-        m_left[item] = t;
+        m_links[item].left = t;
         return item;
     }
-    m_right[t] = GroupAppend(m_right[t], item);
+    m_links[t].right = GroupAppend(m_links[t].right, item);
     return t;
 }
 
@@ -200,13 +201,12 @@ void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank,
 
 void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last) {
     Q_ASSERT(Current(probe) && probe.hash == CaseFolding::HashOf(folded));
-    if (id >= m_left.size()) {
+    if (id >= m_links.size()) {
         const size_t size = std::max<size_t>(m_tree.IdBound(), size_t{id} + 1);
-        m_left.resize(size, kNone);
-        m_right.resize(size, kNone);
+        m_links.resize(size);
         m_hash.resize(size, 0);
     }
-    m_left[id] = m_right[id] = kNone;
+    m_links[id].left = m_links[id].right = kNone;
     m_hash[id] = probe.hash;
     Slot& entry = m_slots[probe.slot];
     if (entry.root == kNone) {
@@ -242,7 +242,7 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
     if (!GroupUnlinkEarly(&group, id)) {
         group = GroupErase(group, id, rank);
     }
-    m_left[id] = m_right[id] = kNone;
+    m_links[id].left = m_links[id].right = kNone;
     if (group == kNone) {
         EraseSlot(slot);
     } else {
@@ -259,8 +259,8 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
     // The group's first item answers most searches (from the start, or from
     // an item before the group): one rank to read instead of one a level.
     Id first = t;
-    while (m_left[first] != kNone) {
-        first = m_left[first];
+    while (m_links[first].left != kNone) {
+        first = m_links[first].left;
     }
     const int32_t firstRank = m_tree.RankOf(first);
     if (firstRank > start) {
@@ -271,9 +271,9 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
         const int32_t rank = m_tree.RankOf(t);
         if (rank > start) {
             after = rank;
-            t = m_left[t];
+            t = m_links[t].left;
         } else {
-            t = m_right[t];
+            t = m_links[t].right;
         }
     }
     return after >= 0 ? after : firstRank;
@@ -283,8 +283,7 @@ void TextIndex::Clear() {
     std::vector<Slot>(kMinSlots).swap(m_slots);
     m_groups = 0;
     m_erasedSinceResize = 0;
-    std::vector<Id>().swap(m_left);
-    std::vector<Id>().swap(m_right);
+    std::vector<Links>().swap(m_links);
     std::vector<uint32_t>().swap(m_hash);
     std::string().swap(m_keys);
     m_deadKeyBytes = 0;
@@ -328,11 +327,11 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             if (t == kNone) {
                 return true;
             }
-            if (t >= m_left.size() || !m_tree.Holds(t) || Priority(t) > prio ||
+            if (t >= m_links.size() || !m_tree.Holds(t) || Priority(t) > prio ||
                 m_hash[t] != entry.hash) {
                 return false;
             }
-            if (!order(m_left[t], Priority(t))) {
+            if (!order(m_links[t].left, Priority(t))) {
                 return false;
             }
             const int32_t rank = m_tree.Rank(t);
@@ -342,7 +341,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             }
             previous = rank;
             ++grouped;
-            return order(m_right[t], Priority(t));
+            return order(m_links[t].right, Priority(t));
         };
         if (!order(entry.root, UINT32_MAX)) {
             return fail("a group is out of order or mixes texts");

@@ -85,14 +85,32 @@ public:
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
 
-    // Asks the processor for the folded text and the first links of the group
-    // whose slot is the home of hash or the slot after, ahead of a Locate that
-    // compares the text and a Find or an append that walks the links.
+    // Asks the processor for the folded text, the first links and the
+    // root's place of the group whose slot is the home of hash or the slot
+    // after, ahead of a Locate that compares the text and a Find or an append
+    // that walks the links; after a Prefetch of hash.
     [[gnu::always_inline]] void PrefetchGroup(uint32_t hash) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
+            // The length and the text: they may span two cache lines.
             __builtin_prefetch(m_keys.data() + slot->key);
-            __builtin_prefetch(&m_left[slot->root]);
-            __builtin_prefetch(&m_right[slot->root]);
+            __builtin_prefetch(m_keys.data() + slot->key + 56);
+            __builtin_prefetch(&m_links[slot->root]);
+            m_tree.PrefetchWhere(slot->root);
+        }
+    }
+
+    // Asks the processor for the leaf of the group's root when it is the
+    // group's first item, whose rank a Find reads, or else for the links and
+    // the leaf's entry of the root's left child; after a PrefetchGroup of
+    // hash.
+    [[gnu::always_inline]] void PrefetchFirstLeaf(uint32_t hash) const {
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
+            if (const Id left = m_links[slot->root].left; left == kNone) {
+                m_tree.PrefetchLeaf(slot->root);
+            } else {
+                __builtin_prefetch(&m_links[left]);
+                m_tree.PrefetchWhere(left);
+            }
         }
     }
 
@@ -156,9 +174,13 @@ private:
     const CountedTree& m_tree;
     std::vector<Slot> m_slots;
     size_t m_groups = 0;
-    // By id: the group treap's links and the hash of the item's folded text.
-    std::vector<Id> m_left;
-    std::vector<Id> m_right;
+    // By id: the group treap's links, side by side since a walk reads both,
+    // and the hash of the item's folded text.
+    struct Links {
+        Id left = kNone;
+        Id right = kNone;
+    };
+    std::vector<Links> m_links;
     std::vector<uint32_t> m_hash;
     // The groups' folded texts, and the bytes of those of emptied groups.
     std::string m_keys;
