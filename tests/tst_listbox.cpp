@@ -3,6 +3,7 @@
 
 #include "ModelList.h"
 #include "Platform/CodePage.h"
+#include "Platform/CountedTree.h"
 #include "Platform/ListBox.h"
 #include "TestLists.h"
 
@@ -106,7 +107,17 @@ void tst_ListBox::differential() {
         "pear",    "Straße",  "STRASSE",  "straße",   "Ärger",   "ärger", "\xE2\x84\xAA",
         "k",       "K",       "\xC7\x85", "\xC7\x86", "zz",      "\xFF",  "\xFE",
         "caf\xE9", "CAF\xE9", "caf\xE8",  "\xC3",     "\xE2\x82"};
-    auto word = [&] { return words[random.bounded(static_cast<quint32>(words.size()))]; };
+    // Texts at and past the length that a leaf keeps among its own bytes,
+    // in both letter cases: longer ones are kept apart, and must move, match
+    // and go with their items as the short ones do.
+    const std::string longest = std::string(CountedTree::kInlineText - 7, 'a') + "Straße";
+    const std::vector<std::string> longWords = {
+        longest, "STRASSE" + std::string(CountedTree::kInlineText, 'A'),
+        "strasse" + std::string(CountedTree::kInlineText, 'a'), longest + "s"};
+    auto word = [&] {
+        const quint32 pick = random.bounded(static_cast<quint32>(words.size() + longWords.size()));
+        return pick < words.size() ? words[pick] : longWords[pick - words.size()];
+    };
     auto index = [&](const ModelList& m) -> std::intptr_t {
         // Mostly valid indexes, with the boundaries and a few far off.
         switch (random.bounded(8)) {
