@@ -121,9 +121,12 @@ struct TreeLeaf : CountedTree::NodeBase {
             std::memmove(bytes + start + size, bytes + start, Used() - start);
             std::memcpy(bytes + start, record, size);
         }
-        for (int k = count; k > j; --k) {
-            ids[k] = ids[k - 1];
-            ends[k] = ends[k - 1] + size;
+        // Apart, so that each is a plain move or a vector add.
+        const auto after = static_cast<size_t>(count - j);
+        std::memmove(&ids[j + 1], &ids[j], sizeof ids[0] * after);
+        std::memmove(&ends[j + 1], &ends[j], sizeof ends[0] * after);
+        for (int k = j + 1; k <= count; ++k) {
+            ends[k] += size;
         }
         ids[j] = id;
         ends[j] = start + size;
@@ -141,9 +144,11 @@ struct TreeLeaf : CountedTree::NodeBase {
         if (size != 0) {
             std::memmove(bytes + start, bytes + ends[j], Used() - ends[j]);
         }
+        const auto after = static_cast<size_t>(count - j - 1);
+        std::memmove(&ids[j], &ids[j + 1], sizeof ids[0] * after);
+        std::memmove(&ends[j], &ends[j + 1], sizeof ends[0] * after);
         for (int k = j; k + 1 < count; ++k) {
-            ids[k] = ids[k + 1];
-            ends[k] = ends[k + 1] - size;
+            ends[k] -= size;
         }
         const uint64_t low = (uint64_t{1} << j) - 1;
         outside = (outside & low) | ((outside >> 1) & ~low);
@@ -588,6 +593,9 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             // elsewhere splits the leaf in half.
             TreeLeaf* right = SplitLeaf(leaf, append ? kLeafFanout : kLeafFanout / 2);
             if (append) {
+                // The new last leaf likely fills as the full one did: room for
+                // as many bytes and an eighth more, in one allocation.
+                right->Reserve(size_t{leaf->Used()} + leaf->Used() / 8);
                 leaf->ShrinkToFit();
             }
             if (offset > leaf->count || (append && offset == leaf->count)) {
