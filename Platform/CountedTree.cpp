@@ -34,6 +34,10 @@ struct OutsideText {
     size_t size;
 };
 
+// A leaf's records fit in the sixteen bits of its ends, however its buffer
+// grows.
+static_assert(CountedTree::kLeafFanout * CountedTree::kInlineText * 2 <= UINT16_MAX);
+
 // Leaves are chained in list order, for sequential reads. The texts of the
 // items lie side by side in bytes, in list order: item j's record runs from
 // the end of item j - 1's to ends[j]. Bit j of outside says that the record
@@ -45,7 +49,7 @@ struct TreeLeaf : CountedTree::NodeBase {
     uint32_t capacity;
     uint64_t outside;
     CountedTree::Id ids[CountedTree::kLeafFanout];
-    uint32_t ends[CountedTree::kLeafFanout];
+    uint16_t ends[CountedTree::kLeafFanout];
 
     TreeLeaf()
         : NodeBase{nullptr, 0, 0, true, false}, prev(nullptr), next(nullptr), bytes(nullptr),
@@ -90,7 +94,7 @@ struct TreeLeaf : CountedTree::NodeBase {
         if (need <= capacity && bytes != nullptr) {
             return;
         }
-        const size_t grown = std::max<size_t>({need, size_t{capacity} * 2, 256});
+        const size_t grown = std::max<size_t>({need, size_t{capacity} + capacity / 4, 256});
         void* moved = std::realloc(bytes, grown);
         if (moved == nullptr) {
             throw std::bad_alloc();
@@ -99,15 +103,31 @@ struct TreeLeaf : CountedTree::NodeBase {
         capacity = static_cast<uint32_t>(grown);
     }
 
+    // Gives back the room of a buffer that fell below three quarters full.
+    // A buffer grows by a quarter when full, so that between growing and
+    // shrinking a twentieth of its bytes at least come or go.
+    void ShrinkIfSparse() {
+        const uint32_t used = Used();
+        if (capacity > 256 && used < capacity / 4 * 3) {
+            Resize(std::max<uint32_t>(used, 256));
+        }
+    }
+
     // Gives back the buffer's room beyond its records.
     void ShrinkToFit() {
         const uint32_t used = Used();
         if (used == capacity || used == 0) {
             return;
         }
-        if (void* moved = std::realloc(bytes, used); moved != nullptr) {
+        Resize(used);
+    }
+
+    // Makes the buffer size bytes, at least Used(); when out of memory the
+    // buffer stays as it is.
+    void Resize(uint32_t size) {
+        if (void* moved = std::realloc(bytes, size); moved != nullptr) {
             bytes = static_cast<char*>(moved);
-            capacity = used;
+            capacity = size;
         }
     }
 
@@ -126,10 +146,10 @@ struct TreeLeaf : CountedTree::NodeBase {
         std::memmove(&ids[j + 1], &ids[j], sizeof ids[0] * after);
         std::memmove(&ends[j + 1], &ends[j], sizeof ends[0] * after);
         for (int k = j + 1; k <= count; ++k) {
-            ends[k] += size;
+            ends[k] = static_cast<uint16_t>(ends[k] + size);
         }
         ids[j] = id;
-        ends[j] = start + size;
+        ends[j] = static_cast<uint16_t>(start + size);
         const uint64_t low = (uint64_t{1} << j) - 1;
         outside = (outside & low) | ((outside & ~low) << 1) | (uint64_t{isOutside} << j);
         ++count;
@@ -148,7 +168,7 @@ struct TreeLeaf : CountedTree::NodeBase {
         std::memmove(&ids[j], &ids[j + 1], sizeof ids[0] * after);
         std::memmove(&ends[j], &ends[j + 1], sizeof ends[0] * after);
         for (int k = j; k + 1 < count; ++k) {
-            ends[k] -= size;
+            ends[k] = static_cast<uint16_t>(ends[k] - size);
         }
         const uint64_t low = (uint64_t{1} << j) - 1;
         outside = (outside & low) | ((outside >> 1) & ~low);
@@ -171,7 +191,7 @@ struct TreeLeaf : CountedTree::NodeBase {
         for (int k = j; k < count; ++k) {
             const int at = into->count + k - j;
             into->ids[at] = ids[k];
-            into->ends[at] = base + ends[k] - start;
+            into->ends[at] = static_cast<uint16_t>(base + ends[k] - start);
             if (IsOutside(k)) {
                 into->outside |= uint64_t{1} << at;
             }
@@ -628,6 +648,7 @@ void CountedTree::Erase(int32_t index) {
     Forget();
     FreeId(leaf->ids[at]);
     leaf->EraseRecord(at);
+    leaf->ShrinkIfSparse();
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
         node->parent->Grow(node->slot, -1);
     }
@@ -653,6 +674,37 @@ void CountedTree::Erase(int32_t index) {
         std::vector<TreeLeaf*>().swap(m_where);
         m_freeHead = kNoId;
     }
+}
+
+std::vector<CountedTree::Id> CountedTree::IdsInListOrder() const {
+    std::vector<Id> newOf(m_where.size(), kNoId);
+    Id next = 0;
+    Visit(0, m_count, [&](int32_t, Id id, std::string_view) {
+        newOf[id] = next++;
+        return true;
+    });
+    return newOf;
+}
+
+void CountedTree::Renumber(const std::vector<Id>& newOf) {
+    Q_ASSERT(newOf.size() == m_where.size());
+    std::vector<TreeLeaf*> where(static_cast<size_t>(m_count));
+    if (m_count > 0) {
+        const NodeBase* node = m_root;
+        while (!node->isLeaf) {
+            node = static_cast<const Inner*>(node)->children[0];
+        }
+        for (auto* leaf = const_cast<TreeLeaf*>(static_cast<const TreeLeaf*>(node));
+             leaf != nullptr; leaf = leaf->next) {
+            for (int j = 0; j < leaf->count; ++j) {
+                leaf->ids[j] = newOf[leaf->ids[j]];
+                where[leaf->ids[j]] = leaf;
+            }
+        }
+    }
+    m_where.swap(where);
+    m_freeHead = kNoId;
+    Forget();
 }
 
 void CountedTree::FreeNode(NodeBase* node) {

@@ -108,6 +108,20 @@ public:
     // with the folded characters of key (CaseFolding::KeyOf), or -1.
     int32_t ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const;
 
+    // Whether so many ids are free that renumbering the items would give
+    // back half of the memory kept by id, here and in arrays by id.
+    bool IdsSparse() const {
+        return m_where.size() >= 4096 && size_t(m_count) * 2 < m_where.size();
+    }
+
+    // The ids that Renumber gives the items, 0 to Count() - 1 in list order,
+    // by present id (kNoId for a free id).
+    std::vector<Id> IdsInListOrder() const;
+
+    // Gives every item its id in newOf (IdsInListOrder), so that no id is
+    // free. Throws std::bad_alloc, changing nothing, when out of memory.
+    void Renumber(const std::vector<Id>& newOf);
+
     // Removes every item and gives back the memory of the ids.
     void Clear();
 

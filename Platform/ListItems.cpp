@@ -180,6 +180,12 @@ bool ListItems::Unlink(int32_t index, Taken* taken) {
     m_textBytes -= text.size();
     m_tree.Erase(index);
     --m_indexed;
+    if (Count() == 0) {
+        // The tree starts its ids afresh: so does the index.
+        m_index.Clear();
+    } else if (m_tree.IdsSparse()) {
+        Renumber();
+    }
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
     ReleaseFold();
@@ -192,6 +198,30 @@ bool ListItems::Unlink(int32_t index, Taken* taken) {
         }
     }
     return true;
+}
+
+// Gives the items ids 0 to Count() - 1 again, so that the memory kept by id
+// follows the count: O(n), once the ids in use fell to half, so O(1) amortised
+// per removal. Everything it needs is allocated before anything changes;
+// without the memory, the ids stay as they are.
+void ListItems::Renumber() {
+    Q_ASSERT(m_indexed == Count());
+    std::vector<Id> newOf;
+    TextIndex::Renumbering memory;
+    std::unordered_map<Id, intptr_t> data;
+    try {
+        newOf = m_tree.IdsInListOrder();
+        memory = m_index.PrepareRenumber(Count());
+        data.reserve(m_data.size());
+        for (const auto& [id, value] : m_data) {
+            data.emplace(newOf[id], value);
+        }
+        m_tree.Renumber(newOf);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_index.Renumber(newOf, std::move(memory));
+    m_data.swap(data);
 }
 
 size_t ListItems::TextSize(const Taken& item) {

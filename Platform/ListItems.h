@@ -135,6 +135,7 @@ private:
     using Id = CountedTree::Id;
     void Link(int32_t position, std::string_view text);
     bool Unlink(int32_t index, Taken* taken);
+    void Renumber();
     void Index(Id id, std::string_view text, int32_t rank, bool last) const;
     void Flush() const;
     void ReleaseFold() const;

@@ -141,7 +141,7 @@ void TextIndex::EraseSlot(size_t slot) {
             hole = j;
         }
     }
-    if (m_deadKeyBytes * 2 > m_keys.size()) {
+    if (m_deadKeyBytes * 4 > m_keys.size()) {
         CompactKeys();
     }
     // A table that fell below three eighths full halves, so that its memory
@@ -156,7 +156,8 @@ void TextIndex::EraseSlot(size_t slot) {
 }
 
 // Copies the folded texts of the groups into a store of their size, leaving
-// out those of emptied groups: O(1) amortised per byte given up.
+// out those of emptied groups: O(1) amortised per byte given up, as a quarter
+// of the store is gone each time.
 void TextIndex::CompactKeys() {
     std::string kept;
     kept.reserve(m_keys.size() - m_deadKeyBytes);
@@ -279,6 +280,58 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
     return after >= 0 ? after : firstRank;
 }
 
+TextIndex::Renumbering TextIndex::PrepareRenumber(int32_t count) const {
+    Renumbering memory;
+    const auto size = static_cast<size_t>(count);
+    memory.group.reserve(size);
+    memory.stack.reserve(size);
+    memory.hash.resize(size);
+    memory.links.resize(size);
+    return memory;
+}
+
+void TextIndex::Renumber(const std::vector<Id>& newOf, Renumbering&& memory) {
+    for (Slot& entry : m_slots) {
+        if (entry.root == kNone) {
+            continue;
+        }
+        // The group's items in list order, by their new ids...
+        std::vector<Id>& group = memory.group;
+        std::vector<Id>& stack = memory.stack;
+        group.clear();
+        stack.clear();
+        for (Id t = entry.root; t != kNone || !stack.empty();) {
+            if (t != kNone) {
+                stack.push_back(t);
+                t = m_links[t].left;
+            } else {
+                t = stack.back();
+                stack.pop_back();
+                group.push_back(newOf[t]);
+                t = m_links[t].right;
+            }
+        }
+        // ...as a treap again, the last item on the right spine kept in stack.
+        stack.clear();
+        for (const Id id : group) {
+            Id last = kNone;
+            while (!stack.empty() && Priority(stack.back()) < Priority(id)) {
+                last = stack.back();
+                stack.pop_back();
+            }
+            memory.links[id].left = last;
+            if (!stack.empty()) {
+                memory.links[stack.back()].right = id;
+            }
+            stack.push_back(id);
+            memory.hash[id] = entry.hash;
+        }
+        entry.root = stack.front();
+    }
+    m_links.swap(memory.links);
+    m_hash.swap(memory.hash);
+}
+
 void TextIndex::Clear() {
     std::vector<Slot>(kMinSlots).swap(m_slots);
     m_groups = 0;
@@ -353,8 +406,8 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     if (m_groups * 4 > m_slots.size() * 3) {
         return fail("the table is more than three quarters full");
     }
-    if (keyBytes + m_deadKeyBytes != m_keys.size() || m_deadKeyBytes * 2 > m_keys.size()) {
-        return fail("the store of folded texts is miscounted, or more than half gone");
+    if (keyBytes + m_deadKeyBytes != m_keys.size() || m_deadKeyBytes * 4 > m_keys.size()) {
+        return fail("the store of folded texts is miscounted, or more than a quarter gone");
     }
     return true;
 }

@@ -22,18 +22,27 @@
 // hash; in-order they are in list order, each priority no higher than its
 // parent's; each slot lies after its home with no empty slot between; the
 // groups hold every item once; the table is at most three quarters full; the
-// folded texts of the groups take at least half of their store.
+// folded texts of the groups take at least three quarters of their store.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
 // rank readings for a group of g items, each O(log n); removing a group's
 // first or second item reads no rank, and a rank read again costs no walk.
 // The table doubles past three quarters full and halves below three eighths
 // (after a sixteenth of its size in groups went), O(1) amortised per group;
-// the store of folded texts is compacted when half of it is gone.
+// the store of folded texts is compacted when a quarter of it is gone.
 class TextIndex {
 public:
     using Id = CountedTree::Id;
 
+private:
+    static constexpr Id kNone = CountedTree::kNoId;
+    // An item's links in its group's treap.
+    struct Links {
+        Id left = kNone;
+        Id right = kNone;
+    };
+
+public:
     // Where the group of one folded text lies in the table, or the empty slot
     // where it would start. It stays true while the table's slots keep their
     // groups (Current): adding to a group or removing from it, without
@@ -114,6 +123,24 @@ public:
         }
     }
 
+    // The memory that Renumber needs for a list of count items, taken before
+    // anything changes.
+    class Renumbering {
+        friend class TextIndex;
+        std::vector<Id> group;
+        std::vector<Id> stack;
+        std::vector<uint32_t> hash;
+        std::vector<Links> links;
+    };
+    // Throws std::bad_alloc when out of memory.
+    Renumbering PrepareRenumber(int32_t count) const;
+
+    // Follows the tree's renumbering of its items (CountedTree::Renumber,
+    // with the same newOf), its arrays by id shrinking to the count; each
+    // group is rebuilt from its items in order, for the priorities of their
+    // new ids.
+    void Renumber(const std::vector<Id>& newOf, Renumbering&& memory);
+
     // Forgets every group and gives back the index's memory.
     void Clear();
 
@@ -122,8 +149,6 @@ public:
     bool CheckInvariants(int32_t count, std::string* why) const;
 
 private:
-    static constexpr Id kNone = CountedTree::kNoId;
-
     // A group: its root, its hash, and where its folded text lies in m_keys
     // (a length of eight bytes, then the text).
     struct Slot {
@@ -176,10 +201,6 @@ private:
     size_t m_groups = 0;
     // By id: the group treap's links, side by side since a walk reads both,
     // and the hash of the item's folded text.
-    struct Links {
-        Id left = kNone;
-        Id right = kNone;
-    };
     std::vector<Links> m_links;
     std::vector<uint32_t> m_hash;
     // The groups' folded texts, and the bytes of those of emptied groups.
