@@ -180,12 +180,6 @@ bool ListItems::Unlink(int32_t index, Taken* taken) {
     m_textBytes -= text.size();
     m_tree.Erase(index);
     --m_indexed;
-    if (Count() == 0) {
-        // The tree starts its ids afresh: so does the index.
-        m_index.Clear();
-    } else if (m_tree.IdsSparse()) {
-        Renumber();
-    }
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
     ReleaseFold();
@@ -196,6 +190,12 @@ bool ListItems::Unlink(int32_t index, Taken* taken) {
             }
             m_data.erase(found);
         }
+    }
+    if (Count() == 0) {
+        // The tree starts its ids afresh: so does the index.
+        m_index.Clear();
+    } else if (m_tree.IdsSparse()) {
+        Renumber();
     }
     return true;
 }
@@ -214,6 +214,7 @@ void ListItems::Renumber() {
         memory = m_index.PrepareRenumber(Count());
         data.reserve(m_data.size());
         for (const auto& [id, value] : m_data) {
+            Q_ASSERT(newOf[id] != CountedTree::kNoId);
             data.emplace(newOf[id], value);
         }
         m_tree.Renumber(newOf);

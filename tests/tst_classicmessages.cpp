@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,8 @@ private slots:
     void findString_data();
     void findString();
     void nullTextsAreRefused();
+    void valuesAndGroupsOutliveMostRemovals_data();
+    void valuesAndGroupsOutliveMostRemovals();
     void invalidIndexes_data();
     void invalidIndexes();
     void topIndexAndItemRect();
@@ -245,6 +250,79 @@ void tst_ClassicMessages::invalidIndexes_data() {
     QTest::newRow("last") << 2 << true;
     QTest::newRow("count") << 3 << false;
     QTest::newRow("beyond count") << 4 << false;
+}
+
+void tst_ClassicMessages::valuesAndGroupsOutliveMostRemovals_data() {
+    QTest::addColumn<int>("keepEvery");
+    QTest::addColumn<bool>("fromTheFront");
+    QTest::newRow("every other item goes") << 2 << false;
+    QTest::newRow("all but every fifth go, from the front") << 5 << true;
+    QTest::newRow("all but one go") << 0 << false;
+}
+
+// Once most items went, the store gives its items new names inside: each item
+// keeps its value, and each search still finds the first copy of its text.
+void tst_ClassicMessages::valuesAndGroupsOutliveMostRemovals() {
+    QFETCH(int, keepEvery);
+    QFETCH(bool, fromTheFront);
+    constexpr int kItems = 6000;
+    auto box = MakeList({});
+    std::vector<std::string> texts;
+    std::vector<std::intptr_t> values;
+    for (int k = 0; k < kItems; ++k) {
+        // Every third text repeats an earlier one in capitals.
+        texts.push_back(k % 3 == 2 ? "TEXT " + std::to_string(k / 3) : "text " + std::to_string(k));
+        values.push_back(k % 7 == 0 ? 0 : 1000 + k);
+        QCOMPARE(SendText(*box, LB_ADDSTRING, 0, texts.back()), LRESULT(k));
+        Send(*box, LB_SETITEMDATA, k, values.back());
+    }
+    QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "text 1"), LRESULT(1));
+    auto keep = [&](int k) { return keepEvery == 0 ? k == kItems - 1 : k % keepEvery == 0; };
+    std::intptr_t keptBefore = 0;
+    for (int k = 0; k < kItems; ++k) {
+        // From the front, the items before are the kept ones; from the back,
+        // every item before is still there.
+        const int at = fromTheFront ? k : kItems - 1 - k;
+        if (keep(at)) {
+            ++keptBefore;
+        } else {
+            QVERIFY(Send(*box, LB_DELETESTRING, fromTheFront ? keptBefore : at) >= 0);
+        }
+    }
+    std::vector<std::string> keptTexts;
+    std::vector<std::intptr_t> keptValues;
+    for (int k = 0; k < kItems; ++k) {
+        if (keep(k)) {
+            keptTexts.push_back(texts[static_cast<size_t>(k)]);
+            keptValues.push_back(values[static_cast<size_t>(k)]);
+        }
+    }
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(keptTexts.size()));
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+    // The kept items of each text, which is ASCII: folding lowers it.
+    std::map<std::string, std::vector<std::intptr_t>> copies;
+    for (size_t k = 0; k < keptTexts.size(); ++k) {
+        std::string folded = keptTexts[k];
+        std::transform(folded.begin(), folded.end(), folded.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        copies[folded].push_back(static_cast<std::intptr_t>(k));
+    }
+    for (const auto& [folded, at] : copies) {
+        for (size_t c = 0; c < at.size(); ++c) {
+            const std::string& text = keptTexts[static_cast<size_t>(at[c])];
+            QCOMPARE(Send(*box, LB_GETITEMDATA, at[c]), keptValues[static_cast<size_t>(at[c])]);
+            QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, text), LRESULT(at.front()));
+            QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, at[c], text),
+                     LRESULT(at[(c + 1) % at.size()]));
+        }
+    }
+    // New items take names again, and carry no value of an item that went.
+    for (int k = 0; k < 100; ++k) {
+        QVERIFY(SendText(*box, LB_ADDSTRING, 0, "new") >= 0);
+    }
+    QCOMPARE(Send(*box, LB_GETITEMDATA, Send(*box, LB_GETCOUNT, 0) - 1), LRESULT(0));
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }
 
 void tst_ClassicMessages::invalidIndexes() {
