@@ -108,10 +108,11 @@ public:
     // with the folded characters of key (CaseFolding::KeyOf), or -1.
     int32_t ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const;
 
-    // Whether so many ids are free that renumbering the items would give
-    // back half of the memory kept by id, here and in arrays by id.
+    // Whether a third of the ids are free, so that renumbering the items
+    // would give back a good part of the memory kept by id, here and in
+    // arrays by id.
     bool IdsSparse() const {
-        return m_where.size() >= 4096 && size_t(m_count) * 2 < m_where.size();
+        return m_where.size() >= 4096 && static_cast<size_t>(m_count) * 3 < m_where.size() * 2;
     }
 
     // The ids that Renumber gives the items, 0 to Count() - 1 in list order,

@@ -15,8 +15,35 @@ TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree), m_slots(kMinSlots)
 
 std::string_view TextIndex::KeyOf(const Slot& slot) const {
     uint64_t size = 0;
-    std::memcpy(&size, m_keys.data() + slot.key, sizeof size);
-    return {m_keys.data() + slot.key + sizeof size, static_cast<size_t>(size)};
+    const char* key = KeyAddress(slot.key);
+    std::memcpy(&size, key, sizeof size);
+    return {key + sizeof size, static_cast<size_t>(size)};
+}
+
+uint64_t TextIndex::StoreKey(std::string_view folded) {
+    const uint64_t size = folded.size();
+    const size_t need = sizeof size + folded.size();
+    size_t block = m_openBlock;
+    size_t at = m_openFill;
+    if (need > kKeyBlock) {
+        m_keyBlocks.push_back({std::make_unique_for_overwrite<char[]>(need), need});
+        block = m_keyBlocks.size() - 1;
+        at = 0;
+    } else {
+        if (m_keyBlocks.empty() || at + need > kKeyBlock) {
+            m_keyBlocks.push_back({std::make_unique_for_overwrite<char[]>(kKeyBlock), kKeyBlock});
+            m_openBlock = block = m_keyBlocks.size() - 1;
+            at = 0;
+        }
+        m_openFill = at + need;
+    }
+    char* bytes = m_keyBlocks[block].bytes.get() + at;
+    std::memcpy(bytes, &size, sizeof size);
+    if (!folded.empty()) {
+        std::memcpy(bytes + sizeof size, folded.data(), folded.size());
+    }
+    m_keyBytes += need;
+    return (uint64_t{block} << 32) | at;
 }
 
 void TextIndex::GroupSplit(Id t, int32_t rank, Id& left, Id& right) {
@@ -141,7 +168,7 @@ void TextIndex::EraseSlot(size_t slot) {
             hole = j;
         }
     }
-    if (m_deadKeyBytes * 4 > m_keys.size()) {
+    if (m_deadKeyBytes * 4 > m_keyBytes) {
         CompactKeys();
     }
     // A table that fell below three eighths full halves, so that its memory
@@ -159,18 +186,20 @@ void TextIndex::EraseSlot(size_t slot) {
 // out those of emptied groups: O(1) amortised per byte given up, as a quarter
 // of the store is gone each time.
 void TextIndex::CompactKeys() {
-    std::string kept;
-    kept.reserve(m_keys.size() - m_deadKeyBytes);
+    std::vector<KeyBlock> old;
+    old.swap(m_keyBlocks);
+    m_openBlock = 0;
+    m_openFill = 0;
+    m_keyBytes = 0;
+    m_deadKeyBytes = 0;
     for (Slot& entry : m_slots) {
         if (entry.root != kNone) {
-            const std::string_view key = KeyOf(entry);
-            const uint64_t at = kept.size();
-            kept.append(m_keys, entry.key, sizeof(uint64_t) + key.size());
-            entry.key = at;
+            uint64_t size = 0;
+            const char* key = old[entry.key >> 32].bytes.get() + (entry.key & 0xFFFFFFFFu);
+            std::memcpy(&size, key, sizeof size);
+            entry.key = StoreKey({key + sizeof size, static_cast<size_t>(size)});
         }
     }
-    m_keys.swap(kept);
-    m_deadKeyBytes = 0;
 }
 
 void TextIndex::Resize(size_t size) {
@@ -211,11 +240,7 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
     m_hash[id] = probe.hash;
     Slot& entry = m_slots[probe.slot];
     if (entry.root == kNone) {
-        const uint64_t size = folded.size();
-        const uint64_t at = m_keys.size();
-        m_keys.append(reinterpret_cast<const char*>(&size), sizeof size);
-        m_keys.append(folded);
-        entry = Slot{id, probe.hash, at};
+        entry = Slot{id, probe.hash, StoreKey(folded)};
         ++m_version;
         if (++m_groups * 4 > m_slots.size() * 3) {
             Resize(m_slots.size() * 2);
@@ -338,7 +363,10 @@ void TextIndex::Clear() {
     m_erasedSinceResize = 0;
     std::vector<Links>().swap(m_links);
     std::vector<uint32_t>().swap(m_hash);
-    std::string().swap(m_keys);
+    std::vector<KeyBlock>().swap(m_keyBlocks);
+    m_openBlock = 0;
+    m_openFill = 0;
+    m_keyBytes = 0;
     m_deadKeyBytes = 0;
     ++m_version;
 }
@@ -366,8 +394,10 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
                 return fail("a group lies beyond an empty slot from its home");
             }
         }
-        if (entry.key + sizeof(uint64_t) > m_keys.size() ||
-            KeyOf(entry).size() > m_keys.size() - entry.key - sizeof(uint64_t)) {
+        const size_t block = entry.key >> 32;
+        const size_t at = entry.key & 0xFFFFFFFFu;
+        if (block >= m_keyBlocks.size() || at + sizeof(uint64_t) > m_keyBlocks[block].size ||
+            KeyOf(entry).size() > m_keyBlocks[block].size - at - sizeof(uint64_t)) {
             return fail("a group's folded text lies outside the store");
         }
         const std::string_view key = KeyOf(entry);
@@ -406,7 +436,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     if (m_groups * 4 > m_slots.size() * 3) {
         return fail("the table is more than three quarters full");
     }
-    if (keyBytes + m_deadKeyBytes != m_keys.size() || m_deadKeyBytes * 4 > m_keys.size()) {
+    if (keyBytes + m_deadKeyBytes != m_keyBytes || m_deadKeyBytes * 4 > m_keyBytes) {
         return fail("the store of folded texts is miscounted, or more than a quarter gone");
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,8 +102,9 @@ public:
     [[gnu::always_inline]] void PrefetchGroup(uint32_t hash) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
             // The length and the text: they may span two cache lines.
-            __builtin_prefetch(m_keys.data() + slot->key);
-            __builtin_prefetch(m_keys.data() + slot->key + 56);
+            const char* key = KeyAddress(slot->key);
+            __builtin_prefetch(key);
+            __builtin_prefetch(key + 56);
             __builtin_prefetch(&m_links[slot->root]);
             m_tree.PrefetchWhere(slot->root);
         }
@@ -149,8 +151,8 @@ public:
     bool CheckInvariants(int32_t count, std::string* why) const;
 
 private:
-    // A group: its root, its hash, and where its folded text lies in m_keys
-    // (a length of eight bytes, then the text).
+    // A group: its root, its hash, and where its folded text lies (a length
+    // of eight bytes, then the text).
     struct Slot {
         Id root = kNone;
         uint32_t hash = 0;
@@ -203,9 +205,24 @@ private:
     // and the hash of the item's folded text.
     std::vector<Links> m_links;
     std::vector<uint32_t> m_hash;
-    // The groups' folded texts, and the bytes of those of emptied groups.
-    std::string m_keys;
-    size_t m_deadKeyBytes = 0;
+    // The groups' folded texts, and the bytes of those of emptied groups,
+    // in blocks of kKeyBlock bytes (a longer text in a block of its own), so
+    // that the store grows without moving what it holds. A group's key names
+    // its block and the offset there, (block << 32) | offset.
+    struct KeyBlock {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
+    static constexpr size_t kKeyBlock = size_t{1} << 20;
+    std::vector<KeyBlock> m_keyBlocks;
+    size_t m_openBlock = 0;
+    size_t m_openFill = 0;
+    uint64_t m_keyBytes = 0;
+    uint64_t m_deadKeyBytes = 0;
+    const char* KeyAddress(uint64_t key) const {
+        return m_keyBlocks[key >> 32].bytes.get() + (key & 0xFFFFFFFFu);
+    }
+    uint64_t StoreKey(std::string_view folded);
     // Changes whenever a slot gains, loses or moves a group.
     uint64_t m_version = 0;
     // Groups emptied since the table last changed size.
