@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -52,10 +53,10 @@ void TextIndex::GroupSplit(Id t, int32_t rank, Id& left, Id& right) {
         return;
     }
     if (m_tree.RankOf(t) < rank) {
-        GroupSplit(m_links[t].right, rank, m_links[t].right, right);
+        GroupSplit(m_nodes[t].right, rank, m_nodes[t].right, right);
         left = t;
     } else {
-        GroupSplit(m_links[t].left, rank, left, m_links[t].left);
+        GroupSplit(m_nodes[t].left, rank, left, m_nodes[t].left);
         right = t;
     }
 }
@@ -68,10 +69,10 @@ TextIndex::Id TextIndex::GroupMerge(Id left, Id right) {
         return left;
     }
     if (Priority(left) > Priority(right)) {
-        m_links[left].right = GroupMerge(m_links[left].right, right);
+        m_nodes[left].right = GroupMerge(m_nodes[left].right, right);
         return left;
     }
-    m_links[right].left = GroupMerge(left, m_links[right].left);
+    m_nodes[right].left = GroupMerge(left, m_nodes[right].left);
     return right;
 }
 
@@ -80,13 +81,13 @@ TextIndex::Id TextIndex::GroupInsert(Id t, Id item, int32_t rank) {
         return item;
     }
     if (Priority(item) > Priority(t)) {
-        GroupSplit(t, rank, m_links[item].left, m_links[item].right);
+        GroupSplit(t, rank, m_nodes[item].left, m_nodes[item].right);
         return item;
     }
     if (rank < m_tree.RankOf(t)) {
-        m_links[t].left = GroupInsert(m_links[t].left, item, rank);
+        m_nodes[t].left = GroupInsert(m_nodes[t].left, item, rank);
     } else {
-        m_links[t].right = GroupInsert(m_links[t].right, item, rank);
+        m_nodes[t].right = GroupInsert(m_nodes[t].right, item, rank);
     }
     return t;
 }
@@ -94,20 +95,20 @@ TextIndex::Id TextIndex::GroupInsert(Id t, Id item, int32_t rank) {
 TextIndex::Id TextIndex::GroupErase(Id t, Id item, int32_t rank) {
     Q_ASSERT(t != kNone);
     if (t == item) {
-        return GroupMerge(m_links[t].left, m_links[t].right);
+        return GroupMerge(m_nodes[t].left, m_nodes[t].right);
     }
     if (rank < m_tree.RankOf(t)) {
-        m_links[t].left = GroupErase(m_links[t].left, item, rank);
+        m_nodes[t].left = GroupErase(m_nodes[t].left, item, rank);
     } else {
-        m_links[t].right = GroupErase(m_links[t].right, item, rank);
+        m_nodes[t].right = GroupErase(m_nodes[t].right, item, rank);
     }
     return t;
 }
 
 bool TextIndex::GroupUnlinkEarly(Id* link, Id item) {
     // Down the left spine to the group's first item...
-    while (*link != item && *link != kNone && m_links[*link].left != kNone) {
-        link = &m_links[*link].left;
+    while (*link != item && *link != kNone && m_nodes[*link].left != kNone) {
+        link = &m_nodes[*link].left;
     }
     if (*link == kNone) {
         return false;
@@ -115,14 +116,14 @@ bool TextIndex::GroupUnlinkEarly(Id* link, Id item) {
     if (*link != item) {
         // ...then down the left side of its right subtree, where the second
         // ends.
-        for (link = &m_links[*link].right; *link != kNone && *link != item;
-             link = &m_links[*link].left) {
+        for (link = &m_nodes[*link].right; *link != kNone && *link != item;
+             link = &m_nodes[*link].left) {
         }
         if (*link == kNone) {
             return false;
         }
     }
-    *link = GroupMerge(m_links[item].left, m_links[item].right);
+    *link = GroupMerge(m_nodes[item].left, m_nodes[item].right);
     return true;
 }
 
@@ -131,10 +132,10 @@ TextIndex::Id TextIndex::GroupAppend(Id t, Id item) {
         return item;
     }
     if (Priority(item) > Priority(t)) {
-        m_links[item].left = t;
+        m_nodes[item].left = t;
         return item;
     }
-    m_links[t].right = GroupAppend(m_links[t].right, item);
+    m_nodes[t].right = GroupAppend(m_nodes[t].right, item);
     return t;
 }
 
@@ -231,13 +232,10 @@ void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank,
 
 void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last) {
     Q_ASSERT(Current(probe) && probe.hash == CaseFolding::HashOf(folded));
-    if (id >= m_links.size()) {
-        const size_t size = std::max<size_t>(m_tree.IdBound(), size_t{id} + 1);
-        m_links.resize(size);
-        m_hash.resize(size, 0);
+    if (id >= m_nodes.size()) {
+        m_nodes.resize(std::max<size_t>(m_tree.IdBound(), size_t{id} + 1));
     }
-    m_links[id].left = m_links[id].right = kNone;
-    m_hash[id] = probe.hash;
+    m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
     Slot& entry = m_slots[probe.slot];
     if (entry.root == kNone) {
         entry = Slot{id, probe.hash, StoreKey(folded)};
@@ -254,12 +252,12 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
 }
 
 void TextIndex::Remove(Id id, std::string_view folded, int32_t rank) {
-    Remove(id, Probe{FindSlot(m_hash[id], folded), m_hash[id], m_version}, rank);
+    Remove(id, Probe{FindSlot(m_nodes[id].hash, folded), m_nodes[id].hash, m_version}, rank);
 }
 
 void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
     Q_ASSERT(Current(probe) && m_slots[probe.slot].root != kNone &&
-             m_slots[probe.slot].hash == m_hash[id]);
+             m_slots[probe.slot].hash == m_nodes[id].hash);
     const size_t slot = probe.slot;
     // The group's first and second items, which a scan that removes the later
     // items of each group takes, go without a rank to read: the search that
@@ -268,7 +266,7 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
     if (!GroupUnlinkEarly(&group, id)) {
         group = GroupErase(group, id, rank);
     }
-    m_links[id].left = m_links[id].right = kNone;
+    m_nodes[id].left = m_nodes[id].right = kNone;
     if (group == kNone) {
         EraseSlot(slot);
     } else {
@@ -285,8 +283,8 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
     // The group's first item answers most searches (from the start, or from
     // an item before the group): one rank to read instead of one a level.
     Id first = t;
-    while (m_links[first].left != kNone) {
-        first = m_links[first].left;
+    while (m_nodes[first].left != kNone) {
+        first = m_nodes[first].left;
     }
     const int32_t firstRank = m_tree.RankOf(first);
     if (firstRank > start) {
@@ -297,9 +295,9 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
         const int32_t rank = m_tree.RankOf(t);
         if (rank > start) {
             after = rank;
-            t = m_links[t].left;
+            t = m_nodes[t].left;
         } else {
-            t = m_links[t].right;
+            t = m_nodes[t].right;
         }
     }
     return after >= 0 ? after : firstRank;
@@ -307,62 +305,33 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
 
 TextIndex::Renumbering TextIndex::PrepareRenumber(int32_t count) const {
     Renumbering memory;
-    const auto size = static_cast<size_t>(count);
-    memory.group.reserve(size);
-    memory.stack.reserve(size);
-    memory.hash.resize(size);
-    memory.links.resize(size);
+    memory.nodes.resize(static_cast<size_t>(count));
     return memory;
 }
 
 void TextIndex::Renumber(const std::vector<Id>& newOf, Renumbering&& memory) {
-    for (Slot& entry : m_slots) {
-        if (entry.root == kNone) {
-            continue;
+    auto renamed = [&](Id id) { return id == kNone ? kNone : newOf[id]; };
+    const size_t bound = std::min(newOf.size(), m_nodes.size());
+    for (size_t id = 0; id < bound; ++id) {
+        if (const Id to = newOf[id]; to != kNone) {
+            const Node& node = m_nodes[id];
+            memory.nodes[to] =
+                Node{renamed(node.left), renamed(node.right), node.priority, node.hash};
         }
-        // The group's items in list order, by their new ids...
-        std::vector<Id>& group = memory.group;
-        std::vector<Id>& stack = memory.stack;
-        group.clear();
-        stack.clear();
-        for (Id t = entry.root; t != kNone || !stack.empty();) {
-            if (t != kNone) {
-                stack.push_back(t);
-                t = m_links[t].left;
-            } else {
-                t = stack.back();
-                stack.pop_back();
-                group.push_back(newOf[t]);
-                t = m_links[t].right;
-            }
-        }
-        // ...as a treap again, the last item on the right spine kept in stack.
-        stack.clear();
-        for (const Id id : group) {
-            Id last = kNone;
-            while (!stack.empty() && Priority(stack.back()) < Priority(id)) {
-                last = stack.back();
-                stack.pop_back();
-            }
-            memory.links[id].left = last;
-            if (!stack.empty()) {
-                memory.links[stack.back()].right = id;
-            }
-            stack.push_back(id);
-            memory.hash[id] = entry.hash;
-        }
-        entry.root = stack.front();
     }
-    m_links.swap(memory.links);
-    m_hash.swap(memory.hash);
+    for (Slot& entry : m_slots) {
+        if (entry.root != kNone) {
+            entry.root = newOf[entry.root];
+        }
+    }
+    m_nodes.swap(memory.nodes);
 }
 
 void TextIndex::Clear() {
     std::vector<Slot>(kMinSlots).swap(m_slots);
     m_groups = 0;
     m_erasedSinceResize = 0;
-    std::vector<Links>().swap(m_links);
-    std::vector<uint32_t>().swap(m_hash);
+    std::vector<Node>().swap(m_nodes);
     std::vector<KeyBlock>().swap(m_keyBlocks);
     m_openBlock = 0;
     m_openFill = 0;
@@ -410,11 +379,11 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             if (t == kNone) {
                 return true;
             }
-            if (t >= m_links.size() || !m_tree.Holds(t) || Priority(t) > prio ||
-                m_hash[t] != entry.hash) {
+            if (t >= m_nodes.size() || !m_tree.Holds(t) || Priority(t) > prio ||
+                m_nodes[t].hash != entry.hash) {
                 return false;
             }
-            if (!order(m_links[t].left, Priority(t))) {
+            if (!order(m_nodes[t].left, Priority(t))) {
                 return false;
             }
             const int32_t rank = m_tree.Rank(t);
@@ -424,7 +393,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             }
             previous = rank;
             ++grouped;
-            return order(m_links[t].right, Priority(t));
+            return order(m_nodes[t].right, Priority(t));
         };
         if (!order(entry.root, UINT32_MAX)) {
             return fail("a group is out of order or mixes texts");

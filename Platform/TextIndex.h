@@ -15,9 +15,9 @@
 // Which items hold a text, after case folding: open addressing by the folded
 // text's hash, each slot a group (the items of one folded text) with the hash
 // and the folded text itself, so that a probe reads no item. A group is a
-// treap of item ids, ordered by list position and heap-ordered by a priority
-// mixed from the id; its links, and each item's hash, are kept in arrays by
-// id. Positions are read from the counted tree (CountedTree::RankOf).
+// treap of item ids, ordered by list position and heap-ordered by a random
+// priority; each item's links, priority and hash are kept in an array by id. Positions are read
+// from the counted tree (CountedTree::RankOf).
 //
 // Invariants (CheckInvariants): each group's items share its folded text and
 // hash; in-order they are in list order, each priority no higher than its
@@ -37,10 +37,13 @@ public:
 
 private:
     static constexpr Id kNone = CountedTree::kNoId;
-    // An item's links in its group's treap.
-    struct Links {
+    // An item in its group's treap: its links, its priority (a random
+    // number, heap-ordered in the treap) and the hash of its folded text.
+    struct Node {
         Id left = kNone;
         Id right = kNone;
+        uint32_t priority = 0;
+        uint32_t hash = 0;
     };
 
 public:
@@ -85,7 +88,7 @@ public:
     int32_t Find(const Probe& probe, int32_t start) const;
 
     // The hash of item id's folded text, which the index holds.
-    uint32_t HashOf(Id id) const { return m_hash[id]; }
+    uint32_t HashOf(Id id) const { return m_nodes[id].hash; }
 
     // The prefetches are always inlined: GCC takes a helper that only reads
     // memory and prefetches for a pure function and drops its calls.
@@ -105,7 +108,7 @@ public:
             const char* key = KeyAddress(slot->key);
             __builtin_prefetch(key);
             __builtin_prefetch(key + 56);
-            __builtin_prefetch(&m_links[slot->root]);
+            __builtin_prefetch(&m_nodes[slot->root]);
             m_tree.PrefetchWhere(slot->root);
         }
     }
@@ -116,10 +119,10 @@ public:
     // hash.
     [[gnu::always_inline]] void PrefetchFirstLeaf(uint32_t hash) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
-            if (const Id left = m_links[slot->root].left; left == kNone) {
+            if (const Id left = m_nodes[slot->root].left; left == kNone) {
                 m_tree.PrefetchLeaf(slot->root);
             } else {
-                __builtin_prefetch(&m_links[left]);
+                __builtin_prefetch(&m_nodes[left]);
                 m_tree.PrefetchWhere(left);
             }
         }
@@ -129,18 +132,14 @@ public:
     // anything changes.
     class Renumbering {
         friend class TextIndex;
-        std::vector<Id> group;
-        std::vector<Id> stack;
-        std::vector<uint32_t> hash;
-        std::vector<Links> links;
+        std::vector<Node> nodes;
     };
     // Throws std::bad_alloc when out of memory.
     Renumbering PrepareRenumber(int32_t count) const;
 
     // Follows the tree's renumbering of its items (CountedTree::Renumber,
-    // with the same newOf), its arrays by id shrinking to the count; each
-    // group is rebuilt from its items in order, for the priorities of their
-    // new ids.
+    // with the same newOf), its array by id shrinking to the count: O(n),
+    // each item's node read in turn.
     void Renumber(const std::vector<Id>& newOf, Renumbering&& memory);
 
     // Forgets every group and gives back the index's memory.
@@ -159,10 +158,10 @@ private:
         uint64_t key = 0;
     };
 
-    // The priority of item id, a mix of the id: as good as a random number
-    // for a treap, and stored nowhere.
-    static uint32_t Priority(Id id) {
-        uint64_t x = id;
+    uint32_t Priority(Id id) const { return m_nodes[id].priority; }
+    // The next priority: a counter, mixed.
+    uint32_t NewPriority() {
+        uint64_t x = ++m_priorities;
         x ^= x >> 33;
         x *= 0xff51afd7ed558ccdULL;
         x ^= x >> 33;
@@ -201,10 +200,9 @@ private:
     const CountedTree& m_tree;
     std::vector<Slot> m_slots;
     size_t m_groups = 0;
-    // By id: the group treap's links, side by side since a walk reads both,
-    // and the hash of the item's folded text.
-    std::vector<Links> m_links;
-    std::vector<uint32_t> m_hash;
+    // The items' nodes, by id: one read brings all a walk needs.
+    std::vector<Node> m_nodes;
+    uint64_t m_priorities = 0;
     // The groups' folded texts, and the bytes of those of emptied groups,
     // in blocks of kKeyBlock bytes (a longer text in a block of its own), so
     // that the store grows without moving what it holds. A group's key names
