@@ -169,7 +169,7 @@ void TextIndex::EraseSlot(size_t slot) {
             hole = j;
         }
     }
-    if (m_deadKeyBytes * 4 > m_keyBytes) {
+    if (m_deadKeyBytes * 8 > m_keyBytes) {
         CompactKeys();
     }
     // A table that fell below three eighths full halves, so that its memory
@@ -184,7 +184,7 @@ void TextIndex::EraseSlot(size_t slot) {
 }
 
 // Copies the folded texts of the groups into a store of their size, leaving
-// out those of emptied groups: O(1) amortised per byte given up, as a quarter
+// out those of emptied groups: O(1) amortised per byte given up, as an eighth
 // of the store is gone each time.
 void TextIndex::CompactKeys() {
     std::vector<KeyBlock> old;
@@ -405,8 +405,8 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     if (m_groups * 4 > m_slots.size() * 3) {
         return fail("the table is more than three quarters full");
     }
-    if (keyBytes + m_deadKeyBytes != m_keyBytes || m_deadKeyBytes * 4 > m_keyBytes) {
-        return fail("the store of folded texts is miscounted, or more than a quarter gone");
+    if (keyBytes + m_deadKeyBytes != m_keyBytes || m_deadKeyBytes * 8 > m_keyBytes) {
+        return fail("the store of folded texts is miscounted, or more than an eighth gone");
     }
     return true;
 }

@@ -23,14 +23,14 @@
 // hash; in-order they are in list order, each priority no higher than its
 // parent's; each slot lies after its home with no empty slot between; the
 // groups hold every item once; the table is at most three quarters full; the
-// folded texts of the groups take at least three quarters of their store.
+// folded texts of the groups take at least seven eighths of their store.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
 // rank readings for a group of g items, each O(log n); removing a group's
 // first or second item reads no rank, and a rank read again costs no walk.
 // The table doubles past three quarters full and halves below three eighths
 // (after a sixteenth of its size in groups went), O(1) amortised per group;
-// the store of folded texts is compacted when a quarter of it is gone.
+// the store of folded texts is compacted when an eighth of it is gone.
 class TextIndex {
 public:
     using Id = CountedTree::Id;
