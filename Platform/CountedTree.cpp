@@ -41,7 +41,9 @@ static_assert(CountedTree::kLeafFanout * CountedTree::kInlineText * 2 <= UINT16_
 // Leaves are chained in list order, for sequential reads. The texts of the
 // items lie side by side in bytes, in list order: item j's record runs from
 // the end of item j - 1's to ends[j]. Bit j of outside says that the record
-// is an OutsideText.
+// is an OutsideText. heads[j] holds the first four bytes of item j's text
+// (CaseFolding::HeadOf), so that a prefix search passes over the items that
+// cannot match without reading their texts.
 struct TreeLeaf : CountedTree::NodeBase {
     TreeLeaf* prev;
     TreeLeaf* next;
@@ -50,6 +52,7 @@ struct TreeLeaf : CountedTree::NodeBase {
     uint64_t outside;
     CountedTree::Id ids[CountedTree::kLeafFanout];
     uint16_t ends[CountedTree::kLeafFanout];
+    uint32_t heads[CountedTree::kLeafFanout];
 
     TreeLeaf()
         : NodeBase{nullptr, 0, 0, true, false}, prev(nullptr), next(nullptr), bytes(nullptr),
@@ -132,8 +135,8 @@ struct TreeLeaf : CountedTree::NodeBase {
     }
 
     // Places a record of size bytes for item id at j; Reserve made room.
-    void InsertRecord(int j, CountedTree::Id id, const void* record, uint32_t size,
-                      bool isOutside) {
+    void InsertRecord(int j, CountedTree::Id id, const void* record, uint32_t size, bool isOutside,
+                      uint32_t head) {
         Q_ASSERT(count < CountedTree::kLeafFanout && j >= 0 && j <= count &&
                  Used() + size <= capacity);
         const uint32_t start = Start(j);
@@ -145,11 +148,13 @@ struct TreeLeaf : CountedTree::NodeBase {
         const auto after = static_cast<size_t>(count - j);
         std::memmove(&ids[j + 1], &ids[j], sizeof ids[0] * after);
         std::memmove(&ends[j + 1], &ends[j], sizeof ends[0] * after);
+        std::memmove(&heads[j + 1], &heads[j], sizeof heads[0] * after);
         for (int k = j + 1; k <= count; ++k) {
             ends[k] = static_cast<uint16_t>(ends[k] + size);
         }
         ids[j] = id;
         ends[j] = static_cast<uint16_t>(start + size);
+        heads[j] = head;
         const uint64_t low = (uint64_t{1} << j) - 1;
         outside = (outside & low) | ((outside & ~low) << 1) | (uint64_t{isOutside} << j);
         ++count;
@@ -167,6 +172,7 @@ struct TreeLeaf : CountedTree::NodeBase {
         const auto after = static_cast<size_t>(count - j - 1);
         std::memmove(&ids[j], &ids[j + 1], sizeof ids[0] * after);
         std::memmove(&ends[j], &ends[j + 1], sizeof ends[0] * after);
+        std::memmove(&heads[j], &heads[j + 1], sizeof heads[0] * after);
         for (int k = j; k + 1 < count; ++k) {
             ends[k] = static_cast<uint16_t>(ends[k] - size);
         }
@@ -191,6 +197,7 @@ struct TreeLeaf : CountedTree::NodeBase {
         for (int k = j; k < count; ++k) {
             const int at = into->count + k - j;
             into->ids[at] = ids[k];
+            into->heads[at] = heads[k];
             into->ends[at] = static_cast<uint16_t>(base + ends[k] - start);
             if (IsOutside(k)) {
                 into->outside |= uint64_t{1} << at;
@@ -624,7 +631,7 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             }
         }
         leaf->Reserve(size_t{leaf->Used()} + size);
-        leaf->InsertRecord(offset, id, record, size, isOutside);
+        leaf->InsertRecord(offset, id, record, size, isOutside, CaseFolding::HeadOf(text));
         kept.release();
         m_where[id] = leaf;
         for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
@@ -761,9 +768,8 @@ int32_t CountedTree::ScanPrefix(int32_t first, int32_t count, std::u32string_vie
     int slot = place.slot;
     int32_t index = first;
     const int32_t end = first + count;
-    // The prefix's leading ASCII characters (at most four), as a text's first
-    // four bytes hold them (CaseFolding::HeadOf). An item can match only if
-    // its head agrees with them up to its
+    // The prefix's leading ASCII characters (at most four), as the heads hold
+    // them. An item can match only if its head agrees with them up to its
     // first byte beyond ASCII (a character that may fold to anything, and
     // after which the bytes no longer line up); ASCII folds only to ASCII.
     int ascii = 0;
@@ -785,8 +791,8 @@ int32_t CountedTree::ScanPrefix(int32_t first, int32_t count, std::u32string_vie
     };
     while (leaf != nullptr && index < end) {
         for (; slot < leaf->count && index < end; ++slot, ++index) {
-            const std::string_view text = leaf->TextAt(slot);
-            if (candidate(CaseFolding::HeadOf(text)) && CaseFolding::StartsWithKey(text, key)) {
+            if (candidate(leaf->heads[slot]) &&
+                CaseFolding::StartsWithKey(leaf->TextAt(slot), key)) {
                 return index;
             }
         }
@@ -820,6 +826,9 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
                     m_where[id] != leaf ||
                     (leaf->IsOutside(j) ? size != sizeof(OutsideText) : size > kInlineText) ||
                     (leaf->IsOutside(j) && leaf->TextAt(j).size() <= kInlineText)) {
+                    return -1;
+                }
+                if (leaf->heads[j] != CaseFolding::HeadOf(leaf->TextAt(j))) {
                     return -1;
                 }
                 end = leaf->ends[j];
@@ -865,7 +874,8 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
         }
         counted = walk(m_root);
         if (counted < 0) {
-            return fail("a size, a parent, a slot, a depth, a text's end or an id's leaf is wrong");
+            return fail("a size, a parent, a slot, a depth, a text's end or head, or an id's leaf "
+                        "is wrong");
         }
         if (!m_root->isLeaf && m_root->count < 2) {
             return fail("an inner root with one child");

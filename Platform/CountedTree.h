@@ -23,19 +23,20 @@ struct TreeLeaf;
 // two children or more; every leaf lies at the same depth, and each inner node
 // knows whether its children are leaves; the leaves, in order, form the chain
 // from the first to the last leaf; a leaf's texts lie in its buffer in order,
-// each ending where its entry says, and its unused entries name no id; every
-// id in the tree names its leaf, and every other id is free.
+// each ending where its entry says, with its first four bytes beside it
+// (CaseFolding::HeadOf), and its unused entries name no id; every id in the
+// tree names its leaf, and every other id is free.
 //
 // Costs at n items: Text, IdAt, Insert, Erase and Rank O(log n) (three levels
 // at a million items), plus moving the bytes of one leaf; reading an item
 // again, or the next one, and appending cost no descent; a scan of k items
-// O(k), over texts that lie side by side. A text longer than kInlineText is
-// kept in an allocation of its own, so that moving a leaf's bytes stays cheap.
-// An append into a full last leaf starts a new one, so a loaded list has full
-// leaves; a node that falls below a quarter full merges with a neighbour, and
-// a leaf's buffer that falls below three quarters full gives back its room,
-// so depth and memory follow the count; Renumber gives back the memory of
-// free ids.
+// O(k), without reading the texts whose first four bytes cannot match. A
+// text longer than kInlineText is kept in an allocation of its own, so that
+// moving a leaf's bytes stays cheap. An append into a full last leaf starts a
+// new one, so a loaded list has full leaves; a node that falls below a quarter
+// full merges with a neighbour, and a leaf's buffer that falls below three
+// quarters full gives back its room, so depth and memory follow the count;
+// Renumber gives back the memory of free ids.
 class CountedTree {
 public:
     static constexpr int kFanout = 64;
