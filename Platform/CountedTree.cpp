@@ -683,33 +683,30 @@ void CountedTree::Erase(int32_t index) {
     }
 }
 
-std::vector<CountedTree::Id> CountedTree::IdsInListOrder() const {
+std::vector<CountedTree::Id> CountedTree::CompactIds() const {
     std::vector<Id> newOf(m_where.size(), kNoId);
     Id next = 0;
-    Visit(0, m_count, [&](int32_t, Id id, std::string_view) {
-        newOf[id] = next++;
-        return true;
-    });
+    for (size_t id = 0; id < m_where.size(); ++id) {
+        if (!IsFree(m_where[id])) {
+            newOf[id] = next++;
+        }
+    }
     return newOf;
 }
 
 void CountedTree::Renumber(const std::vector<Id>& newOf) {
     Q_ASSERT(newOf.size() == m_where.size());
-    std::vector<TreeLeaf*> where(static_cast<size_t>(m_count));
-    if (m_count > 0) {
-        const NodeBase* node = m_root;
-        while (!node->isLeaf) {
-            node = static_cast<const Inner*>(node)->children[0];
-        }
-        for (auto* leaf = const_cast<TreeLeaf*>(static_cast<const TreeLeaf*>(node));
-             leaf != nullptr; leaf = leaf->next) {
-            for (int j = 0; j < leaf->count; ++j) {
-                leaf->ids[j] = newOf[leaf->ids[j]];
-                where[leaf->ids[j]] = leaf;
-            }
+    // The new ids keep the order of the old, so each entry moves down or
+    // stays, over entries already moved.
+    for (size_t id = 0; id < m_where.size(); ++id) {
+        if (newOf[id] != kNoId) {
+            TreeLeaf* leaf = m_where[id];
+            leaf->ids[SlotOf(leaf, static_cast<Id>(id))] = newOf[id];
+            m_where[newOf[id]] = leaf;
         }
     }
-    m_where.swap(where);
+    m_where.resize(static_cast<size_t>(m_count));
+    m_where.shrink_to_fit();
     m_freeHead = kNoId;
     Forget();
 }

@@ -111,19 +111,20 @@ public:
     // with the folded characters of key (CaseFolding::KeyOf), or -1.
     int32_t ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const;
 
-    // Whether a third of the ids are free, so that renumbering the items
+    // Whether a quarter of the ids are free, so that renumbering the items
     // would give back a good part of the memory kept by id, here and in
     // arrays by id.
     bool IdsSparse() const {
-        return m_where.size() >= 4096 && static_cast<size_t>(m_count) * 3 < m_where.size() * 2;
+        return m_where.size() >= 4096 && static_cast<size_t>(m_count) * 4 < m_where.size() * 3;
     }
 
-    // The ids that Renumber gives the items, 0 to Count() - 1 in list order,
-    // by present id (kNoId for a free id).
-    std::vector<Id> IdsInListOrder() const;
+    // The ids that Renumber gives the items, by present id: the ids in use
+    // in their order, as 0 to Count() - 1 (kNoId for a free id). Throws
+    // std::bad_alloc when out of memory.
+    std::vector<Id> CompactIds() const;
 
-    // Gives every item its id in newOf (IdsInListOrder), so that no id is
-    // free. Throws std::bad_alloc, changing nothing, when out of memory.
+    // Gives every item its id in newOf (CompactIds), so that no id is free,
+    // and gives back the memory of the free ids.
     void Renumber(const std::vector<Id>& newOf);
 
     // Removes every item and gives back the memory of the ids.

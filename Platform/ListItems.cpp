@@ -201,28 +201,30 @@ bool ListItems::Unlink(int32_t index, Taken* taken) {
 }
 
 // Gives the items ids 0 to Count() - 1 again, so that the memory kept by id
-// follows the count: O(n), once the ids in use fell to half, so O(1) amortised
-// per removal. Everything it needs is allocated before anything changes;
+// follows the count: O(n), once a quarter of the ids are free, so O(1)
+// amortised per removal. What it needs is allocated before anything changes;
 // without the memory, the ids stay as they are.
 void ListItems::Renumber() {
     Q_ASSERT(m_indexed == Count());
     std::vector<Id> newOf;
-    TextIndex::Renumbering memory;
-    std::unordered_map<Id, intptr_t> data;
+    std::vector<decltype(m_data)::node_type> values;
     try {
-        newOf = m_tree.IdsInListOrder();
-        memory = m_index.PrepareRenumber(Count());
-        data.reserve(m_data.size());
-        for (const auto& [id, value] : m_data) {
-            Q_ASSERT(newOf[id] != CountedTree::kNoId);
-            data.emplace(newOf[id], value);
-        }
-        m_tree.Renumber(newOf);
+        newOf = m_tree.CompactIds();
+        values.reserve(m_data.size());
     } catch (const std::bad_alloc&) {
         return;
     }
-    m_index.Renumber(newOf, std::move(memory));
-    m_data.swap(data);
+    m_tree.Renumber(newOf);
+    m_index.Renumber(newOf, Count());
+    // The values change keys in their own nodes, allocating nothing.
+    while (!m_data.empty()) {
+        values.push_back(m_data.extract(m_data.begin()));
+    }
+    for (auto& value : values) {
+        Q_ASSERT(newOf[value.key()] != CountedTree::kNoId);
+        value.key() = newOf[value.key()];
+        m_data.insert(std::move(value));
+    }
 }
 
 size_t ListItems::TextSize(const Taken& item) {

@@ -303,20 +303,15 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
     return after >= 0 ? after : firstRank;
 }
 
-TextIndex::Renumbering TextIndex::PrepareRenumber(int32_t count) const {
-    Renumbering memory;
-    memory.nodes.resize(static_cast<size_t>(count));
-    return memory;
-}
-
-void TextIndex::Renumber(const std::vector<Id>& newOf, Renumbering&& memory) {
+void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
     auto renamed = [&](Id id) { return id == kNone ? kNone : newOf[id]; };
+    // The new ids keep the order of the old, so each node moves down or
+    // stays, over nodes already moved.
     const size_t bound = std::min(newOf.size(), m_nodes.size());
     for (size_t id = 0; id < bound; ++id) {
         if (const Id to = newOf[id]; to != kNone) {
-            const Node& node = m_nodes[id];
-            memory.nodes[to] =
-                Node{renamed(node.left), renamed(node.right), node.priority, node.hash};
+            const Node node = m_nodes[id];
+            m_nodes[to] = Node{renamed(node.left), renamed(node.right), node.priority, node.hash};
         }
     }
     for (Slot& entry : m_slots) {
@@ -324,7 +319,8 @@ void TextIndex::Renumber(const std::vector<Id>& newOf, Renumbering&& memory) {
             entry.root = newOf[entry.root];
         }
     }
-    m_nodes.swap(memory.nodes);
+    m_nodes.resize(static_cast<size_t>(count));
+    m_nodes.shrink_to_fit();
 }
 
 void TextIndex::Clear() {

@@ -128,19 +128,10 @@ public:
         }
     }
 
-    // The memory that Renumber needs for a list of count items, taken before
-    // anything changes.
-    class Renumbering {
-        friend class TextIndex;
-        std::vector<Node> nodes;
-    };
-    // Throws std::bad_alloc when out of memory.
-    Renumbering PrepareRenumber(int32_t count) const;
-
     // Follows the tree's renumbering of its items (CountedTree::Renumber,
     // with the same newOf), its array by id shrinking to the count: O(n),
-    // each item's node read in turn.
-    void Renumber(const std::vector<Id>& newOf, Renumbering&& memory);
+    // each item's node moved down in turn.
+    void Renumber(const std::vector<Id>& newOf, int32_t count);
 
     // Forgets every group and gives back the index's memory.
     void Clear();
