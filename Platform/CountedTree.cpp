@@ -696,17 +696,21 @@ std::vector<CountedTree::Id> CountedTree::CompactIds() const {
 
 void CountedTree::Renumber(const std::vector<Id>& newOf) {
     Q_ASSERT(newOf.size() == m_where.size());
-    // The new ids keep the order of the old, so each entry moves down or
-    // stays, over entries already moved.
-    for (size_t id = 0; id < m_where.size(); ++id) {
-        if (newOf[id] != kNoId) {
-            TreeLeaf* leaf = m_where[id];
-            leaf->ids[SlotOf(leaf, static_cast<Id>(id))] = newOf[id];
-            m_where[newOf[id]] = leaf;
+    std::vector<TreeLeaf*> where(static_cast<size_t>(m_count));
+    if (m_count > 0) {
+        // Leaf by leaf, in order.
+        NodeBase* node = m_root;
+        while (!node->isLeaf) {
+            node = static_cast<Inner*>(node)->children[0];
+        }
+        for (auto* leaf = static_cast<TreeLeaf*>(node); leaf != nullptr; leaf = leaf->next) {
+            for (int j = 0; j < leaf->count; ++j) {
+                leaf->ids[j] = newOf[leaf->ids[j]];
+                where[leaf->ids[j]] = leaf;
+            }
         }
     }
-    m_where.resize(static_cast<size_t>(m_count));
-    m_where.shrink_to_fit();
+    m_where.swap(where);
     m_freeHead = kNoId;
     Forget();
 }

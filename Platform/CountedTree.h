@@ -124,7 +124,8 @@ public:
     std::vector<Id> CompactIds() const;
 
     // Gives every item its id in newOf (CompactIds), so that no id is free,
-    // and gives back the memory of the free ids.
+    // and gives back the memory of the free ids. Throws std::bad_alloc,
+    // changing nothing, when out of memory.
     void Renumber(const std::vector<Id>& newOf);
 
     // Removes every item and gives back the memory of the ids.

@@ -211,10 +211,10 @@ void ListItems::Renumber() {
     try {
         newOf = m_tree.CompactIds();
         values.reserve(m_data.size());
+        m_tree.Renumber(newOf);
     } catch (const std::bad_alloc&) {
         return;
     }
-    m_tree.Renumber(newOf);
     m_index.Renumber(newOf, Count());
     // The values change keys in their own nodes, allocating nothing.
     while (!m_data.empty()) {

@@ -308,15 +308,25 @@ void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
     // The new ids keep the order of the old, so each node moves down or
     // stays, over nodes already moved.
     const size_t bound = std::min(newOf.size(), m_nodes.size());
+    constexpr size_t kAhead = 16;
     for (size_t id = 0; id < bound; ++id) {
+        // The new ids of the links of a node further on, from memory.
+        if (id + kAhead < bound) {
+            const Node& later = m_nodes[id + kAhead];
+            __builtin_prefetch(&newOf[later.left == kNone ? 0 : later.left]);
+            __builtin_prefetch(&newOf[later.right == kNone ? 0 : later.right]);
+        }
         if (const Id to = newOf[id]; to != kNone) {
             const Node node = m_nodes[id];
             m_nodes[to] = Node{renamed(node.left), renamed(node.right), node.priority, node.hash};
         }
     }
-    for (Slot& entry : m_slots) {
-        if (entry.root != kNone) {
-            entry.root = newOf[entry.root];
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (i + kAhead < m_slots.size() && m_slots[i + kAhead].root != kNone) {
+            __builtin_prefetch(&newOf[m_slots[i + kAhead].root]);
+        }
+        if (m_slots[i].root != kNone) {
+            m_slots[i].root = newOf[m_slots[i].root];
         }
     }
     m_nodes.resize(static_cast<size_t>(count));
