@@ -15,9 +15,11 @@
 
 // The items of a list control: UTF-8 texts in list order, with the selection
 // and the caret. It is made of two parts: the counted tree (CountedTree), which
-// keeps the order, and the text index (TextIndex), which finds the items of a
-// case-folded text; every operation costs O(log n) expected on a list of n
-// items, a prefix search O(n) (see each part for its invariants and costs).
+// keeps the order and the texts, and the text index (TextIndex), which finds
+// the items of a case-folded text; every operation costs O(log n) expected on
+// a list of n items (a removal amortised: once a quarter of the items' ids are
+// free, one removal gives every item a new one, in O(n)), a prefix search
+// O(n) (see each part for its invariants and costs).
 class ListItems {
 public:
     ListItems();
@@ -28,8 +30,9 @@ public:
     // The longest text an item can hold, in bytes.
     static constexpr size_t kMaxText = UINT32_MAX;
 
-    // An item taken out of a list with its text and value, which Put puts
-    // back (into this list or another); empty when nothing was taken.
+    // An item taken out of a list with a copy of its text and its value,
+    // which Put puts back (into this list or another); empty when nothing was
+    // taken.
     class Taken {
     public:
         Taken() = default;
