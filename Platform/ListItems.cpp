@@ -68,6 +68,7 @@ void ListItems::Link(int32_t position, std::string_view text) {
         const Id id = m_tree.Insert(position, text);
         Index(id, text, position, false);
         ++m_indexed;
+        ReleaseFold();
     }
     m_textBytes += text.size();
     if (m_selected >= position) {
@@ -252,7 +253,6 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     Flush();
     FoldInto(text, m_fold);
     const TextIndex::Probe probe = m_index.Locate(m_fold);
-    ReleaseFold();
     if (text.size() <= kProbeText) {
         m_probeText.assign(text);
         m_probeFold.assign(m_fold);
@@ -260,6 +260,7 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     } else {
         m_probe = {};
     }
+    ReleaseFold();
     // A scan that searches for each item's text in turn, as a duplicate
     // removal does, asks next for the texts of the items after the one it
     // read: the slot of the third one, the group of the second one (whose

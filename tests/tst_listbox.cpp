@@ -79,6 +79,7 @@ private slots:
     void findsSeeEveryAppend();
     void searchThenChangeTheSameText_data();
     void searchThenChangeTheSameText();
+    void searchAfterAHugeFoldKeepsItsFoldedText();
 };
 
 void tst_ListBox::differential_data() {
@@ -523,4 +524,18 @@ void tst_ListBox::searchThenChangeTheSameText() {
 }
 
 QTEST_MAIN(tst_ListBox)
+// A huge text inserted in the middle leaves a large folding buffer behind;
+// the search after it gives that buffer back, and must not give away the
+// folded text its append right after uses for a new group.
+void tst_ListBox::searchAfterAHugeFoldKeepsItsFoldedText() {
+    auto box = MakeList({"first", "last"});
+    QCOMPARE(Insert(*box, 1, std::string(size_t{1} << 17, 'h')), LRESULT(1));
+    QCOMPARE(Find(*box, -1, "fresh"), LRESULT(LB_ERR));
+    QCOMPARE(Insert(*box, -1, "fresh"), LRESULT(3));
+    QCOMPARE(Find(*box, -1, "FRESH"), LRESULT(3));
+    QCOMPARE(Find(*box, -1, "fresh"), LRESULT(3));
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
 #include "tst_listbox.moc"
