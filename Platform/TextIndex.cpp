@@ -11,39 +11,40 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <new>
 
 TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree), m_slots(kMinSlots) {}
 
 std::string_view TextIndex::KeyOf(const Slot& slot) const {
     uint64_t size = 0;
-    const char* key = KeyAddress(slot.key);
+    const char* key = m_keys.Address(slot.key);
     std::memcpy(&size, key, sizeof size);
     return {key + sizeof size, static_cast<size_t>(size)};
 }
 
-uint64_t TextIndex::StoreKey(std::string_view folded) {
+uint64_t TextIndex::KeyStore::Store(std::string_view folded) {
     const uint64_t size = folded.size();
     const size_t need = sizeof size + folded.size();
-    size_t block = m_openBlock;
-    size_t at = m_openFill;
-    if (need > kKeyBlock) {
-        m_keyBlocks.push_back({std::make_unique_for_overwrite<char[]>(need), need});
-        block = m_keyBlocks.size() - 1;
+    size_t block = openBlock;
+    size_t at = openFill;
+    if (need > kBlock) {
+        blocks.push_back({std::make_unique_for_overwrite<char[]>(need), need});
+        block = blocks.size() - 1;
         at = 0;
     } else {
-        if (m_keyBlocks.empty() || at + need > kKeyBlock) {
-            m_keyBlocks.push_back({std::make_unique_for_overwrite<char[]>(kKeyBlock), kKeyBlock});
-            m_openBlock = block = m_keyBlocks.size() - 1;
+        if (blocks.empty() || at + need > kBlock) {
+            blocks.push_back({std::make_unique_for_overwrite<char[]>(kBlock), kBlock});
+            openBlock = block = blocks.size() - 1;
             at = 0;
         }
-        m_openFill = at + need;
+        openFill = at + need;
     }
-    char* bytes = m_keyBlocks[block].bytes.get() + at;
-    std::memcpy(bytes, &size, sizeof size);
+    char* to = blocks[block].bytes.get() + at;
+    std::memcpy(to, &size, sizeof size);
     if (!folded.empty()) {
-        std::memcpy(bytes + sizeof size, folded.data(), folded.size());
+        std::memcpy(to + sizeof size, folded.data(), folded.size());
     }
-    m_keyBytes += need;
+    bytes += need;
     return (uint64_t{block} << 32) | at;
 }
 
@@ -169,7 +170,7 @@ void TextIndex::EraseSlot(size_t slot) {
             hole = j;
         }
     }
-    if (m_deadKeyBytes * 8 > m_keyBytes) {
+    if (m_deadKeyBytes * 8 > m_keys.bytes) {
         CompactKeys();
     }
     // A table that fell below three eighths full halves, so that its memory
@@ -179,7 +180,12 @@ void TextIndex::EraseSlot(size_t slot) {
     ++m_erasedSinceResize;
     if (m_slots.size() > kMinSlots && m_groups * 8 < m_slots.size() * 3 &&
         m_erasedSinceResize * 16 >= m_slots.size()) {
-        Resize(m_slots.size() / 2);
+        try {
+            Resize(m_slots.size() / 2);
+        } catch (const std::bad_alloc&) {
+            // A smaller table only saves memory: without the memory for
+            // it, a removal keeps the table as it is.
+        }
     }
 }
 
@@ -187,20 +193,24 @@ void TextIndex::EraseSlot(size_t slot) {
 // out those of emptied groups: O(1) amortised per byte given up, as an eighth
 // of the store is gone each time.
 void TextIndex::CompactKeys() {
-    std::vector<KeyBlock> old;
-    old.swap(m_keyBlocks);
-    m_openBlock = 0;
-    m_openFill = 0;
-    m_keyBytes = 0;
-    m_deadKeyBytes = 0;
-    for (Slot& entry : m_slots) {
-        if (entry.root != kNone) {
-            uint64_t size = 0;
-            const char* key = old[entry.key >> 32].bytes.get() + (entry.key & 0xFFFFFFFFu);
-            std::memcpy(&size, key, sizeof size);
-            entry.key = StoreKey({key + sizeof size, static_cast<size_t>(size)});
+    // Everything is copied before any slot changes: without the memory, the
+    // store stays as it is.
+    KeyStore kept;
+    std::vector<uint64_t> keys(m_slots.size());
+    try {
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].root != kNone) {
+                keys[i] = kept.Store(KeyOf(m_slots[i]));
+            }
         }
+    } catch (const std::bad_alloc&) {
+        return;
     }
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        m_slots[i].key = keys[i];
+    }
+    m_keys = std::move(kept);
+    m_deadKeyBytes = 0;
 }
 
 void TextIndex::Resize(size_t size) {
@@ -238,7 +248,7 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
     m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
     Slot& entry = m_slots[probe.slot];
     if (entry.root == kNone) {
-        entry = Slot{id, probe.hash, StoreKey(folded)};
+        entry = Slot{id, probe.hash, m_keys.Store(folded)};
         ++m_version;
         if (++m_groups * 4 > m_slots.size() * 3) {
             Resize(m_slots.size() * 2);
@@ -338,10 +348,7 @@ void TextIndex::Clear() {
     m_groups = 0;
     m_erasedSinceResize = 0;
     std::vector<Node>().swap(m_nodes);
-    std::vector<KeyBlock>().swap(m_keyBlocks);
-    m_openBlock = 0;
-    m_openFill = 0;
-    m_keyBytes = 0;
+    m_keys = KeyStore();
     m_deadKeyBytes = 0;
     ++m_version;
 }
@@ -371,8 +378,8 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
         }
         const size_t block = entry.key >> 32;
         const size_t at = entry.key & 0xFFFFFFFFu;
-        if (block >= m_keyBlocks.size() || at + sizeof(uint64_t) > m_keyBlocks[block].size ||
-            KeyOf(entry).size() > m_keyBlocks[block].size - at - sizeof(uint64_t)) {
+        if (block >= m_keys.blocks.size() || at + sizeof(uint64_t) > m_keys.blocks[block].size ||
+            KeyOf(entry).size() > m_keys.blocks[block].size - at - sizeof(uint64_t)) {
             return fail("a group's folded text lies outside the store");
         }
         const std::string_view key = KeyOf(entry);
@@ -411,7 +418,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     if (m_groups * 4 > m_slots.size() * 3) {
         return fail("the table is more than three quarters full");
     }
-    if (keyBytes + m_deadKeyBytes != m_keyBytes || m_deadKeyBytes * 8 > m_keyBytes) {
+    if (keyBytes + m_deadKeyBytes != m_keys.bytes || m_deadKeyBytes * 8 > m_keys.bytes) {
         return fail("the store of folded texts is miscounted, or more than an eighth gone");
     }
     return true;

@@ -105,7 +105,7 @@ public:
     [[gnu::always_inline]] void PrefetchGroup(uint32_t hash) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
             // The length and the text: they may span two cache lines.
-            const char* key = KeyAddress(slot->key);
+            const char* key = m_keys.Address(slot->key);
             __builtin_prefetch(key);
             __builtin_prefetch(key + 56);
             __builtin_prefetch(&m_nodes[slot->root]);
@@ -194,24 +194,33 @@ private:
     // The items' nodes, by id: one read brings all a walk needs.
     std::vector<Node> m_nodes;
     uint64_t m_priorities = 0;
-    // The groups' folded texts, and the bytes of those of emptied groups,
-    // in blocks of kKeyBlock bytes (a longer text in a block of its own), so
-    // that the store grows without moving what it holds. A group's key names
-    // its block and the offset there, (block << 32) | offset.
-    struct KeyBlock {
-        std::unique_ptr<char[]> bytes;
-        size_t size = 0;
+    // The groups' folded texts, in blocks of kBlock bytes (a longer text in a
+    // block of its own), so that the store grows without moving what it
+    // holds. A text's key names its block and the offset there,
+    // (block << 32) | offset; each text is its length in eight bytes, then
+    // its bytes.
+    struct KeyStore {
+        static constexpr size_t kBlock = size_t{1} << 20;
+        struct Block {
+            std::unique_ptr<char[]> bytes;
+            size_t size = 0;
+        };
+        std::vector<Block> blocks;
+        size_t openBlock = 0;
+        size_t openFill = 0;
+        // The bytes of every text stored, of emptied groups too.
+        uint64_t bytes = 0;
+
+        const char* Address(uint64_t key) const {
+            return blocks[key >> 32].bytes.get() + (key & 0xFFFFFFFFu);
+        }
+        // Stores folded and answers its key; throws std::bad_alloc, storing
+        // nothing, when out of memory.
+        uint64_t Store(std::string_view folded);
     };
-    static constexpr size_t kKeyBlock = size_t{1} << 20;
-    std::vector<KeyBlock> m_keyBlocks;
-    size_t m_openBlock = 0;
-    size_t m_openFill = 0;
-    uint64_t m_keyBytes = 0;
+    KeyStore m_keys;
+    // The bytes of the texts of emptied groups.
     uint64_t m_deadKeyBytes = 0;
-    const char* KeyAddress(uint64_t key) const {
-        return m_keyBlocks[key >> 32].bytes.get() + (key & 0xFFFFFFFFu);
-    }
-    uint64_t StoreKey(std::string_view folded);
     // Changes whenever a slot gains, loses or moves a group.
     uint64_t m_version = 0;
     // Groups emptied since the table last changed size.
