@@ -440,11 +440,13 @@ void CountedTree::SplitInner(Inner* inner) {
     InsertChild(inner->parent, inner->slot + 1, right, moved);
 }
 
-// Moves the items of a full leaf from keep on into a new leaf after it.
-TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep) {
+// Moves the items of a full leaf from keep on into a new leaf after it, with
+// room for room bytes more; throws std::bad_alloc when out of memory, every
+// node still whole and none empty.
+TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep, size_t room) {
     Q_ASSERT(leaf->count == kLeafFanout && keep > 0 && keep <= kLeafFanout);
     auto made = std::make_unique<TreeLeaf>();
-    made->Reserve(leaf->Used() - leaf->Start(keep));
+    made->Reserve(leaf->Used() - leaf->Start(keep) + room);
     if (leaf->parent != nullptr && leaf->parent->count == kFanout) {
         SplitInner(leaf->parent);
     }
@@ -603,9 +605,9 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
     const Id id = NewId();
     try {
         if (m_root == nullptr) {
-            auto* leaf = new TreeLeaf;
-            m_root = leaf;
-            m_last = leaf;
+            auto made = std::make_unique<TreeLeaf>();
+            made->Reserve(size);
+            m_root = m_last = made.release();
         }
         int32_t offset = 0;
         // Appending, the commonest insert, goes straight to the last leaf.
@@ -618,11 +620,13 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             // An append starts a new leaf, so that a loaded list has full
             // leaves, and the full one gives back its spare room; an insert
             // elsewhere splits the leaf in half.
-            TreeLeaf* right = SplitLeaf(leaf, append ? kLeafFanout : kLeafFanout / 2);
+            // The new leaf has room for the text, so that a leaf never stays
+            // empty; a new last leaf likely fills as the full one did, so it
+            // gets room for as many bytes and an eighth more.
+            const size_t room =
+                append ? std::max<size_t>(size, size_t{leaf->Used()} + leaf->Used() / 8) : size;
+            TreeLeaf* right = SplitLeaf(leaf, append ? kLeafFanout : kLeafFanout / 2, room);
             if (append) {
-                // The new last leaf likely fills as the full one did: room for
-                // as many bytes and an eighth more, in one allocation.
-                right->Reserve(size_t{leaf->Used()} + leaf->Used() / 8);
                 leaf->ShrinkToFit();
             }
             if (offset > leaf->count || (append && offset == leaf->count)) {

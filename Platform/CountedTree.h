@@ -147,7 +147,7 @@ private:
     Place Locate(int32_t index) const;
     Place Descend(int32_t index) const;
     TreeLeaf* FindLeaf(int32_t position, int32_t& offset) const;
-    TreeLeaf* SplitLeaf(TreeLeaf* leaf, int keep);
+    TreeLeaf* SplitLeaf(TreeLeaf* leaf, int keep, size_t room);
     void SplitInner(Inner* inner);
     void InsertChild(Inner* parent, int at, NodeBase* child, int32_t size);
     void AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32_t rightSize);
