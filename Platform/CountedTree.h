@@ -70,7 +70,8 @@ public:
     Id IdBound() const { return static_cast<Id>(m_where.size()); }
 
     // Places a copy of text at position (0 to Count()) and answers the new
-    // item's id. Throws std::bad_alloc, changing nothing, when out of memory.
+    // item's id. Throws std::bad_alloc when out of memory, inserting
+    // nothing.
     Id Insert(int32_t position, std::string_view text);
 
     // Removes the item at index and frees its id; an index outside the list
@@ -98,7 +99,7 @@ public:
     }
 
     // Asks the processor for the leaf of id, once PrefetchWhere brought its
-    // entry, ahead of a Rank; id must be one the tree holds or held.
+    // entry, ahead of a Rank; id must be one the tree holds.
     void PrefetchLeaf(Id id) const;
 
     // Calls visit with the index, id and text of each of up to count items

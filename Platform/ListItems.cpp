@@ -7,8 +7,6 @@
 
 #include <QtGlobal>
 
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <utility>
 
