@@ -5,11 +5,11 @@
 
 #include "ListExtension/ListFileReader.h"
 #include "Platform/CodePage.h"
+#include "Platform/EventWatch.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ListChange.h"
 #include "Platform/NumberConversion.h"
 #include "Platform/Screen.h"
-#include "Platform/Yield.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -305,6 +306,11 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
     // One undoable change, yields and all, when the list keeps a journal; a
     // change another handler makes during a yield joins it.
     ListChange change(m_LBox.data(), QStringLiteral("Remove Duplicate Entries"));
+    // A step with nothing waiting for the event loop skips its pass.
+    std::optional<EventWatch> events;
+    if (!FastLag) {
+        events.emplace();
+    }
     int32_t i = 0;
     std::string s;
     while (i < count) {
@@ -324,7 +330,7 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
             }
         }
         if (!FastLag) {
-            DoEvents();
+            events->DoEvents();
             if (!*alive || m_LBox == nullptr || window == nullptr ||
                 (wasShown && !window->isVisible())) {
                 return;

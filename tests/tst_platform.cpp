@@ -2,15 +2,22 @@
 // SPDX-License-Identifier: MIT
 
 #include "Platform/CommonDialog.h"
+#include "Platform/EventWatch.h"
 #include "Platform/Form.h"
 #include "Platform/NumberConversion.h"
 #include "Platform/ReadOnlyFile.h"
 #include "Platform/Screen.h"
 #include "TestFiles.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <thread>
 
 #include <vector>
 
@@ -31,6 +38,11 @@ private slots:
     void readGivesWhatTheFileHeldAtOpen();
     void readOfAShrunkFileFails();
     void readOfAnUnsizedFileIsBounded();
+    void eventWatchSkipsPassesWhenNothingWaits();
+    void eventWatchRunsAPostedEventAtTheNextCall();
+    void eventWatchRunsAnEventPostedFromAnotherThread();
+    void eventWatchRunsATimerAtTheFirstCallAfterItIsDue_data();
+    void eventWatchRunsATimerAtTheFirstCallAfterItIsDue();
 };
 
 namespace {
@@ -52,6 +64,26 @@ QByteArray ReadToEnd(ReadOnlyFile& file, bool& failed) {
 bool Append(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+// Runs a function when an event posted to it arrives.
+class Receiver : public QObject {
+public:
+    explicit Receiver(std::function<void()> onEvent) : m_onEvent(std::move(onEvent)) {}
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            m_onEvent();
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> m_onEvent;
+};
+
+bool OnGLibLoop() {
+    return QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
 }
 
 } // namespace
@@ -180,6 +212,92 @@ void tst_Platform::nameFilters() {
              QStringList{QStringLiteral("Text Files (*.txt)")});
     QCOMPARE(CommonDialog::NameFilters(QStringLiteral("Lists|*.txt;*.lst|All|*")),
              (QStringList{QStringLiteral("Lists (*.txt *.lst)"), QStringLiteral("All (*)")}));
+}
+
+void tst_Platform::eventWatchSkipsPassesWhenNothingWaits() {
+    if (!OnGLibLoop()) {
+        QSKIP("every call makes a pass off GLib's main loop");
+    }
+    EventWatch watch;
+    for (int i = 0; i < 100000; ++i) {
+        watch.DoEvents();
+    }
+    QVERIFY2(watch.Passes() < 100, qPrintable(QString::number(watch.Passes())));
+}
+
+// An event that a handler posts during a pass runs at the next call, as it
+// would with a pass at every call.
+void tst_Platform::eventWatchRunsAPostedEventAtTheNextCall() {
+    int calls = 0;
+    QList<int> ranAt;
+    Receiver receiver([&] {
+        ranAt << calls;
+        if (ranAt.size() < 5) {
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        }
+    });
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    EventWatch watch;
+    for (calls = 1; calls <= 20; ++calls) {
+        watch.DoEvents();
+    }
+    QCOMPARE(ranAt, (QList<int>{1, 2, 3, 4, 5}));
+}
+
+// An event posted from another thread between calls runs within moments.
+void tst_Platform::eventWatchRunsAnEventPostedFromAnotherThread() {
+    bool ran = false;
+    Receiver receiver([&] { ran = true; });
+    EventWatch watch;
+    watch.DoEvents();
+    std::thread poster([&] { QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User)); });
+    QElapsedTimer clock;
+    clock.start();
+    while (!ran && clock.elapsed() < 5000) {
+        watch.DoEvents();
+    }
+    poster.join();
+    QVERIFY(ran);
+}
+
+void tst_Platform::eventWatchRunsATimerAtTheFirstCallAfterItIsDue_data() {
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<bool>("startedBetweenCalls");
+    QTest::newRow("zero") << 0 << false;
+    QTest::newRow("under a millisecond's rounding") << 1 << false;
+    QTest::newRow("3 ms") << 3 << false;
+    QTest::newRow("18 ms") << 18 << false;
+    QTest::newRow("5 ms, started between calls") << 5 << true;
+}
+
+// No call made once a timer is due returns without running it.
+void tst_Platform::eventWatchRunsATimerAtTheFirstCallAfterItIsDue() {
+    QFETCH(int, interval);
+    QFETCH(bool, startedBetweenCalls);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.setInterval(interval);
+    bool ran = false;
+    connect(&timer, &QTimer::timeout, [&] { ran = true; });
+    EventWatch watch;
+    qint64 dueBy = 0;
+    const auto start = [&] {
+        timer.start();
+        dueBy = clock.nsecsElapsed() + qint64(interval) * 1000000;
+    };
+    if (startedBetweenCalls) {
+        watch.DoEvents();
+        watch.DoEvents();
+    }
+    start();
+    while (!ran) {
+        const qint64 before = clock.nsecsElapsed();
+        watch.DoEvents();
+        QVERIFY2(ran || before < dueBy, "a call after the timer fell due did not run it");
+    }
 }
 
 QTEST_MAIN(tst_Platform)
