@@ -381,7 +381,7 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
             return LB_ERR;
         }
         if (m_journal) {
-            m_journal->Recording()->RecordRemove(index, m_items->Take(index));
+            m_journal->Recording()->RecordRemove(index, *m_items);
         } else {
             m_items->Remove(index);
         }

@@ -6,6 +6,8 @@
 #include "Platform/ListBox.h"
 #include "Platform/ListJournal.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 ListEditCommand::ListEditCommand(ListJournal* journal, ListBox* box, const QString& text,
@@ -30,26 +32,36 @@ void ListEditCommand::RecordInsert(int32_t position) {
             return;
         }
     }
-    Add({Step::Insert, position, 1, {}, nullptr}, 0);
+    Add({Step::Insert, position, 1, 0, 0, 0, nullptr}, 0);
 }
 
-void ListEditCommand::RecordRemove(int32_t position, ListItems::Taken item) {
-    const uint64_t bytes = ListItems::TextSize(item);
-    Add({Step::Remove, position, 1, std::move(item), nullptr}, bytes);
+void ListEditCommand::RecordRemove(int32_t position, ListItems& items) {
+    // The room for the step first, so that a taken item is always recorded.
+    if (m_steps.size() == m_steps.capacity()) {
+        m_steps.reserve(std::max<size_t>(16, m_steps.capacity() * 2));
+    }
+    const size_t at = m_texts.size();
+    intptr_t data = 0;
+    if (items.TakeText(position, m_texts, data)) {
+        const size_t size = m_texts.size() - at;
+        Add({Step::Remove, position, 1, at, size, data, nullptr}, size);
+    }
 }
 
 void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     const uint64_t bytes = store->TextBytes();
-    Add({Step::Clear, 0, 1, {}, std::move(store)}, bytes);
+    Add({Step::Clear, 0, 1, 0, 0, 0, std::move(store)}, bytes);
 }
 
 void ListEditCommand::MoveTo(ListEditCommand& other) {
     Q_ASSERT(m_undoneInserts.empty());
     other.m_steps = std::move(m_steps);
+    other.m_texts = std::move(m_texts);
     other.m_selectionBefore = m_selectionBefore;
     other.m_removedBytes = m_removedBytes;
     other.m_done = m_done;
     m_steps.clear();
+    m_texts.clear();
     m_removedBytes = 0;
 }
 
@@ -67,13 +79,17 @@ void ListEditCommand::undo() {
             }
             break;
         case Step::Remove:
-            items->Put(step->position, step->item);
+            items->PutText(step->position,
+                           std::string_view(m_texts).substr(step->textAt, step->textSize),
+                           step->data);
             break;
         case Step::Clear:
             std::swap(items, step->store);
             break;
         }
     }
+    // The texts are the list's again; redo takes them out afresh.
+    std::string().swap(m_texts);
     m_done = false;
     Finish();
 }
@@ -95,7 +111,9 @@ void ListEditCommand::redo() {
             }
             break;
         case Step::Remove:
-            step.item = items->Take(step.position);
+            step.textAt = m_texts.size();
+            items->TakeText(step.position, m_texts, step.data);
+            step.textSize = m_texts.size() - step.textAt;
             break;
         case Step::Clear:
             std::swap(items, step.store);

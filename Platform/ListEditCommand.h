@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ListBox;
@@ -17,21 +18,25 @@ class ListJournal;
 
 // One undoable command of a list control's journal: the changes to its items
 // in order, each kept as the smallest step that reverses it. An insert is its
-// position; a removal its position and the removed item itself, moved here
-// rather than copied; a clear the whole item store, moved here in O(1). Undo
-// and redo move the items back and forth, and leave the selection that was
-// before the command where its item still exists.
+// position; a removal its position, its value and its text, which the command
+// keeps with the texts of its other removals in one buffer; a clear the whole
+// item store, moved here in O(1). Undo and redo move the items back and
+// forth, and leave the selection that was before the command where its item
+// still exists.
 class ListEditCommand : public QUndoCommand {
 public:
     // One change: count items inserted from position on (a run of inserts,
     // each right after the one before, as a load appends, is one step), an
-    // item removed from position, which the step holds while done, or a
-    // clear, which holds the store that is not the list's.
+    // item removed from position, whose text lies at textAt in the command's
+    // texts while the step is done, or a clear, which holds the store that is
+    // not the list's.
     struct Step {
         enum Kind { Insert, Remove, Clear } kind;
         int32_t position;
         int32_t count;
-        ListItems::Taken item;
+        size_t textAt;
+        size_t textSize;
+        intptr_t data;
         std::unique_ptr<ListItems> store;
     };
 
@@ -42,11 +47,14 @@ public:
     void undo() override;
     void redo() override;
 
-    // Records a change the control made: an item inserted at position, the
-    // item removed from position, or the whole store that a clear replaced.
+    // Records a change the control made: an item inserted at position, or
+    // the whole store that a clear replaced.
     void RecordInsert(int32_t position);
-    void RecordRemove(int32_t position, ListItems::Taken item);
     void RecordClear(std::unique_ptr<ListItems> store);
+    // Takes the item at position out of items and records its removal; an
+    // invalid position takes nothing. Without the memory to record it, throws
+    // std::bad_alloc and takes nothing.
+    void RecordRemove(int32_t position, ListItems& items);
 
     // The bytes of text that the command's removals and clears took out.
     uint64_t RemovedBytes() const { return m_removedBytes; }
@@ -61,6 +69,8 @@ private:
     ListJournal* m_journal;
     QPointer<ListBox> m_box;
     std::vector<Step> m_steps;
+    // The texts of the removals, side by side, while the command is done.
+    std::string m_texts;
     // The inserted items while the command is undone: undo takes them out
     // last step first, redo puts them back first step first, so a stack.
     std::vector<ListItems::Taken> m_undoneInserts;

@@ -45,14 +45,21 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
 }
 
 bool ListItems::Put(int32_t position, Taken& taken) {
-    if (!taken || position < 0 || position > Count() || Count() == INT32_MAX) {
+    if (!taken || !PutText(position, taken.m_text, taken.m_data)) {
         return false;
     }
-    Link(position, taken.m_text);
-    if (taken.m_data != 0) {
-        m_data.emplace(m_tree.IdAt(position), taken.m_data);
-    }
     taken = Taken();
+    return true;
+}
+
+bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) {
+    if (position < 0 || position > Count() || Count() == INT32_MAX) {
+        return false;
+    }
+    Link(position, text);
+    if (data != 0) {
+        m_data.emplace(m_tree.IdAt(position), data);
+    }
     return true;
 }
 
@@ -157,13 +164,22 @@ ListItems::Taken ListItems::Take(int32_t index) {
     Taken taken;
     if (IsValid(index)) {
         taken.m_text.assign(m_tree.Text(index));
-        taken.m_taken = Unlink(index, &taken);
+        taken.m_taken = Unlink(index, &taken.m_data);
     }
     return taken;
 }
 
-// Removes the item at index, handing its value to taken when there is one.
-bool ListItems::Unlink(int32_t index, Taken* taken) {
+bool ListItems::TakeText(int32_t index, std::string& texts, intptr_t& data) {
+    if (!IsValid(index)) {
+        return false;
+    }
+    texts.append(m_tree.Text(index));
+    data = 0;
+    return Unlink(index, &data);
+}
+
+// Removes the item at index, handing its value to *data when there is one.
+bool ListItems::Unlink(int32_t index, intptr_t* data) {
     if (!IsValid(index)) {
         return false;
     }
@@ -184,8 +200,8 @@ bool ListItems::Unlink(int32_t index, Taken* taken) {
     ReleaseFold();
     if (!m_data.empty()) {
         if (auto found = m_data.find(id); found != m_data.end()) {
-            if (taken != nullptr) {
-                taken->m_data = found->second;
+            if (data != nullptr) {
+                *data = found->second;
             }
             m_data.erase(found);
         }
@@ -224,10 +240,6 @@ void ListItems::Renumber() {
         value.key() = newOf[value.key()];
         m_data.insert(std::move(value));
     }
-}
-
-size_t ListItems::TextSize(const Taken& item) {
-    return item.m_text.size();
 }
 
 void ListItems::Clear() {

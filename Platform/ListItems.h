@@ -68,8 +68,16 @@ public:
     // changes nothing and answers false.
     bool Put(int32_t position, Taken& taken);
 
-    // The length of a taken item's text in bytes (0 for none).
-    static size_t TextSize(const Taken& item);
+    // Takes the item at index out of the list, as Remove does, appending its
+    // text to texts and handing its value (0 for none) to data; an invalid
+    // index takes nothing and answers false. Without the memory for the text,
+    // throws std::bad_alloc and takes nothing.
+    bool TakeText(int32_t index, std::string& texts, intptr_t& data);
+
+    // Puts an item of text and value data back as the item at position (0 to
+    // Count()), as Put does; another position changes nothing and answers
+    // false.
+    bool PutText(int32_t position, std::string_view text, intptr_t data);
 
     // The sum of the lengths of every item's text, in bytes.
     uint64_t TextBytes() const { return m_textBytes; }
@@ -137,7 +145,7 @@ public:
 private:
     using Id = CountedTree::Id;
     void Link(int32_t position, std::string_view text);
-    bool Unlink(int32_t index, Taken* taken);
+    bool Unlink(int32_t index, intptr_t* data);
     void Renumber();
     void Index(Id id, std::string_view text, int32_t rank, bool last) const;
     void Flush() const;
