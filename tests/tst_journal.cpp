@@ -66,6 +66,7 @@ private slots:
     void differential_data();
     void differential();
     void clearMovesTheStore();
+    void valueSetWhileUndoneSurvivesRedo();
     void runsOfInserts_data();
     void runsOfInserts();
     void selectionAfterUndoAndRedo();
@@ -228,6 +229,25 @@ void tst_Journal::runsOfInserts() {
         std::string why;
         QVERIFY2(box->CheckInvariants(&why), why.c_str());
     }
+}
+
+// Redoing a removal takes the item's value afresh: a value set while the
+// removal was undone survives the redo and the next undo.
+void tst_Journal::valueSetWhileUndoneSurvivesRedo() {
+    auto box = JournaledList({"a", "b", "c"});
+    Send(*box, LB_SETITEMDATA, 1, 7);
+    {
+        ListChange change(box.get(), QStringLiteral("Remove"));
+        Send(*box, LB_DELETESTRING, 1);
+    }
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(Send(*box, LB_GETITEMDATA, 1), LRESULT(7));
+    Send(*box, LB_SETITEMDATA, 1, 9);
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "c"}));
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b", "c"}));
+    QCOMPARE(Send(*box, LB_GETITEMDATA, 1), LRESULT(9));
 }
 
 void tst_Journal::clearMovesTheStore() {
