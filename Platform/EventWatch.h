@@ -8,12 +8,16 @@
 #include <memory>
 
 // Yields to the event loop at every step of a long operation, skipping the
-// passes that would find nothing to do. A pass costs a system call even when
-// nothing waits; the watch tells without one. A helper thread sleeps on what
-// the event loop waits on (the wake-up a posted event or the window system
-// sends, and every watched socket) and raises a flag when one stirs, and the
-// watch keeps the time at which the next timer falls due. Where the event loop
-// is not GLib's main loop in this thread, every yield makes a pass.
+// passes that would find nothing to do: a pass costs a system call even when
+// nothing waits, and the watch tells without one. A helper thread sleeps on
+// what the event loop waits on (the wake-up that a posted event or the window
+// system sends, and every watched socket) and raises a flag when one stirs;
+// after each pass the watch asks the loop's sources whether one is ready and
+// when the next timer falls due. So a due timer, and an event posted during
+// a pass, run at the next call, as with a pass at every call; an event that
+// another thread posts, or that the caller posts between calls, runs once the
+// helper thread wakes, microseconds later. Where the event loop is not GLib's
+// main loop in the main thread, every call makes a pass.
 //
 //     EventWatch watch;
 //     for (...) { step(); watch.DoEvents(); }
