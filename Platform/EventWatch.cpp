@@ -23,6 +23,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,16 +79,14 @@ struct EventWatch::Watcher {
         const bool ready = g_main_context_prepare(context, &priority) != FALSE;
         gint timeout = -1;
         if (!ready) {
-            for (;;) {
-                room.resize(std::max<size_t>(room.size(), 8));
-                const gint n = g_main_context_query(context, priority, &timeout, room.data(),
-                                                    static_cast<gint>(room.size()));
-                if (n <= static_cast<gint>(room.size())) {
-                    room.resize(static_cast<size_t>(n));
-                    break;
-                }
+            // The query answers how many descriptors there are when they do
+            // not fit.
+            gint n = static_cast<gint>(std::max<size_t>(room.size(), 8));
+            do {
                 room.resize(static_cast<size_t>(n));
-            }
+                n = g_main_context_query(context, priority, &timeout, room.data(), n);
+            } while (n > static_cast<gint>(room.size()));
+            room.resize(static_cast<size_t>(n));
         }
         g_main_context_release(context);
         if (ready || timeout == 0) {
@@ -101,7 +100,7 @@ struct EventWatch::Watcher {
                                                             std::chrono::milliseconds(timeout - 1));
         if (!SameSet(room, fds)) {
             fds = room;
-            Publish();
+            Publish(ToPoll(fds));
         }
         return false;
     }
@@ -121,14 +120,14 @@ struct EventWatch::Watcher {
             stirred.store(true, std::memory_order_relaxed);
             return;
         }
-        Publish();
+        Publish(std::move(probe));
     }
 
-    // Hands the thread the current set of descriptors to sleep on.
-    void Publish() {
+    // Hands the thread a set of descriptors to sleep on.
+    void Publish(std::vector<pollfd> set) {
         {
             const std::lock_guard lock(mutex);
-            watched = ToPoll(fds);
+            watched = std::move(set);
             ++generation;
         }
         changed.notify_one();
@@ -225,19 +224,15 @@ EventWatch::EventWatch() {
 EventWatch::~EventWatch() = default;
 
 void EventWatch::DoEvents() {
-    if (m_watcher) {
-        Watcher& watcher = *m_watcher;
-        if (!watcher.stirred.load(std::memory_order_acquire)) {
-            const Clock::time_point now = Clock::now();
-            if (now < watcher.due || !watcher.Look(now)) {
-                return;
-            }
+    if (m_watcher && !m_watcher->stirred.load(std::memory_order_acquire)) {
+        const Clock::time_point now = Clock::now();
+        if (now < m_watcher->due || !m_watcher->Look(now)) {
+            return;
         }
-        ::DoEvents();
-        ++m_passes;
-        watcher.Rearm();
-        return;
     }
     ::DoEvents();
     ++m_passes;
+    if (m_watcher) {
+        m_watcher->Rearm();
+    }
 }

@@ -23,6 +23,22 @@ void ListEditCommand::Add(Step step, uint64_t removedBytes) {
     m_removedBytes += removedBytes;
 }
 
+ListEditCommand::Kept ListEditCommand::TakeInto(ListItems& items, int32_t index,
+                                                std::string& texts) {
+    Kept kept;
+    kept.at = texts.size();
+    kept.taken = items.TakeText(index, texts, kept.data);
+    kept.size = texts.size() - kept.at;
+    return kept;
+}
+
+void ListEditCommand::PutFrom(ListItems& items, int32_t position, const std::string& texts,
+                              const Kept& kept) {
+    if (kept.taken) {
+        items.PutText(position, std::string_view(texts).substr(kept.at, kept.size), kept.data);
+    }
+}
+
 void ListEditCommand::RecordInsert(int32_t position) {
     if (!m_steps.empty()) {
         Step& last = m_steps.back();
@@ -32,7 +48,7 @@ void ListEditCommand::RecordInsert(int32_t position) {
             return;
         }
     }
-    Add({Step::Insert, position, 1, 0, 0, 0, nullptr}, 0);
+    Add({Step::Insert, position, 1, {}, nullptr}, 0);
 }
 
 void ListEditCommand::RecordRemove(int32_t position, ListItems& items) {
@@ -40,17 +56,15 @@ void ListEditCommand::RecordRemove(int32_t position, ListItems& items) {
     if (m_steps.size() == m_steps.capacity()) {
         m_steps.reserve(std::max<size_t>(16, m_steps.capacity() * 2));
     }
-    const size_t at = m_texts.size();
-    intptr_t data = 0;
-    if (items.TakeText(position, m_texts, data)) {
-        const size_t size = m_texts.size() - at;
-        Add({Step::Remove, position, 1, at, size, data, nullptr}, size);
+    const Kept kept = TakeInto(items, position, m_texts);
+    if (kept.taken) {
+        Add({Step::Remove, position, 1, kept, nullptr}, kept.size);
     }
 }
 
 void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     const uint64_t bytes = store->TextBytes();
-    Add({Step::Clear, 0, 1, 0, 0, 0, std::move(store)}, bytes);
+    Add({Step::Clear, 0, 1, {}, std::move(store)}, bytes);
 }
 
 void ListEditCommand::MoveTo(ListEditCommand& other) {
@@ -75,13 +89,11 @@ void ListEditCommand::undo() {
         switch (step->kind) {
         case Step::Insert:
             for (int32_t k = step->count - 1; k >= 0; --k) {
-                m_undoneInserts.push_back(items->Take(step->position + k));
+                m_undoneInserts.push_back(TakeInto(*items, step->position + k, m_undoneTexts));
             }
             break;
         case Step::Remove:
-            items->PutText(step->position,
-                           std::string_view(m_texts).substr(step->textAt, step->textSize),
-                           step->data);
+            PutFrom(*items, step->position, m_texts, step->removed);
             break;
         case Step::Clear:
             std::swap(items, step->store);
@@ -106,20 +118,20 @@ void ListEditCommand::redo() {
         switch (step.kind) {
         case Step::Insert:
             for (int32_t k = 0; k < step.count; ++k) {
-                items->Put(step.position + k, m_undoneInserts.back());
+                PutFrom(*items, step.position + k, m_undoneTexts, m_undoneInserts.back());
                 m_undoneInserts.pop_back();
             }
             break;
         case Step::Remove:
-            step.textAt = m_texts.size();
-            items->TakeText(step.position, m_texts, step.data);
-            step.textSize = m_texts.size() - step.textAt;
+            step.removed = TakeInto(*items, step.position, m_texts);
             break;
         case Step::Clear:
             std::swap(items, step.store);
             break;
         }
     }
+    // The inserted texts are the list's again.
+    std::string().swap(m_undoneTexts);
     m_done = true;
     Finish();
 }

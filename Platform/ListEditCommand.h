@@ -25,18 +25,25 @@ class ListJournal;
 // still exists.
 class ListEditCommand : public QUndoCommand {
 public:
+    // An item taken out of the list: its text (size bytes from offset at in
+    // one of the command's buffers) and its value; nothing when not taken.
+    struct Kept {
+        size_t at = 0;
+        size_t size = 0;
+        intptr_t data = 0;
+        bool taken = false;
+    };
+
     // One change: count items inserted from position on (a run of inserts,
     // each right after the one before, as a load appends, is one step), an
-    // item removed from position, whose text lies at textAt in the command's
-    // texts while the step is done, or a clear, which holds the store that is
+    // item removed from position, whose text lies in the command's texts
+    // while the step is done, or a clear, which holds the store that is
     // not the list's.
     struct Step {
         enum Kind { Insert, Remove, Clear } kind;
         int32_t position;
         int32_t count;
-        size_t textAt;
-        size_t textSize;
-        intptr_t data;
+        Kept removed;
         std::unique_ptr<ListItems> store;
     };
 
@@ -64,6 +71,9 @@ public:
 
 private:
     void Add(Step step, uint64_t removedBytes);
+    static Kept TakeInto(ListItems& items, int32_t index, std::string& texts);
+    static void PutFrom(ListItems& items, int32_t position, const std::string& texts,
+                        const Kept& kept);
     void Finish();
 
     ListJournal* m_journal;
@@ -71,9 +81,11 @@ private:
     std::vector<Step> m_steps;
     // The texts of the removals, side by side, while the command is done.
     std::string m_texts;
-    // The inserted items while the command is undone: undo takes them out
-    // last step first, redo puts them back first step first, so a stack.
-    std::vector<ListItems::Taken> m_undoneInserts;
+    // The inserted items while the command is undone, and their texts: undo
+    // takes them out last step first, redo puts them back first step first,
+    // so a stack.
+    std::vector<Kept> m_undoneInserts;
+    std::string m_undoneTexts;
     int32_t m_selectionBefore;
     uint64_t m_removedBytes = 0;
     // The changes were made before the command was pushed: its first redo,

@@ -44,14 +44,6 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
     return true;
 }
 
-bool ListItems::Put(int32_t position, Taken& taken) {
-    if (!taken || !PutText(position, taken.m_text, taken.m_data)) {
-        return false;
-    }
-    taken = Taken();
-    return true;
-}
-
 bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) {
     if (position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
@@ -158,15 +150,6 @@ void ListItems::Flush() const {
 
 bool ListItems::Remove(int32_t index) {
     return Unlink(index, nullptr);
-}
-
-ListItems::Taken ListItems::Take(int32_t index) {
-    Taken taken;
-    if (IsValid(index)) {
-        taken.m_text.assign(m_tree.Text(index));
-        taken.m_taken = Unlink(index, &taken.m_data);
-    }
-    return taken;
 }
 
 bool ListItems::TakeText(int32_t index, std::string& texts, intptr_t& data) {

@@ -30,21 +30,6 @@ public:
     // The longest text an item can hold, in bytes.
     static constexpr size_t kMaxText = UINT32_MAX;
 
-    // An item taken out of a list with a copy of its text and its value,
-    // which Put puts back (into this list or another); empty when nothing was
-    // taken.
-    class Taken {
-    public:
-        Taken() = default;
-        explicit operator bool() const { return m_taken; }
-
-    private:
-        friend class ListItems;
-        std::string m_text;
-        intptr_t m_data = 0;
-        bool m_taken = false;
-    };
-
     // The number of items.
     int32_t Count() const { return m_tree.Count(); }
 
@@ -59,15 +44,6 @@ public:
     // Removes every item and the selection.
     void Clear();
 
-    // Takes the item at index out of the list, as Remove does, and hands it
-    // over; an invalid index takes nothing.
-    Taken Take(int32_t index);
-
-    // Puts a taken item back as the item at position (0 to Count()), as
-    // Insert does, and empties taken; another position, or an empty taken,
-    // changes nothing and answers false.
-    bool Put(int32_t position, Taken& taken);
-
     // Takes the item at index out of the list, as Remove does, appending its
     // text to texts and handing its value (0 for none) to data; an invalid
     // index takes nothing and answers false. Without the memory for the text,
@@ -75,7 +51,7 @@ public:
     bool TakeText(int32_t index, std::string& texts, intptr_t& data);
 
     // Puts an item of text and value data back as the item at position (0 to
-    // Count()), as Put does; another position changes nothing and answers
+    // Count()), as Insert does; another position changes nothing and answers
     // false.
     bool PutText(int32_t position, std::string_view text, intptr_t data);
 
