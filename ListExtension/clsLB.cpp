@@ -17,6 +17,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,35 @@ LPARAM TextParam(const QByteArray& bytes) {
 
 LPARAM TextParam(const std::string& bytes) {
     return reinterpret_cast<LPARAM>(bytes.c_str());
+}
+
+// A line of a list file, read ahead of its turn: its text as UTF-8 and, for
+// a load without duplicates, the text its search looks for.
+struct PendingLine {
+    std::string text;
+    std::string trimmed;
+};
+
+// Reads the next line that is not blank into line, as UTF-8; false at the end
+// of the file and on a failed read.
+bool NextItemLine(ListFileReader& reader, std::string& line) {
+    while (reader.NextLine(line)) {
+        // The list holds texts up to a NUL; a line's text ends at its first NUL.
+        const size_t nul = line.find('\0');
+        if (nul != std::string::npos) {
+            line.resize(nul);
+        }
+        if (line.find_first_not_of(' ') == std::string::npos) {
+            continue;
+        }
+        if (!ListFileReader::IsValidUtf8(line)) {
+            // The raw line goes as its conversion takes its place: a huge one
+            // is not kept beside it.
+            line = ListFileReader::FromWindows1252(line);
+        }
+        return true;
+    }
+    return false;
 }
 
 WPARAM IndexParam(int32_t index) {
@@ -169,37 +199,50 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
         m_ErrorString = reader.ErrorString();
         return false;
     }
-    std::string line;
-    std::string converted;
-    std::string trimmed;
-    while (reader.NextLine(line)) {
-        // The list holds texts up to a NUL; a line's text ends at its first NUL.
-        const size_t nul = line.find('\0');
-        if (nul != std::string::npos) {
-            line.resize(nul);
-        }
-        const size_t first = line.find_first_not_of(' ');
-        if (first == std::string::npos) {
-            continue;
-        }
-        const bool valid = ListFileReader::IsValidUtf8(line);
-        if (!valid) {
-            converted = ListFileReader::FromWindows1252(line);
-            // The raw line is not needed any more: a huge one is not kept
-            // beside its conversion while the item is stored.
-            std::string().swap(line);
-        }
-        const std::string& text = valid ? line : converted;
-        if (!AllowDups) {
-            const size_t begin = text.find_first_not_of(' ');
-            const size_t end = text.find_last_not_of(' ');
-            trimmed.assign(text, begin, end - begin + 1);
-            if (Send(LB_FINDSTRINGEXACT, 0, TextParam(trimmed)) != LB_ERR) {
-                continue;
+    // Without duplicates, lines are read a few ahead of their searches and
+    // the control is told of each, so that the searches overlap their memory
+    // reads; the lines held ahead stay under kAheadBytes, beyond one line.
+    constexpr size_t kAhead = 12;
+    constexpr size_t kAheadBytes = size_t{64} << 10;
+    const size_t ahead = AllowDups ? 1 : kAhead;
+    std::array<PendingLine, kAhead> lines;
+    size_t first = 0;
+    size_t held = 0;
+    size_t heldBytes = 0;
+    bool more = true;
+    for (;;) {
+        while (more && held < ahead && (held == 0 || heldBytes < kAheadBytes)) {
+            PendingLine& next = lines[(first + held) % kAhead];
+            if (!NextItemLine(reader, next.text)) {
+                more = false;
+                break;
             }
+            if (!AllowDups) {
+                const size_t begin = next.text.find_first_not_of(' ');
+                const size_t end = next.text.find_last_not_of(' ');
+                next.trimmed.assign(next.text, begin, end - begin + 1);
+                if (m_LBox != nullptr) {
+                    m_LBox->AnticipateSearch(next.trimmed);
+                }
+            }
+            heldBytes += next.text.size();
+            ++held;
         }
-        if (!AppendLine(text)) {
+        if (held == 0) {
+            break;
+        }
+        PendingLine& line = lines[first];
+        first = (first + 1) % kAhead;
+        --held;
+        heldBytes -= line.text.size();
+        const bool duplicate =
+            !AllowDups && Send(LB_FINDSTRINGEXACT, 0, TextParam(line.trimmed)) != LB_ERR;
+        if (!duplicate && !AppendLine(line.text)) {
             return false;
+        }
+        if (line.text.capacity() > kAheadBytes) {
+            // A huge line's buffers go back once it is in the list.
+            line = PendingLine();
         }
     }
     if (reader.Failed()) {

@@ -214,6 +214,10 @@ void ListBox::Clear() {
     ItemsChanged();
 }
 
+void ListBox::AnticipateSearch(std::string_view Text) const {
+    m_items->Anticipate(Text);
+}
+
 void ListBox::ItemsChanged() {
     ++m_changes;
     m_itemsAnnounced = false;

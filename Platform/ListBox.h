@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class ListItems;
 class ListJournal;
@@ -40,6 +41,13 @@ public:
     // Removes all items and the selection (in O(1) with the journal on: the
     // items move into the journal, where an undo finds them).
     void Clear();
+
+    // Tells the control that an LB_FINDSTRINGEXACT for Text follows soon, so
+    // that the searches of texts told a few ahead (up to 16) wait for memory
+    // side by side: a load that checks each line tells the next lines. Changes
+    // nothing that can be seen; a text never searched for costs only the
+    // telling.
+    void AnticipateSearch(std::string_view Text) const;
 
     // Sets the control's tooltip, which QWidget::toolTip() reads back. It is
     // shown as plain text; a shown tooltip follows the new text at once, and

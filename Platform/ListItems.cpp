@@ -233,6 +233,9 @@ void ListItems::Clear() {
     std::string().swap(m_fold);
     std::string().swap(m_probeText);
     std::string().swap(m_probeFold);
+    m_ahead = {};
+    m_aheadFirst = 0;
+    m_aheadCount = 0;
     m_textBytes = 0;
     m_selected = -1;
     m_caret = -1;
@@ -244,16 +247,23 @@ std::string_view ListItems::Text(int32_t index) const {
 
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     Flush();
-    FoldInto(text, m_fold);
-    const TextIndex::Probe probe = m_index.Locate(m_fold);
-    if (text.size() <= kProbeText) {
+    TextIndex::Probe probe;
+    if (uint32_t hash = 0; TakeAnnounced(text, hash)) {
+        probe = m_index.Locate(m_probeFold, hash);
         m_probeText.assign(text);
-        m_probeFold.assign(m_fold);
         m_probe = probe;
     } else {
-        m_probe = {};
+        FoldInto(text, m_fold);
+        probe = m_index.Locate(m_fold);
+        if (text.size() <= kProbeText) {
+            m_probeText.assign(text);
+            m_probeFold.assign(m_fold);
+            m_probe = probe;
+        } else {
+            m_probe = {};
+        }
+        ReleaseFold();
     }
-    ReleaseFold();
     // A scan that searches for each item's text in turn, as a duplicate
     // removal does, asks next for the texts of the items after the one it
     // read: the slot of the third one, the group of the second one (whose
@@ -269,6 +279,52 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
         }
     }
     return m_index.Find(probe, IsValid(start) ? start : -1);
+}
+
+void ListItems::Anticipate(std::string_view text) const {
+    if (m_aheadCount == kAhead) {
+        m_aheadFirst = (m_aheadFirst + 1) % kAhead;
+        --m_aheadCount;
+    }
+    const auto at = [this](int back) -> const Ahead& {
+        return m_ahead[(m_aheadFirst + m_aheadCount - 1 - back) % kAhead];
+    };
+    Ahead& entry = m_ahead[(m_aheadFirst + m_aheadCount) % kAhead];
+    ++m_aheadCount;
+    entry.kept = text.size() <= kProbeText;
+    if (!entry.kept) {
+        return;
+    }
+    entry.text.assign(text);
+    FoldInto(text, entry.fold);
+    entry.hash = CaseFolding::HashOf(entry.fold);
+    // As a pipeline: a text's slot is asked for now, its group's folded text
+    // and first links four texts later, once the slot is there, and the leaf
+    // of the group's first item four texts after that.
+    constexpr int kStage = 4;
+    m_index.Prefetch(entry.hash);
+    if (m_aheadCount > kStage && at(kStage).kept) {
+        m_index.PrefetchGroup(at(kStage).hash);
+    }
+    if (m_aheadCount > 2 * kStage && at(2 * kStage).kept) {
+        m_index.PrefetchFirstLeaf(at(2 * kStage).hash);
+    }
+}
+
+bool ListItems::TakeAnnounced(std::string_view text, uint32_t& hash) const {
+    for (int k = 0; k < m_aheadCount; ++k) {
+        Ahead& entry = m_ahead[(m_aheadFirst + k) % kAhead];
+        if (entry.kept && entry.text == text) {
+            // The texts announced before it were not searched for in turn:
+            // they are dropped.
+            m_aheadFirst = (m_aheadFirst + k + 1) % kAhead;
+            m_aheadCount -= k + 1;
+            hash = entry.hash;
+            m_probeFold.swap(entry.fold);
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t ListItems::Shifted(int32_t mark, int32_t removed) {

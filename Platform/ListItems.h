@@ -6,6 +6,7 @@
 #include "Platform/CountedTree.h"
 #include "Platform/TextIndex.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -70,6 +71,15 @@ public:
     // itself. A start of -1 or outside the list searches from item 0. Answers
     // -1 when no item matches.
     int32_t FindExact(int32_t start, std::string_view text) const;
+
+    // Readies a FindExact for text that follows soon: folds and hashes text
+    // and asks the processor for what the search reads, so that the searches
+    // of texts announced a few ahead (kAhead at most are kept, the oldest
+    // dropped first) wait for memory side by side instead of one after
+    // another. Changes nothing that can be seen: a FindExact for the oldest
+    // text announced uses its folded form, any other folds as usual.
+    void Anticipate(std::string_view text) const;
+    static constexpr int kAhead = 16;
 
     // The index of the first item whose text starts with prefix, whole
     // characters compared after the case folding of FindExact, searching as
@@ -151,4 +161,21 @@ private:
     mutable std::string m_probeFold;
     mutable TextIndex::Probe m_probe;
     bool Probed(std::string_view text) const;
+    // The texts announced by Anticipate and not yet searched for, oldest
+    // first from m_aheadFirst on: each with its folded form and its hash, or
+    // kept false for a text longer than kProbeText, which is left to fold
+    // when searched for.
+    struct Ahead {
+        std::string text;
+        std::string fold;
+        uint32_t hash = 0;
+        bool kept = false;
+    };
+    mutable std::array<Ahead, kAhead> m_ahead;
+    mutable int m_aheadFirst = 0;
+    mutable int m_aheadCount = 0;
+    // Answers the hash of text and moves its folded form into m_probeFold,
+    // when text is the oldest one announced and kept; else answers false and
+    // leaves the announcements as they are.
+    bool TakeAnnounced(std::string_view text, uint32_t& hash) const;
 };

@@ -64,6 +64,12 @@ public:
     // Hashes folded and looks for its group.
     Probe Locate(std::string_view folded) const;
 
+    // Looks for the group of folded, whose hash (CaseFolding::HashOf) is
+    // hash.
+    Probe Locate(std::string_view folded, uint32_t hash) const {
+        return Probe{FindSlot(hash, folded), hash, m_version};
+    }
+
     // Whether probe still tells where its text's group lies.
     bool Current(const Probe& probe) const { return probe.version == m_version; }
 
