@@ -282,6 +282,14 @@ int32_t CountedTree::RankOf(Id id) const {
     return m_rankedIndex;
 }
 
+CountedTree::Id CountedTree::LastRead(std::string_view& text) const {
+    if (m_cachedLeaf == nullptr) {
+        return kNoId;
+    }
+    text = m_cachedLeaf->TextAt(m_cachedSlot);
+    return m_cachedLeaf->ids[m_cachedSlot];
+}
+
 CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
     Q_ASSERT(ahead >= 1 && ahead <= 3);
     if (m_cachedLeaf == nullptr) {

@@ -86,6 +86,10 @@ public:
     // it found asks twice for the same rank.
     int32_t RankOf(Id id) const;
 
+    // The id of the item read last, with its text in text, while the tree has
+    // not changed since; else kNoId.
+    Id LastRead(std::string_view& text) const;
+
     // The id of the item ahead (1 to 3) places after the one read last, while
     // the tree has not changed since; else kNoId. For hints only: a scan reads
     // it soon.

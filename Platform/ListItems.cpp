@@ -82,7 +82,7 @@ bool ListItems::Probed(std::string_view text) const {
 }
 
 void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) const {
-    if (Probed(text)) {
+    if (Probed(text) && m_probeFolded) {
         m_index.Add(id, m_probe, m_probeFold, rank, last);
         return;
     }
@@ -248,9 +248,20 @@ std::string_view ListItems::Text(int32_t index) const {
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     Flush();
     TextIndex::Probe probe;
+    std::string_view lastRead;
+    const Id last = m_tree.LastRead(lastRead);
     if (uint32_t hash = 0; TakeAnnounced(text, hash)) {
         probe = m_index.Locate(m_probeFold, hash);
         m_probeText.assign(text);
+        m_probeFolded = true;
+        m_probe = probe;
+    } else if (last != CountedTree::kNoId && lastRead == text && text.size() <= kProbeText &&
+               m_index.LocateGroupOf(last, probe)) {
+        // A search for the text of the item just read, as a duplicate removal
+        // makes for each item: the group is that item's, found by the hash
+        // kept for it, without folding the text.
+        m_probeText.assign(text);
+        m_probeFolded = false;
         m_probe = probe;
     } else {
         FoldInto(text, m_fold);
@@ -258,6 +269,7 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
         if (text.size() <= kProbeText) {
             m_probeText.assign(text);
             m_probeFold.assign(m_fold);
+            m_probeFolded = true;
             m_probe = probe;
         } else {
             m_probe = {};

@@ -160,6 +160,9 @@ private:
     mutable std::string m_probeText;
     mutable std::string m_probeFold;
     mutable TextIndex::Probe m_probe;
+    // Whether m_probeFold holds the folded form of m_probeText: a search for
+    // the text of the item read last finds its group without folding.
+    mutable bool m_probeFolded = false;
     bool Probed(std::string_view text) const;
     // The texts announced by Anticipate and not yet searched for, oldest
     // first from m_aheadFirst on: each with its folded form and its hash, or

@@ -236,6 +236,23 @@ TextIndex::Probe TextIndex::Locate(std::string_view folded) const {
     return Probe{FindSlot(hash, folded), hash, m_version};
 }
 
+bool TextIndex::LocateGroupOf(Id id, Probe& probe) const {
+    const uint32_t hash = m_nodes[id].hash;
+    const size_t mask = m_slots.size() - 1;
+    size_t found = SIZE_MAX;
+    for (size_t i = hash & mask; m_slots[i].root != kNone; i = (i + 1) & mask) {
+        if (m_slots[i].hash == hash) {
+            if (found != SIZE_MAX) {
+                return false;
+            }
+            found = i;
+        }
+    }
+    Q_ASSERT(found != SIZE_MAX);
+    probe = Probe{found, hash, m_version};
+    return true;
+}
+
 void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last) {
     Add(id, Probe{FindSlot(hash, folded), hash, m_version}, folded, rank, last);
 }

@@ -70,6 +70,12 @@ public:
         return Probe{FindSlot(hash, folded), hash, m_version};
     }
 
+    // Looks for the group of item id, which the index holds, by the hash of
+    // its text alone: when no other group of that hash lies in the run of
+    // slots from its home to the next empty one, the group found is id's.
+    // Answers false, leaving probe as it is, when another does.
+    bool LocateGroupOf(Id id, Probe& probe) const;
+
     // Whether probe still tells where its text's group lies.
     bool Current(const Probe& probe) const { return probe.version == m_version; }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "ModelList.h"
+#include "Platform/CaseFolding.h"
 #include "Platform/CodePage.h"
 #include "Platform/CountedTree.h"
 #include "Platform/ListBox.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <cstring>
@@ -80,6 +82,9 @@ private slots:
     void searchThenChangeTheSameText_data();
     void searchThenChangeTheSameText();
     void searchAfterAHugeFoldKeepsItsFoldedText();
+    void searchesToldAheadAnswerAsOthers_data();
+    void searchesToldAheadAnswerAsOthers();
+    void searchForTheTextJustReadAmongEqualHashes();
 };
 
 void tst_ListBox::differential_data() {
@@ -159,7 +164,18 @@ void tst_ListBox::differential() {
             QCOMPARE(SendMessageA(H(*box), LB_SETCURSEL, static_cast<WPARAM>(i), 0),
                      model.SetCurSel(i));
         } else if (op < 90) {
-            const std::string text = word();
+            // Some searches are told ahead, some after other texts told
+            // ahead, and some look for the text of an item just read, as a
+            // load and a duplicate removal do (not while growing and
+            // shrinking, whose phases follow the sequence of draws).
+            std::string text = word();
+            const quint32 how = growThenShrink ? 3 : random.bounded(4);
+            if (how == 0) {
+                box->AnticipateSearch(random.bounded(2) == 0 ? text : word());
+                box->AnticipateSearch(text);
+            } else if (how == 1 && model.Count() > 0) {
+                text = Text(*box, random.bounded(static_cast<quint32>(model.Count())));
+            }
             QCOMPARE(Find(*box, i, text), model.Find(i, text));
         } else if (op < 99 || growThenShrink) {
             QCOMPARE(SendMessageA(H(*box), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0),
@@ -536,6 +552,93 @@ void tst_ListBox::searchAfterAHugeFoldKeepsItsFoldedText() {
     QCOMPARE(Find(*box, -1, "fresh"), LRESULT(3));
     std::string why;
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
+void tst_ListBox::searchesToldAheadAnswerAsOthers_data() {
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("searched");
+    QTest::addColumn<bool>("insertBetween");
+    const QStringList three{"abc", "ABD", "new"};
+    QTest::newRow("in the order told") << three << three << false;
+    QTest::newRow("texts of one length, in another order")
+        << three << QStringList{"abd", "ABC", "abd", "new"} << false;
+    QTest::newRow("one told is never searched")
+        << three << QStringList{"ABD", "new", "abc"} << false;
+    QTest::newRow("searched, not told") << QStringList{"abc"} << QStringList{"x", "abc"} << false;
+    QStringList many;
+    for (int k = 0; k < 40; ++k) {
+        many << QStringLiteral("text %1").arg(k % 13);
+    }
+    QTest::newRow("more than are kept") << many << many << false;
+    const QString longText = QString(300, QLatin1Char('l'));
+    QTest::newRow("a long text") << QStringList{longText, "abc"}
+                                 << QStringList{longText.toUpper(), "abc"} << false;
+    QTest::newRow("each text inserted once told") << three << three << true;
+}
+
+// A search told ahead answers as any other, however the searches that follow
+// keep or break the order told, and however the list changed in between.
+void tst_ListBox::searchesToldAheadAnswerAsOthers() {
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, searched);
+    QFETCH(bool, insertBetween);
+    const QStringList items{"x", "ABC", "abd", "text 3", "Text 5", "abc"};
+    auto box = MakeList(items);
+    ModelList model;
+    for (const QString& item : items) {
+        model.Insert(-1, item.toStdString());
+    }
+    for (const QString& text : told) {
+        box->AnticipateSearch(text.toStdString());
+    }
+    for (const QString& text : searched) {
+        const std::string bytes = text.toStdString();
+        if (insertBetween) {
+            QCOMPARE(Insert(*box, 1, bytes), model.Insert(1, bytes));
+        }
+        for (const std::intptr_t start : {std::intptr_t{0}, std::intptr_t{-1}}) {
+            QCOMPARE(Find(*box, start, bytes), model.Find(start, bytes));
+        }
+    }
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
+// Two texts whose folded forms share a hash lie in one run of the index's
+// slots; a search for the text of the item just read, which finds its group
+// by the item's hash, must not take the other text's group, nor must the
+// removal that follows.
+void tst_ListBox::searchForTheTextJustReadAmongEqualHashes() {
+    std::unordered_map<uint32_t, std::string> seen;
+    std::string first;
+    std::string second;
+    for (int k = 0; first.empty() && k < (1 << 22); ++k) {
+        std::string text = "text " + std::to_string(k);
+        const auto [at, fresh] = seen.emplace(CaseFolding::HashOf(text), text);
+        if (!fresh) {
+            first = at->second;
+            second = text;
+        }
+    }
+    QVERIFY(!first.empty());
+    // Each text's group is first in the run once.
+    for (const bool firstAhead : {true, false}) {
+        const std::string& a = firstAhead ? first : second;
+        const std::string& b = firstAhead ? second : first;
+        auto box = MakeList({"x", QString::fromStdString(a), QString::fromStdString(b), "y",
+                             QString::fromStdString(b)});
+        QCOMPARE(Text(*box, 2), b);
+        QCOMPARE(Find(*box, 0, b), LRESULT(2));
+        QCOMPARE(Text(*box, 1), a);
+        QCOMPARE(Find(*box, 0, a), LRESULT(1));
+        QCOMPARE(Text(*box, 4), b);
+        QCOMPARE(Find(*box, 0, b), LRESULT(2));
+        QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, 4, 0), LRESULT(4));
+        std::string why;
+        QVERIFY2(box->CheckInvariants(&why), why.c_str());
+        QCOMPARE(Find(*box, 2, b), LRESULT(2));
+        QCOMPARE(Find(*box, 2, a), LRESULT(1));
+    }
 }
 
 #include "tst_listbox.moc"
