@@ -85,10 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(SendMessageA(h, LB_GETTEXTLEN, w, 0) == model.TextLen(i), "length");
             break;
         case 5:
-            if (in.Byte() % 8 == 0) {
+            if (const uint8_t how = in.Byte() % 8; how == 0) {
                 box.Clear();
                 model.items.clear();
                 model.selected = -1;
+            } else if (how == 1) {
+                // A search told ahead changes nothing that can be seen.
+                box.AnticipateSearch(in.Text());
             }
             break;
         default:
