@@ -282,12 +282,31 @@ int32_t CountedTree::RankOf(Id id) const {
     return m_rankedIndex;
 }
 
-CountedTree::Id CountedTree::LastRead(std::string_view& text) const {
+CountedTree::Id CountedTree::LastRead(int32_t& index, std::string_view& text) const {
     if (m_cachedLeaf == nullptr) {
         return kNoId;
     }
+    index = m_cachedIndex;
     text = m_cachedLeaf->TextAt(m_cachedSlot);
     return m_cachedLeaf->ids[m_cachedSlot];
+}
+
+bool CountedTree::TextAfterLastRead(int ahead, std::string_view& text) const {
+    Q_ASSERT(ahead >= 1 && ahead <= kLeafFanout);
+    const TreeLeaf* leaf = m_cachedLeaf;
+    if (leaf == nullptr) {
+        return false;
+    }
+    int slot = m_cachedSlot + ahead;
+    while (slot >= leaf->count) {
+        slot -= leaf->count;
+        leaf = leaf->next;
+        if (leaf == nullptr) {
+            return false;
+        }
+    }
+    text = leaf->TextAt(slot);
+    return true;
 }
 
 CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
@@ -335,8 +354,8 @@ CountedTree::Place CountedTree::Locate(int32_t index) const {
     if (index < 0 || index >= m_count) {
         return {};
     }
-    // Reading an item again, or the next one, as a save or a scan does, costs
-    // no descent: the last place read is kept.
+    // Reading an item again, the next one or the one before, as a save or a
+    // scan does, costs no descent: the last place read is kept.
     if (m_cachedLeaf != nullptr) {
         if (index == m_cachedIndex) {
             return {m_cachedLeaf, m_cachedSlot};
@@ -345,6 +364,14 @@ CountedTree::Place CountedTree::Locate(int32_t index) const {
             if (++m_cachedSlot == m_cachedLeaf->count) {
                 m_cachedLeaf = m_cachedLeaf->next;
                 m_cachedSlot = 0;
+            }
+            m_cachedIndex = index;
+            return {m_cachedLeaf, m_cachedSlot};
+        }
+        if (index == m_cachedIndex - 1) {
+            if (m_cachedSlot-- == 0) {
+                m_cachedLeaf = m_cachedLeaf->prev;
+                m_cachedSlot = m_cachedLeaf->count - 1;
             }
             m_cachedIndex = index;
             return {m_cachedLeaf, m_cachedSlot};

@@ -29,7 +29,7 @@ struct TreeLeaf;
 //
 // Costs at n items: Text, IdAt, Insert, Erase and Rank O(log n) (three levels
 // at a million items), plus moving the bytes of one leaf; reading an item
-// again, or the next one, and appending cost no descent; a scan of k items
+// again, the next one or the one before, and appending cost no descent; a scan of k items
 // O(k), without reading the texts whose first four bytes cannot match. A
 // text longer than kInlineText is kept in an allocation of its own, so that
 // moving a leaf's bytes stays cheap. An append into a full last leaf starts a
@@ -86,9 +86,14 @@ public:
     // it found asks twice for the same rank.
     int32_t RankOf(Id id) const;
 
-    // The id of the item read last, with its text in text, while the tree has
-    // not changed since; else kNoId.
-    Id LastRead(std::string_view& text) const;
+    // The id of the item read last, with its index and its text, while the
+    // tree has not changed since; else kNoId.
+    Id LastRead(int32_t& index, std::string_view& text) const;
+
+    // The text of the item ahead places after the one read last (1 to
+    // kLeafFanout), while the tree has not changed since; false when there is
+    // none.
+    bool TextAfterLastRead(int ahead, std::string_view& text) const;
 
     // The id of the item ahead (1 to 3) places after the one read last, while
     // the tree has not changed since; else kNoId. For hints only: a scan reads

@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -56,12 +57,13 @@ bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) 
 }
 
 // Links text in at position: into the order, and into the group of its text
-// at once, or, for an append, when the index is next read (Flush).
+// at once when it lands among the indexed items, else when the index is next
+// read that far (IndexUpTo).
 void ListItems::Link(int32_t position, std::string_view text) {
-    if (position == Count()) {
+    if (position >= m_indexed) {
         m_tree.Insert(position, text);
+        m_scanBudget += kScanBudgetPerInsert;
     } else {
-        Flush();
         const Id id = m_tree.Insert(position, text);
         Index(id, text, position, false);
         ++m_indexed;
@@ -90,12 +92,16 @@ void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) con
     m_index.Add(id, CaseFolding::HashOf(m_fold), m_fold, rank, last);
 }
 
+void ListItems::Flush() const {
+    IndexUpTo(Count());
+}
+
 // Appends leave their items out of the index, so that a load that asks
 // nothing of it pays nothing for it; the first operation that needs the index
-// adds them, each after every other item of its group.
-void ListItems::Flush() const {
-    const int32_t count = Count();
-    if (m_indexed == count) {
+// as far as item end adds them, each after every other item of its group.
+void ListItems::IndexUpTo(int32_t end) const {
+    const int32_t count = end;
+    if (m_indexed >= count) {
         return;
     }
     constexpr int kBatch = 16;
@@ -166,18 +172,19 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     if (!IsValid(index)) {
         return false;
     }
-    Flush();
     const Id id = m_tree.IdAt(index);
     const std::string_view text = m_tree.Text(index);
-    if (Probed(text)) {
-        m_index.Remove(id, m_probe, index);
-    } else {
-        FoldInto(text, m_fold);
-        m_index.Remove(id, m_fold, index);
+    if (index < m_indexed) {
+        if (Probed(text)) {
+            m_index.Remove(id, m_probe, index);
+        } else {
+            FoldInto(text, m_fold);
+            m_index.Remove(id, m_fold, index);
+        }
+        --m_indexed;
     }
     m_textBytes -= text.size();
     m_tree.Erase(index);
-    --m_indexed;
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
     ReleaseFold();
@@ -201,9 +208,9 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
 // Gives the items ids 0 to Count() - 1 again, so that the memory kept by id
 // follows the count: O(n), once a quarter of the ids are free, so O(1)
 // amortised per removal. What it needs is allocated before anything changes;
-// without the memory, the ids stay as they are.
+// without the memory, the ids stay as they are. The items not indexed yet
+// have nodes without links, which move with their ids as the others do.
 void ListItems::Renumber() {
-    Q_ASSERT(m_indexed == Count());
     std::vector<Id> newOf;
     std::vector<decltype(m_data)::node_type> values;
     try {
@@ -230,6 +237,7 @@ void ListItems::Clear() {
     m_data.clear();
     m_index.Clear();
     m_indexed = 0;
+    m_scanBudget = 0;
     std::string().swap(m_fold);
     std::string().swap(m_probeText);
     std::string().swap(m_probeFold);
@@ -245,42 +253,60 @@ std::string_view ListItems::Text(int32_t index) const {
     return m_tree.Text(index);
 }
 
-int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
-    Flush();
+TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
     TextIndex::Probe probe;
-    std::string_view lastRead;
-    const Id last = m_tree.LastRead(lastRead);
     if (uint32_t hash = 0; TakeAnnounced(text, hash)) {
         probe = m_index.Locate(m_probeFold, hash);
         m_probeText.assign(text);
         m_probeFolded = true;
         m_probe = probe;
-    } else if (last != CountedTree::kNoId && lastRead == text && text.size() <= kProbeText &&
-               m_index.LocateGroupOf(last, probe)) {
-        // A search for the text of the item just read, as a duplicate removal
-        // makes for each item: the group is that item's, found by the hash
-        // kept for it, without folding the text.
+        return probe;
+    }
+    FoldInto(text, m_fold);
+    probe = m_index.Locate(m_fold);
+    if (text.size() <= kProbeText) {
+        m_probeText.assign(text);
+        m_probeFold.assign(m_fold);
+        m_probeFolded = true;
+        m_probe = probe;
+    } else {
+        m_probe = {};
+    }
+    ReleaseFold();
+    return probe;
+}
+
+int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
+    if (!IsValid(start)) {
+        start = -1;
+    }
+    int32_t own = -1;
+    std::string_view read;
+    const Id last = m_tree.LastRead(own, read);
+    if (last == CountedTree::kNoId || read != text) {
+        own = -1;
+    }
+    if (own >= m_indexed) {
+        if (const int32_t found = FindOwnText(start, text, own); found != kUndecided) {
+            return found;
+        }
+    }
+    Flush();
+    TextIndex::Probe probe;
+    if (own >= 0 && text.size() <= kProbeText && m_index.LocateGroupOf(last, probe)) {
+        // A search for the text of the item just read: the group is that
+        // item's, found by the hash kept for it, without folding the text.
         m_probeText.assign(text);
         m_probeFolded = false;
         m_probe = probe;
     } else {
-        FoldInto(text, m_fold);
-        probe = m_index.Locate(m_fold);
-        if (text.size() <= kProbeText) {
-            m_probeText.assign(text);
-            m_probeFold.assign(m_fold);
-            m_probeFolded = true;
-            m_probe = probe;
-        } else {
-            m_probe = {};
-        }
-        ReleaseFold();
+        probe = ProbeOf(text);
     }
-    // A scan that searches for each item's text in turn, as a duplicate
-    // removal does, asks next for the texts of the items after the one it
-    // read: the slot of the third one, the group of the second one (whose
-    // slot the search before fetched), and the leaf of the next one's group
-    // come from memory while this search finishes.
+    // A scan that searches for each item's text in turn asks next for the
+    // texts of the items after the one it read: the slot of the third one,
+    // the group of the second one (whose slot the search before fetched), and
+    // the leaf of the next one's group come from memory while this search
+    // finishes.
     if (const Id next = m_tree.AfterLastRead(1); next != CountedTree::kNoId) {
         m_index.PrefetchFirstLeaf(m_index.HashOf(next));
         if (const Id second = m_tree.AfterLastRead(2); second != CountedTree::kNoId) {
@@ -290,7 +316,68 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
             }
         }
     }
-    return m_index.Find(probe, IsValid(start) ? start : -1);
+    return m_index.Find(probe, start);
+}
+
+// The items after own are not needed to answer a search for own's text: a
+// match before own comes first if it lies after start, and own itself
+// otherwise, when own lies after start. A duplicate removal, which searches
+// for each item's text in turn from the start of the list, so indexes only
+// the items that it keeps, a step after their search, and never the ones it
+// removes.
+int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own) const {
+    if (own > m_indexed) {
+        IndexUpTo(own);
+        // Indexing read the items before own: the place read goes back to own.
+        m_tree.Text(own);
+    }
+    const TextIndex::Probe probe = ProbeOf(text);
+    // The text of an item further on, whose search comes in a few steps of
+    // such a removal, is folded and asked for now.
+    if (std::string_view later; m_tree.TextAfterLastRead(kAnnounceAhead, later)) {
+        Anticipate(later);
+    }
+    if (own > start) {
+        const int32_t found = m_index.Find(probe, start, false);
+        return found >= 0 ? found : own;
+    }
+    // A match after start lies after own, where nothing is indexed: the items
+    // there are scanned, as far as the scans' budget goes: eight items for
+    // each one inserted there, so that scans cost O(1) amortised an item. A
+    // duplicate removal's first steps, which search for the text of the item
+    // at position 0 until no later item holds it, read the list a few times
+    // over in all.
+    // Each item whose first characters differ is passed over by its first
+    // four bytes, as a prefix search does.
+    const int32_t after = Count() - 1 - start;
+    const int32_t scan = static_cast<int32_t>(std::min<int64_t>(after, m_scanBudget));
+    const std::string folded = Fold(text);
+    const std::u32string key = CaseFolding::KeyOf(text);
+    int32_t from = start + 1;
+    const int32_t end = start + 1 + scan;
+    int32_t found = -1;
+    while (found < 0 && from < end) {
+        const int32_t candidate = m_tree.ScanPrefix(from, end - from, key);
+        if (candidate < 0) {
+            from = end;
+        } else {
+            if (CaseFolding::EqualsFolded(m_tree.Text(candidate), folded)) {
+                found = candidate;
+            }
+            from = candidate + 1;
+        }
+    }
+    m_scanBudget -= from - (start + 1);
+    if (found >= 0) {
+        return found;
+    }
+    if (scan < after) {
+        return kUndecided;
+    }
+    // No match after start: the first one from item 0 on is the first that
+    // the index holds, else own.
+    found = m_index.Find(probe, -1, false);
+    return found >= 0 ? found : own;
 }
 
 void ListItems::Anticipate(std::string_view text) const {

@@ -135,14 +135,26 @@ private:
     void Renumber();
     void Index(Id id, std::string_view text, int32_t rank, bool last) const;
     void Flush() const;
+    void IndexUpTo(int32_t end) const;
+    TextIndex::Probe ProbeOf(std::string_view text) const;
+    // What FindOwnText answers when the search needs the whole list indexed.
+    static constexpr int32_t kUndecided = -2;
+    int32_t FindOwnText(int32_t start, std::string_view text, int32_t own) const;
     void ReleaseFold() const;
     static int32_t Shifted(int32_t mark, int32_t removed);
 
     CountedTree m_tree;
-    // The index holds the first m_indexed items; the rest were appended since
-    // it was last read (see Flush).
+    // The index holds the first m_indexed items; the rest were inserted
+    // since it was last read that far (see IndexUpTo).
     mutable TextIndex m_index;
     mutable int32_t m_indexed = 0;
+    // How many items the scans of FindOwnText may still read: eight for each
+    // item inserted beyond the indexed ones.
+    mutable int64_t m_scanBudget = 0;
+    static constexpr int kScanBudgetPerInsert = 8;
+    // How far ahead of its search a duplicate removal's step announces an
+    // item's text (Anticipate).
+    static constexpr int kAnnounceAhead = 12;
     uint64_t m_textBytes = 0;
     int32_t m_selected = -1;
     int32_t m_caret = -1;

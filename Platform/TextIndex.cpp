@@ -301,7 +301,7 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
     }
 }
 
-int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
+int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
     Q_ASSERT(Current(probe));
     Id t = m_slots[probe.slot].root;
     if (t == kNone) {
@@ -327,7 +327,7 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start) const {
             t = m_nodes[t].right;
         }
     }
-    return after >= 0 ? after : firstRank;
+    return after >= 0 || !wrap ? after : firstRank;
 }
 
 void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {

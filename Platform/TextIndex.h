@@ -95,9 +95,9 @@ public:
     void Remove(Id id, const Probe& probe, int32_t rank);
 
     // The position of the first item of the probed group after start (-1 for
-    // the first of all), else the first of the group; -1 when no item holds
-    // the text.
-    int32_t Find(const Probe& probe, int32_t start) const;
+    // the first of all), else, when wrap, the first of the group; -1 when no
+    // item holds the text (or, without wrap, none after start).
+    int32_t Find(const Probe& probe, int32_t start, bool wrap = true) const;
 
     // The hash of item id's folded text, which the index holds.
     uint32_t HashOf(Id id) const { return m_nodes[id].hash; }

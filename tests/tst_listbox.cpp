@@ -85,6 +85,8 @@ private slots:
     void searchesToldAheadAnswerAsOthers_data();
     void searchesToldAheadAnswerAsOthers();
     void searchForTheTextJustReadAmongEqualHashes();
+    void removalStepsAnswerAsTheModel_data();
+    void removalStepsAnswerAsTheModel();
 };
 
 void tst_ListBox::differential_data() {
@@ -638,6 +640,74 @@ void tst_ListBox::searchForTheTextJustReadAmongEqualHashes() {
         QVERIFY2(box->CheckInvariants(&why), why.c_str());
         QCOMPARE(Find(*box, 2, b), LRESULT(2));
         QCOMPARE(Find(*box, 2, a), LRESULT(1));
+    }
+}
+
+void tst_ListBox::removalStepsAnswerAsTheModel_data() {
+    QTest::addColumn<QStringList>("items");
+    QStringList sameOrder;
+    QStringList reversed;
+    QStringList none;
+    for (int k = 0; k < 200; ++k) {
+        sameOrder << QStringLiteral("text %1").arg(k);
+        reversed << QStringLiteral("text %1").arg(k);
+        none << QStringLiteral("text %1").arg(k);
+    }
+    for (int k = 0; k < 200; ++k) {
+        sameOrder << QStringLiteral("TEXT %1").arg(k);
+        reversed << QStringLiteral("Text %1").arg(199 - k);
+    }
+    QTest::newRow("copies in the same order, beyond the scans' budget") << sameOrder;
+    QTest::newRow("copies in reverse order") << reversed;
+    QTest::newRow("no copies") << none;
+    QStringList one;
+    for (int k = 0; k < 50; ++k) {
+        one << (k % 2 == 0 ? "a" : "A");
+    }
+    QTest::newRow("one text") << one;
+    QRandomGenerator random(5);
+    QStringList mixed;
+    for (int k = 0; k < 400; ++k) {
+        const quint32 pick = random.bounded(61);
+        mixed << (pick == 60 ? QString() : QStringLiteral("Word %1").arg(pick));
+    }
+    QTest::newRow("random, empty items among them") << mixed;
+}
+
+// The steps of a duplicate removal, each a read of item i, a search for its
+// text from item 0 and the deletion of item i when another holds it: every
+// answer as the model's, however far the index has been built.
+void tst_ListBox::removalStepsAnswerAsTheModel() {
+    QFETCH(QStringList, items);
+    auto box = MakeList(items);
+    ModelList model;
+    for (const QString& item : items) {
+        model.Insert(-1, item.toStdString());
+    }
+    std::intptr_t count = model.Count();
+    std::intptr_t i = 0;
+    while (i < count) {
+        const std::string text = Text(*box, i);
+        QCOMPARE(text, model.items[static_cast<size_t>(i)]);
+        if (text.empty()) {
+            ++i;
+            continue;
+        }
+        const LRESULT found = Find(*box, 0, text);
+        QCOMPARE(found, model.Find(0, text));
+        if (found == i) {
+            ++i;
+        } else {
+            QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, static_cast<WPARAM>(i), 0),
+                     model.Delete(i));
+            --count;
+        }
+    }
+    QCOMPARE(ItemsOf(*box).size(), model.items.size());
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+    for (const std::string& text : model.items) {
+        QCOMPARE(Find(*box, -1, text), model.Find(-1, text));
     }
 }
 
