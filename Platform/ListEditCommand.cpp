@@ -19,23 +19,38 @@ ListEditCommand::~ListEditCommand() {
 }
 
 void ListEditCommand::Add(Step step, uint64_t removedBytes) {
-    m_steps.push_back(std::move(step));
+    m_steps.push_back(step);
     m_removedBytes += removedBytes;
 }
 
-ListEditCommand::Kept ListEditCommand::TakeInto(ListItems& items, int32_t index,
-                                                std::string& texts) {
+std::string& ListEditCommand::Texts::Room(size_t size) {
+    if (chunks.empty() || chunks.back().capacity() - chunks.back().size() < size) {
+        // Each chunk twice the one before, up to kChunk, so that a command of
+        // a few removals keeps a few bytes.
+        const size_t grown = chunks.empty() ? 64 : std::min(kChunk, 2 * chunks.back().capacity());
+        std::string chunk;
+        chunk.reserve(std::max(grown, size));
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks.back();
+}
+
+ListEditCommand::Kept ListEditCommand::TakeInto(ListItems& items, int32_t index, Texts& texts) {
     Kept kept;
-    kept.at = texts.size();
-    kept.taken = items.TakeText(index, texts, kept.data);
-    kept.size = texts.size() - kept.at;
+    if (!items.IsValid(index)) {
+        return kept;
+    }
+    std::string& chunk = texts.Room(items.Text(index).size());
+    kept.at = (uint64_t{texts.chunks.size() - 1} << 32) | chunk.size();
+    kept.taken = items.TakeText(index, chunk, kept.data);
+    kept.size = static_cast<uint32_t>(chunk.size() - (kept.at & 0xFFFFFFFFu));
     return kept;
 }
 
-void ListEditCommand::PutFrom(ListItems& items, int32_t position, const std::string& texts,
+void ListEditCommand::PutFrom(ListItems& items, int32_t position, const Texts& texts,
                               const Kept& kept) {
     if (kept.taken) {
-        items.PutText(position, std::string_view(texts).substr(kept.at, kept.size), kept.data);
+        items.PutText(position, texts.At(kept.at, kept.size), kept.data);
     }
 }
 
@@ -48,7 +63,11 @@ void ListEditCommand::RecordInsert(int32_t position) {
             return;
         }
     }
-    Add({Step::Insert, position, 1, {}, nullptr}, 0);
+    Step step;
+    step.kind = Step::Insert;
+    step.position = position;
+    step.count = 1;
+    Add(step, 0);
 }
 
 void ListEditCommand::RecordRemove(int32_t position, ListItems& items) {
@@ -58,24 +77,38 @@ void ListEditCommand::RecordRemove(int32_t position, ListItems& items) {
     }
     const Kept kept = TakeInto(items, position, m_texts);
     if (kept.taken) {
-        Add({Step::Remove, position, 1, kept, nullptr}, kept.size);
+        Step step;
+        step.kind = Step::Remove;
+        step.position = position;
+        step.count = 1;
+        step.SetRemoved(kept);
+        Add(step, kept.size);
     }
 }
 
 void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     const uint64_t bytes = store->TextBytes();
-    Add({Step::Clear, 0, 1, {}, std::move(store)}, bytes);
+    if (m_steps.size() == m_steps.capacity()) {
+        m_steps.reserve(std::max<size_t>(16, m_steps.capacity() * 2));
+    }
+    Step step;
+    step.kind = Step::Clear;
+    step.count = static_cast<int32_t>(m_stores.size());
+    m_stores.push_back(std::move(store));
+    Add(step, bytes);
 }
 
 void ListEditCommand::MoveTo(ListEditCommand& other) {
     Q_ASSERT(m_undoneInserts.empty());
     other.m_steps = std::move(m_steps);
+    other.m_stores = std::move(m_stores);
     other.m_texts = std::move(m_texts);
     other.m_selectionBefore = m_selectionBefore;
     other.m_removedBytes = m_removedBytes;
     other.m_done = m_done;
     m_steps.clear();
-    m_texts.clear();
+    m_stores.clear();
+    m_texts = {};
     m_removedBytes = 0;
 }
 
@@ -93,15 +126,15 @@ void ListEditCommand::undo() {
             }
             break;
         case Step::Remove:
-            PutFrom(*items, step->position, m_texts, step->removed);
+            PutFrom(*items, step->position, m_texts, step->Removed());
             break;
         case Step::Clear:
-            std::swap(items, step->store);
+            std::swap(items, m_stores[static_cast<size_t>(step->count)]);
             break;
         }
     }
     // The texts are the list's again; redo takes them out afresh.
-    std::string().swap(m_texts);
+    m_texts = {};
     m_done = false;
     Finish();
 }
@@ -123,15 +156,15 @@ void ListEditCommand::redo() {
             }
             break;
         case Step::Remove:
-            step.removed = TakeInto(*items, step.position, m_texts);
+            step.SetRemoved(TakeInto(*items, step.position, m_texts));
             break;
         case Step::Clear:
-            std::swap(items, step.store);
+            std::swap(items, m_stores[static_cast<size_t>(step.count)]);
             break;
         }
     }
     // The inserted texts are the list's again.
-    std::string().swap(m_undoneTexts);
+    m_undoneTexts = {};
     m_done = true;
     Finish();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ListBox;
@@ -25,26 +26,53 @@ class ListJournal;
 // still exists.
 class ListEditCommand : public QUndoCommand {
 public:
-    // An item taken out of the list: its text (size bytes from offset at in
-    // one of the command's buffers) and its value; nothing when not taken.
+    // Texts taken out of the list, side by side in chunks, each twice the
+    // one before up to 1 MiB, so that the buffer grows without moving or
+    // touching again what it holds (a longer text has a chunk of its own). A
+    // text's place is its chunk and its offset there, (chunk << 32) | offset.
+    struct Texts {
+        static constexpr size_t kChunk = size_t{1} << 20;
+        std::vector<std::string> chunks;
+
+        std::string_view At(uint64_t at, uint32_t size) const {
+            return std::string_view(chunks[at >> 32]).substr(at & 0xFFFFFFFFu, size);
+        }
+        // The chunk that a text of size bytes is to be appended to, with room
+        // for it. Throws std::bad_alloc, adding no room, when out of memory.
+        std::string& Room(size_t size);
+    };
+
+    // An item taken out of the list: its text (size bytes at its place in one
+    // of the command's texts) and its value; nothing when not taken.
     struct Kept {
-        size_t at = 0;
-        size_t size = 0;
+        uint64_t at = 0;
         intptr_t data = 0;
+        uint32_t size = 0;
         bool taken = false;
     };
 
     // One change: count items inserted from position on (a run of inserts,
     // each right after the one before, as a load appends, is one step), an
     // item removed from position, whose text lies in the command's texts
-    // while the step is done, or a clear, which holds the store that is
-    // not the list's.
+    // while the step is done (the fields of its Kept), or a clear, whose
+    // count names the store that is not the list's (in m_stores). 32 bytes.
     struct Step {
-        enum Kind { Insert, Remove, Clear } kind;
-        int32_t position;
-        int32_t count;
-        Kept removed;
-        std::unique_ptr<ListItems> store;
+        enum Kind : uint8_t { Insert, Remove, Clear };
+        uint64_t at = 0;
+        intptr_t data = 0;
+        int32_t position = 0;
+        int32_t count = 0;
+        uint32_t size = 0;
+        Kind kind = Insert;
+        bool taken = false;
+
+        Kept Removed() const { return {at, data, size, taken}; }
+        void SetRemoved(const Kept& kept) {
+            at = kept.at;
+            data = kept.data;
+            size = kept.size;
+            taken = kept.taken;
+        }
     };
 
     ListEditCommand(ListJournal* journal, ListBox* box, const QString& text,
@@ -71,21 +99,23 @@ public:
 
 private:
     void Add(Step step, uint64_t removedBytes);
-    static Kept TakeInto(ListItems& items, int32_t index, std::string& texts);
-    static void PutFrom(ListItems& items, int32_t position, const std::string& texts,
-                        const Kept& kept);
+    static Kept TakeInto(ListItems& items, int32_t index, Texts& texts);
+    static void PutFrom(ListItems& items, int32_t position, const Texts& texts, const Kept& kept);
     void Finish();
 
     ListJournal* m_journal;
     QPointer<ListBox> m_box;
     std::vector<Step> m_steps;
-    // The texts of the removals, side by side, while the command is done.
-    std::string m_texts;
+    // The stores that the clears replaced, while the command is done; the
+    // list's, while it is undone.
+    std::vector<std::unique_ptr<ListItems>> m_stores;
+    // The texts of the removals, while the command is done.
+    Texts m_texts;
     // The inserted items while the command is undone, and their texts: undo
     // takes them out last step first, redo puts them back first step first,
     // so a stack.
     std::vector<Kept> m_undoneInserts;
-    std::string m_undoneTexts;
+    Texts m_undoneTexts;
     int32_t m_selectionBefore;
     uint64_t m_removedBytes = 0;
     // The changes were made before the command was pushed: its first redo,
