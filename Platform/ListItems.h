@@ -21,6 +21,14 @@
 // a list of n items (a removal amortised: once a quarter of the items' ids are
 // free, one removal gives every item a new one, in O(n)), a prefix search
 // O(n) (see each part for its invariants and costs).
+//
+// The index holds a leading run of the items, the first m_indexed: items
+// inserted after them join it when a search first needs them, in one pass
+// amortised O(log n) an item. A search for the text of the item read last
+// needs only the items before it, so that a duplicate removal indexes only
+// the items it keeps; a search for it from a start at or after it scans the
+// items after it, within a budget that the inserts fund, O(1) amortised an
+// item.
 class ListItems {
 public:
     ListItems();
@@ -162,12 +170,11 @@ private:
     std::unordered_map<Id, intptr_t> m_data;
     mutable std::string m_fold;
     // The last text FindExact looked for, as given, with its folded form and
-    // its probe: the item
-    // of that very text that is indexed or removed next (a load that checks
-    // each line and then appends it, a duplicate removal that deletes what a
-    // search found) starts from the probe instead of folding and probing
-    // again, while the probe is current. Texts longer than kProbeText are not
-    // kept.
+    // its probe: the item of that very text that is indexed or removed next
+    // (a load that checks each line and then appends it, a duplicate removal
+    // that deletes what a search found) starts from the probe instead of
+    // folding and probing again, while the probe is current. Texts longer
+    // than kProbeText are not kept.
     static constexpr size_t kProbeText = 256;
     mutable std::string m_probeText;
     mutable std::string m_probeFold;
