@@ -100,20 +100,18 @@ void ListItems::Flush() const {
 // nothing of it pays nothing for it; the first operation that needs the index
 // as far as item end adds them, each after every other item of its group.
 void ListItems::IndexUpTo(int32_t end) const {
-    const int32_t count = end;
-    if (m_indexed >= count) {
+    if (m_indexed >= end) {
         return;
     }
     constexpr int kBatch = 16;
-    if (count - m_indexed < kBatch) {
+    if (end - m_indexed < kBatch) {
         // A few appends since the last read, as in a load that checks each
         // line: no batch to set up.
-        m_tree.Visit(m_indexed, count - m_indexed,
-                     [&](int32_t index, Id id, std::string_view text) {
-                         Index(id, text, index, true);
-                         return true;
-                     });
-        m_indexed = count;
+        m_tree.Visit(m_indexed, end - m_indexed, [&](int32_t index, Id id, std::string_view text) {
+            Index(id, text, index, true);
+            return true;
+        });
+        m_indexed = end;
         ReleaseFold();
         return;
     }
@@ -133,7 +131,7 @@ void ListItems::IndexUpTo(int32_t end) const {
         m_index.Add(ring[k], hashes[k], folds[k], added, true);
         ++added;
     };
-    m_tree.Visit(first, count - first, [&](int32_t, Id id, std::string_view text) {
+    m_tree.Visit(first, end - first, [&](int32_t, Id id, std::string_view text) {
         if (folded - added == kRing) {
             addOldest();
         }
@@ -151,7 +149,7 @@ void ListItems::IndexUpTo(int32_t end) const {
     while (added < folded) {
         addOldest();
     }
-    m_indexed = count;
+    m_indexed = end;
 }
 
 bool ListItems::Remove(int32_t index) {
@@ -342,13 +340,12 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
         return found >= 0 ? found : own;
     }
     // A match after start lies after own, where nothing is indexed: the items
-    // there are scanned, as far as the scans' budget goes: eight items for
-    // each one inserted there, so that scans cost O(1) amortised an item. A
-    // duplicate removal's first steps, which search for the text of the item
-    // at position 0 until no later item holds it, read the list a few times
-    // over in all.
-    // Each item whose first characters differ is passed over by its first
-    // four bytes, as a prefix search does.
+    // there are scanned, as far as the scans' budget goes (eight items for
+    // each one inserted there, so that scans cost O(1) amortised an item),
+    // each item whose first characters differ passed over by its first four
+    // bytes, as a prefix search does. A duplicate removal's first steps,
+    // which search for the text of the item at position 0 until no later
+    // item holds it, read the list a few times over in all.
     const int32_t after = Count() - 1 - start;
     const int32_t scan = static_cast<int32_t>(std::min<int64_t>(after, m_scanBudget));
     const std::string folded = Fold(text);
