@@ -118,6 +118,15 @@ void ListEditCommand::undo() {
     }
     m_journal->Stopped(this);
     std::unique_ptr<ListItems>& items = m_box->m_items;
+    // Removed items going back each join their group by rank, at about four
+    // times what indexing the list in one pass costs an item: past an
+    // eighth of the list, the index is dropped, and the next search builds
+    // it again.
+    const auto removals = std::count_if(m_steps.begin(), m_steps.end(),
+                                        [](const Step& step) { return step.kind == Step::Remove; });
+    if (removals > items->Count() / 8) {
+        items->DropIndex();
+    }
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         switch (step->kind) {
         case Step::Insert:

@@ -247,6 +247,12 @@ void ListItems::Clear() {
     m_caret = -1;
 }
 
+void ListItems::DropIndex() {
+    m_index.Clear();
+    m_indexed = 0;
+    m_probe = {};
+}
+
 std::string_view ListItems::Text(int32_t index) const {
     return m_tree.Text(index);
 }

@@ -64,6 +64,11 @@ public:
     // false.
     bool PutText(int32_t position, std::string_view text, intptr_t data);
 
+    // Forgets the text index, which the next search builds again in one pass:
+    // for a change that puts back many items, each of which would otherwise
+    // join its group by rank. Changes nothing that can be seen.
+    void DropIndex();
+
     // The sum of the lengths of every item's text, in bytes.
     uint64_t TextBytes() const { return m_textBytes; }
 

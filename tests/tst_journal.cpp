@@ -78,6 +78,7 @@ private slots:
     void cleanStateSurvivesDropping();
     void deletingTheListWithAHistory();
     void undoViewMovesThroughTheHistory();
+    void searchesAfterUndoingALargeRemoval();
 };
 
 void tst_Journal::offByDefault() {
@@ -446,4 +447,41 @@ void tst_Journal::undoViewMovesThroughTheHistory() {
 }
 
 QTEST_MAIN(tst_Journal)
+// Undoing a removal of many items drops the text index, which the next
+// search builds again: every search answers as before the removal, and after
+// the redo as after it.
+void tst_Journal::searchesAfterUndoingALargeRemoval() {
+    QStringList start;
+    for (int i = 0; i < 300; ++i) {
+        start << (i % 3 == 0 ? QStringLiteral("WORD %1") : QStringLiteral("word %1")).arg(i % 50);
+    }
+    auto box = JournaledList(start);
+    auto answers = [&] {
+        std::vector<LRESULT> found;
+        for (int t = 0; t <= 50; ++t) {
+            const std::string text = "Word " + std::to_string(t);
+            found.push_back(SendText(*box, LB_FINDSTRINGEXACT, -1, text));
+            found.push_back(SendText(*box, LB_FINDSTRINGEXACT, 7, text));
+        }
+        return found;
+    };
+    const std::vector<LRESULT> before = answers();
+    {
+        ListChange change(box.get(), QStringLiteral("Remove the copies"));
+        for (std::intptr_t i = Send(*box, LB_GETCOUNT, 0) - 1; i >= 50; --i) {
+            Send(*box, LB_DELETESTRING, i);
+        }
+    }
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(50));
+    const std::vector<LRESULT> after = answers();
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(StateOf(*box).items, start);
+    QCOMPARE(answers(), before);
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(answers(), after);
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
 #include "tst_journal.moc"
