@@ -7,6 +7,7 @@
 #include "Platform/ListJournal.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -72,30 +73,37 @@ void ListEditCommand::RecordInsert(int32_t position) {
 
 void ListEditCommand::RecordRemove(int32_t position, ListItems& items) {
     // The room for the step first, so that a taken item is always recorded.
-    if (m_steps.size() == m_steps.capacity()) {
-        m_steps.reserve(std::max<size_t>(16, m_steps.capacity() * 2));
+    Step& step = m_steps.emplace_back();
+    Kept kept;
+    try {
+        kept = TakeInto(items, position, m_texts);
+    } catch (const std::bad_alloc&) {
+        m_steps.pop_back();
+        throw;
     }
-    const Kept kept = TakeInto(items, position, m_texts);
-    if (kept.taken) {
-        Step step;
-        step.kind = Step::Remove;
-        step.position = position;
-        step.count = 1;
-        step.SetRemoved(kept);
-        Add(step, kept.size);
+    if (!kept.taken) {
+        m_steps.pop_back();
+        return;
     }
+    step.kind = Step::Remove;
+    step.position = position;
+    step.count = 1;
+    step.SetRemoved(kept);
+    m_removedBytes += kept.size;
 }
 
 void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     const uint64_t bytes = store->TextBytes();
-    if (m_steps.size() == m_steps.capacity()) {
-        m_steps.reserve(std::max<size_t>(16, m_steps.capacity() * 2));
+    Step& step = m_steps.emplace_back();
+    try {
+        m_stores.push_back(std::move(store));
+    } catch (const std::bad_alloc&) {
+        m_steps.pop_back();
+        throw;
     }
-    Step step;
     step.kind = Step::Clear;
-    step.count = static_cast<int32_t>(m_stores.size());
-    m_stores.push_back(std::move(store));
-    Add(step, bytes);
+    step.count = static_cast<int32_t>(m_stores.size() - 1);
+    m_removedBytes += bytes;
 }
 
 void ListEditCommand::MoveTo(ListEditCommand& other) {

@@ -9,6 +9,7 @@
 #include <QUndoCommand>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,7 +106,9 @@ private:
 
     ListJournal* m_journal;
     QPointer<ListBox> m_box;
-    std::vector<Step> m_steps;
+    // In blocks that are never moved, so that a long command's steps are
+    // neither copied nor faulted in twice as they grow.
+    std::deque<Step> m_steps;
     // The stores that the clears replaced, while the command is done; the
     // list's, while it is undone.
     std::vector<std::unique_ptr<ListItems>> m_stores;
