@@ -291,36 +291,35 @@ CountedTree::Id CountedTree::LastRead(int32_t& index, std::string_view& text) co
     return m_cachedLeaf->ids[m_cachedSlot];
 }
 
-bool CountedTree::TextAfterLastRead(int ahead, std::string_view& text) const {
+CountedTree::Place CountedTree::AfterLastReadPlace(int ahead) const {
     Q_ASSERT(ahead >= 1 && ahead <= kLeafFanout);
     const TreeLeaf* leaf = m_cachedLeaf;
     if (leaf == nullptr) {
-        return false;
+        return {};
     }
     int slot = m_cachedSlot + ahead;
     while (slot >= leaf->count) {
         slot -= leaf->count;
         leaf = leaf->next;
         if (leaf == nullptr) {
-            return false;
+            return {};
         }
     }
-    text = leaf->TextAt(slot);
+    return {const_cast<TreeLeaf*>(leaf), slot};
+}
+
+bool CountedTree::TextAfterLastRead(int ahead, std::string_view& text) const {
+    const Place place = AfterLastReadPlace(ahead);
+    if (place.leaf == nullptr) {
+        return false;
+    }
+    text = place.leaf->TextAt(place.slot);
     return true;
 }
 
 CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
-    Q_ASSERT(ahead >= 1 && ahead <= 3);
-    if (m_cachedLeaf == nullptr) {
-        return kNoId;
-    }
-    const int slot = m_cachedSlot + ahead;
-    if (slot < m_cachedLeaf->count) {
-        return m_cachedLeaf->ids[slot];
-    }
-    const TreeLeaf* next = m_cachedLeaf->next;
-    const int nextSlot = slot - m_cachedLeaf->count;
-    return next != nullptr && nextSlot < next->count ? next->ids[nextSlot] : kNoId;
+    const Place place = AfterLastReadPlace(ahead);
+    return place.leaf != nullptr ? place.leaf->ids[place.slot] : kNoId;
 }
 
 void CountedTree::PrefetchLeaf(Id id) const {

@@ -95,9 +95,9 @@ public:
     // none.
     bool TextAfterLastRead(int ahead, std::string_view& text) const;
 
-    // The id of the item ahead (1 to 3) places after the one read last, while
-    // the tree has not changed since; else kNoId. For hints only: a scan reads
-    // it soon.
+    // The id of the item ahead (1 to kLeafFanout) places after the one read
+    // last, while the tree has not changed since; else kNoId. For hints only:
+    // a scan reads it soon.
     Id AfterLastRead(int ahead) const;
 
     // Asks the processor for the entry that tells id's leaf, ahead of a Rank.
@@ -155,6 +155,8 @@ private:
 
     static int SlotOf(const TreeLeaf* leaf, Id id);
     Place Locate(int32_t index) const;
+    // Where the item ahead places after the one read last lies, or no leaf.
+    Place AfterLastReadPlace(int ahead) const;
     Place Descend(int32_t index) const;
     TreeLeaf* FindLeaf(int32_t position, int32_t& offset) const;
     TreeLeaf* SplitLeaf(TreeLeaf* leaf, int keep, size_t room);

@@ -19,11 +19,6 @@ ListEditCommand::~ListEditCommand() {
     m_journal->Forget(this);
 }
 
-void ListEditCommand::Add(Step step, uint64_t removedBytes) {
-    m_steps.push_back(step);
-    m_removedBytes += removedBytes;
-}
-
 std::string& ListEditCommand::Texts::Room(size_t size) {
     if (chunks.empty() || chunks.back().capacity() - chunks.back().size() < size) {
         // Each chunk twice the one before, up to kChunk, so that a command of
@@ -64,11 +59,10 @@ void ListEditCommand::RecordInsert(int32_t position) {
             return;
         }
     }
-    Step step;
+    Step& step = m_steps.emplace_back();
     step.kind = Step::Insert;
     step.position = position;
     step.count = 1;
-    Add(step, 0);
 }
 
 void ListEditCommand::RecordRemove(int32_t position, ListItems& items) {

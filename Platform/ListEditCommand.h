@@ -99,7 +99,6 @@ public:
     void MoveTo(ListEditCommand& other);
 
 private:
-    void Add(Step step, uint64_t removedBytes);
     static Kept TakeInto(ListItems& items, int32_t index, Texts& texts);
     static void PutFrom(ListItems& items, int32_t position, const Texts& texts, const Kept& kept);
     void Finish();

@@ -261,22 +261,22 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
     TextIndex::Probe probe;
     if (uint32_t hash = 0; TakeAnnounced(text, hash)) {
         probe = m_index.Locate(m_probeFold, hash);
-        m_probeText.assign(text);
-        m_probeFolded = true;
-        m_probe = probe;
-        return probe;
+    } else {
+        FoldInto(text, m_fold);
+        probe = m_index.Locate(m_fold);
+        if (text.size() <= kProbeText) {
+            m_probeFold.assign(m_fold);
+        }
+        ReleaseFold();
     }
-    FoldInto(text, m_fold);
-    probe = m_index.Locate(m_fold);
+    // An announced text is never longer than kProbeText.
     if (text.size() <= kProbeText) {
         m_probeText.assign(text);
-        m_probeFold.assign(m_fold);
         m_probeFolded = true;
         m_probe = probe;
     } else {
         m_probe = {};
     }
-    ReleaseFold();
     return probe;
 }
 
@@ -354,7 +354,13 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
     // item holds it, read the list a few times over in all.
     const int32_t after = Count() - 1 - start;
     const int32_t scan = static_cast<int32_t>(std::min<int64_t>(after, m_scanBudget));
-    const std::string folded = Fold(text);
+    // ProbeOf left the folded text in m_probeFold, unless it is long.
+    std::string longFold;
+    std::string_view folded = m_probeFold;
+    if (text.size() > kProbeText) {
+        longFold = Fold(text);
+        folded = longFold;
+    }
     const std::u32string key = CaseFolding::KeyOf(text);
     int32_t from = start + 1;
     const int32_t end = start + 1 + scan;
