@@ -207,7 +207,10 @@ ListBox* ListBox::FromHandle(HWND hWnd) {
 void ListBox::Clear() {
     if (m_journal && m_items->Count() > 0) {
         // The whole store moves into the journal, in O(1).
-        m_journal->Recording()->RecordClear(std::exchange(m_items, std::make_unique<ListItems>()));
+        ListEditCommand* command = m_journal->Recording();
+        auto store = std::make_unique<ListItems>();
+        SwapItems(store);
+        command->RecordClear(std::move(store));
     } else {
         m_items->Clear();
     }
@@ -216,6 +219,26 @@ void ListBox::Clear() {
 
 void ListBox::AnticipateSearch(std::string_view Text) const {
     m_items->Anticipate(Text);
+}
+
+void ListBox::BeginChange() {
+    if (m_changeDepth++ == 0) {
+        m_items->HoldRenumbering();
+    }
+}
+
+void ListBox::EndChange() {
+    if (m_changeDepth > 0 && --m_changeDepth == 0) {
+        m_items->ReleaseRenumbering();
+    }
+}
+
+void ListBox::SwapItems(std::unique_ptr<ListItems>& other) {
+    if (m_changeDepth > 0) {
+        m_items->ReleaseRenumbering();
+        other->HoldRenumbering();
+    }
+    std::swap(m_items, other);
 }
 
 void ListBox::ItemsChanged() {

@@ -49,6 +49,14 @@ public:
     // telling.
     void AnticipateSearch(std::string_view Text) const;
 
+    // Between BeginChange and its EndChange (nested pairs count as one), the
+    // control tidies the bookkeeping of removed items once, at the last
+    // EndChange, instead of once for each quarter of the items removed: for a
+    // change that removes many items. Changes nothing that can be seen; an
+    // EndChange without a BeginChange does nothing. ListChange pairs them.
+    void BeginChange();
+    void EndChange();
+
     // Sets the control's tooltip, which QWidget::toolTip() reads back. It is
     // shown as plain text; a shown tooltip follows the new text at once, and
     // an empty text hides it.
@@ -144,6 +152,12 @@ private:
     void JournalApplied();
 
     std::unique_ptr<ListItems> m_items;
+    // How many BeginChange calls wait for their EndChange; while any do, the
+    // store in m_items holds its renumbering.
+    int m_changeDepth = 0;
+    // Puts other in m_items and the store that was there in other, moving
+    // the hold of an open change to the new store.
+    void SwapItems(std::unique_ptr<ListItems>& other);
     std::unique_ptr<ListJournal> m_journal;
     HWND m_hWnd;
     int m_extent = 0;

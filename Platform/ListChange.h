@@ -10,13 +10,17 @@
 #include <QString>
 
 // Makes every change to a list's items, for as long as it lives, one
-// undoable command named Text (nothing when the list's journal is off):
+// undoable command named Text (nothing when the list's journal is off), and
+// holds the list's tidying of removed items until it ends (ListBox::BeginChange):
 //
 //     ListChange change(list, QStringLiteral("Clear List"));
 class ListChange {
 public:
     ListChange(ListBox* List, const QString& Text)
-        : m_journal(List != nullptr ? List->Journal() : nullptr) {
+        : m_list(List), m_journal(List != nullptr ? List->Journal() : nullptr) {
+        if (m_list != nullptr) {
+            m_list->BeginChange();
+        }
         if (m_journal != nullptr) {
             m_journal->Begin(Text);
         }
@@ -25,10 +29,14 @@ public:
         if (m_journal != nullptr) {
             m_journal->End();
         }
+        if (m_list != nullptr) {
+            m_list->EndChange();
+        }
     }
     ListChange(const ListChange&) = delete;
     ListChange& operator=(const ListChange&) = delete;
 
 private:
+    QPointer<ListBox> m_list;
     QPointer<ListJournal> m_journal;
 };

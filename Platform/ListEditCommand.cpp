@@ -19,6 +19,23 @@ ListEditCommand::~ListEditCommand() {
     m_journal->Forget(this);
 }
 
+namespace {
+
+// Holds the list's tidying of removed items while a command is undone or
+// redone, so that a large one renumbers the items once.
+class HeldChange {
+public:
+    explicit HeldChange(ListBox* box) : m_box(box) { m_box->BeginChange(); }
+    ~HeldChange() { m_box->EndChange(); }
+    HeldChange(const HeldChange&) = delete;
+    HeldChange& operator=(const HeldChange&) = delete;
+
+private:
+    ListBox* m_box;
+};
+
+} // namespace
+
 std::string& ListEditCommand::Texts::Room(size_t size) {
     if (chunks.empty() || chunks.back().capacity() - chunks.back().size() < size) {
         // Each chunk twice the one before, up to kChunk, so that a command of
@@ -118,6 +135,7 @@ void ListEditCommand::undo() {
     if (m_box == nullptr || !m_done) {
         return;
     }
+    const HeldChange held(m_box);
     m_journal->Stopped(this);
     std::unique_ptr<ListItems>& items = m_box->m_items;
     // Removed items going back each join their group by rank, at about four
@@ -140,7 +158,7 @@ void ListEditCommand::undo() {
             PutFrom(*items, step->position, m_texts, step->Removed());
             break;
         case Step::Clear:
-            std::swap(items, m_stores[static_cast<size_t>(step->count)]);
+            m_box->SwapItems(m_stores[static_cast<size_t>(step->count)]);
             break;
         }
     }
@@ -154,6 +172,7 @@ void ListEditCommand::redo() {
     if (m_box == nullptr || m_done) {
         return;
     }
+    const HeldChange held(m_box);
     std::unique_ptr<ListItems>& items = m_box->m_items;
     // The selection before the command, which the steps move with its item,
     // or drop with it.
@@ -170,7 +189,7 @@ void ListEditCommand::redo() {
             step.SetRemoved(TakeInto(*items, step.position, m_texts));
             break;
         case Step::Clear:
-            std::swap(items, m_stores[static_cast<size_t>(step.count)]);
+            m_box->SwapItems(m_stores[static_cast<size_t>(step.count)]);
             break;
         }
     }

@@ -197,10 +197,16 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     if (Count() == 0) {
         // The tree starts its ids afresh: so does the index.
         m_index.Clear();
-    } else if (m_tree.IdsSparse()) {
+    } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
         Renumber();
     }
     return true;
+}
+
+void ListItems::ReleaseRenumbering() {
+    if (m_renumberHolds > 0 && --m_renumberHolds == 0 && Count() > 0 && m_tree.IdsSparse()) {
+        Renumber();
+    }
 }
 
 // Gives the items ids 0 to Count() - 1 again, so that the memory kept by id
@@ -521,6 +527,8 @@ bool ListItems::CheckInvariants(std::string* why) const {
         wrong = "the text bytes are wrong";
     } else if (m_selected < -1 || m_selected >= Count() || m_caret < -1 || m_caret >= Count()) {
         wrong = "the selection or the caret is outside the list";
+    } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
+        wrong = "a quarter of the ids are free outside a held renumbering";
     }
     for (const auto& [id, data] : m_data) {
         if (wrong == nullptr && (data == 0 || !m_tree.Holds(id))) {

@@ -69,6 +69,14 @@ public:
     // join its group by rank. Changes nothing that can be seen.
     void DropIndex();
 
+    // Between HoldRenumbering and its ReleaseRenumbering (nested pairs count
+    // as one), removals leave the ids of removed items free; the last release
+    // renumbers once if a quarter of the ids are free. So a run of many
+    // removals renumbers once instead of once for each quarter of the items.
+    // Changes nothing that can be seen; a release without a hold does nothing.
+    void HoldRenumbering() { ++m_renumberHolds; }
+    void ReleaseRenumbering();
+
     // The sum of the lengths of every item's text, in bytes.
     uint64_t TextBytes() const { return m_textBytes; }
 
@@ -169,6 +177,7 @@ private:
     // item's text (Anticipate).
     static constexpr int kAnnounceAhead = 12;
     uint64_t m_textBytes = 0;
+    int m_renumberHolds = 0;
     int32_t m_selected = -1;
     int32_t m_caret = -1;
     // The caller's values that are not 0, by item: few items have one.

@@ -78,6 +78,8 @@ private slots:
     void cleanStateSurvivesDropping();
     void deletingTheListWithAHistory();
     void undoViewMovesThroughTheHistory();
+    void changeTidiesRemovalsOnceAtItsEnd_data();
+    void changeTidiesRemovalsOnceAtItsEnd();
     void searchesAfterUndoingALargeRemoval();
 };
 
@@ -481,6 +483,65 @@ void tst_Journal::searchesAfterUndoingALargeRemoval() {
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
     QVERIFY(box->Journal()->Redo());
     QCOMPARE(answers(), after);
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
+void tst_Journal::changeTidiesRemovalsOnceAtItsEnd_data() {
+    QTest::addColumn<bool>("journal");
+    QTest::newRow("journal off") << false;
+    QTest::newRow("journal on") << true;
+}
+
+// A change that removes three items in four renumbers the rest once, at its
+// end; the values stay with their items, and the searches answer the same
+// inside the change and after it. A store that a cleared list hands to the
+// journal, and gets back by an undo, holds nothing once the change is over.
+void tst_Journal::changeTidiesRemovalsOnceAtItsEnd() {
+    QFETCH(bool, journal);
+    QStringList items;
+    for (int k = 0; k < 8000; ++k) {
+        items << QStringLiteral("item %1").arg(k);
+    }
+    auto box = MakeList(items);
+    box->SetJournal(journal);
+    auto removeThreeInFour = [&] {
+        for (std::intptr_t i = Send(*box, LB_GETCOUNT, 0) - 1; i >= 0; --i) {
+            if (i % 4 != 0) {
+                Send(*box, LB_DELETESTRING, i);
+            }
+        }
+    };
+    for (int k = 0; k < 8000; k += 8) {
+        Send(*box, LB_SETITEMDATA, k, k + 1);
+    }
+    std::string why;
+    {
+        ListChange change(box.get(), QStringLiteral("Remove three in four"));
+        removeThreeInFour();
+        QVERIFY2(box->CheckInvariants(&why), why.c_str());
+        QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "ITEM 7996"), LRESULT(1999));
+    }
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(2000));
+    QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "ITEM 7996"), LRESULT(1999));
+    QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "item 7997"), LRESULT(LB_ERR));
+    for (std::intptr_t i = 0; i < 2000; ++i) {
+        QCOMPARE(Send(*box, LB_GETITEMDATA, i), i % 2 == 0 ? LRESULT(4 * i + 1) : LRESULT(0));
+    }
+    if (!journal) {
+        return;
+    }
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(StateOf(*box).items, items);
+    {
+        ListChange change(box.get(), QStringLiteral("Clear List"));
+        box->Clear();
+    }
+    QVERIFY(box->Journal()->Undo());
+    QVERIFY(box->Journal()->Redo());
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(StateOf(*box).items, items);
+    removeThreeInFour();
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }
 
