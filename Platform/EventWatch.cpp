@@ -93,11 +93,25 @@ struct EventWatch::Watcher {
             return true;
         }
         // The loop rounds the wait for a timer up to whole milliseconds, so
-        // the timer falls due within the last millisecond of it: from then
-        // on every step asks again.
-        due = timeout < 0 ? now + kLookAgain
-                          : now + std::min<Clock::duration>(kLookAgain,
-                                                            std::chrono::milliseconds(timeout - 1));
+        // the timer falls due within the last millisecond of it. Each answer
+        // since the last pass bounds that time from below; looking at other
+        // times within a millisecond, the latest bound comes within about
+        // kLookAgain of it, and from then on every step asks again. An
+        // answer due before that bound is of a timer started since, which
+        // the bound does not hold for.
+        if (timeout < 0) {
+            bounded = false;
+            due = now + kLookAgain;
+        } else {
+            const Clock::time_point lower = now + std::chrono::milliseconds(timeout - 1);
+            if (!bounded || now + std::chrono::milliseconds(timeout) < earliest) {
+                earliest = lower;
+            } else {
+                earliest = std::max(earliest, lower);
+            }
+            bounded = true;
+            due = std::min(now + kLookAgain, earliest);
+        }
         if (!SameSet(room, fds)) {
             fds = room;
             Publish(ToPoll(fds));
@@ -109,6 +123,8 @@ struct EventWatch::Watcher {
     // waiting already.
     void Rearm() {
         stirred.store(false, std::memory_order_relaxed);
+        // The pass may have run, stopped or started any timer.
+        bounded = false;
         const Clock::time_point now = Clock::now();
         if (Look(now)) {
             stirred.store(true, std::memory_order_relaxed);
@@ -190,6 +206,10 @@ struct EventWatch::Watcher {
     std::vector<GPollFD> fds;
     std::vector<GPollFD> room;
     Clock::time_point due;
+    // When bounded, no timer of those known at the last pass falls due
+    // before earliest.
+    Clock::time_point earliest;
+    bool bounded = false;
     // Raised by the thread when something waits; the first step passes.
     std::atomic<bool> stirred{true};
     // Shared with the thread.
