@@ -438,7 +438,7 @@ void WritePlot(const std::vector<Row>& rows, const QString& path) {
         out << "<rect x='" << kLeft + k * 150 << "' y='" << legendY - 9
             << "' width='12' height='12' fill='" << series[k].colour << "'/><text x='"
             << kLeft + k * 150 + 18 << "' y='" << legendY + 1 << "'>" << series[k].name
-            << (k == 3 ? " (FastLag true for the FastLag false row)" : "") << "</text>\n";
+            << (k == 3 ? " (FastLag true in the same window for the FastLag false row)" : "") << "</text>\n";
     }
     out << "<text x='" << kLeft << "' y='" << legendY + 16
         << "'>time in ms against items, both axes logarithmic</text>\n</svg>\n";
@@ -1186,6 +1186,20 @@ int main(int argc, char** argv) {
         std::sort(times.begin(), times.end());
         return times[1];
     };
+    // Ours and what it is held against, three runs each, taken in turns, so
+    // that a busy spell of the shared machine falls on both: the median of
+    // each.
+    auto paired = [](const std::function<double()>& ours, const std::function<double()>& limit) {
+        std::vector<double> a;
+        std::vector<double> b;
+        for (int k = 0; k < 3; ++k) {
+            b.push_back(limit());
+            a.push_back(ours());
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        return std::pair{a[1], b[1]};
+    };
     for (size_t n : sizes) {
         const std::vector<std::string> lines = Generate(n, 42);
         const std::string bytes = Bytes(lines);
@@ -1194,9 +1208,9 @@ int main(int argc, char** argv) {
         WriteFile(input, bytes);
         size_t kept = 0;
         size_t count = 0;
-        const double refDedup = median([&] { return ReferenceDedup(input, &kept); });
-        const double refRead = median([&] { return ReferenceRead(input, &count); });
-        const double refWrite = median([&] { return ReferenceWrite(output, bytes); });
+        auto refDedup = [&] { return ReferenceDedup(input, &kept); };
+        auto refRead = [&] { return ReferenceRead(input, &count); };
+        auto refWrite = [&] { return ReferenceWrite(output, bytes); };
         const bool peerLinear = n <= 100000;
         auto peerAllowed = [&](int w, double growth) {
             return n == 10000 || (peerLinear && peerPrev[w] * growth < peerLimitMs);
@@ -1206,13 +1220,16 @@ int main(int argc, char** argv) {
         for (const bool allowDups : {true, false}) {
             const int workload = allowDups ? 0 : 1;
             int32_t ourCount = 0;
-            const double ours = median([&] {
-                OurList list;
-                QString path = input;
-                const double time = Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
-                ourCount = list.lb.ListCount();
-                return time;
-            });
+            const auto [ours, limit] = paired(
+                [&] {
+                    OurList list;
+                    QString path = input;
+                    const double time =
+                        Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
+                    ourCount = list.lb.ListCount();
+                    return time;
+                },
+                allowDups ? std::function<double()>(refRead) : refDedup);
             double peer = kNotRun;
             if (peerAllowed(workload, allowDups ? 10 : 100)) {
                 QListWidget widget;
@@ -1225,17 +1242,19 @@ int main(int argc, char** argv) {
                              kept);
             }
             rows.push_back({allowDups ? "load, duplicates allowed" : "load, no duplicates", n, ours,
-                            peer, allowDups ? refRead : refDedup});
+                            peer, limit});
             rows.back().expert = expert;
         }
         // 2. Duplicate removal.
         {
-            const double fast = median([&] {
-                OurList list;
-                QString path = input;
-                list.lb.LoadListFromFile(path, true);
-                return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
-            });
+            const auto [fast, limit] = paired(
+                [&] {
+                    OurList list;
+                    QString path = input;
+                    list.lb.LoadListFromFile(path, true);
+                    return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
+                },
+                refDedup);
             double peer = kNotRun;
             bool estimated = false;
             if (peerAllowed(2, 100)) {
@@ -1246,18 +1265,24 @@ int main(int argc, char** argv) {
             QStringListModel model;
             ExpertLoad(model, input, true);
             const double expert = Millis([&] { ExpertRemoveDuplicates(model); });
-            rows.push_back({"remove duplicates, FastLag true", n, fast, peer, refDedup, estimated});
+            rows.push_back({"remove duplicates, FastLag true", n, fast, peer, limit, estimated});
             rows.back().expert = expert;
 
-            const double ours = median([&] {
+            // The yield's cost: the same shown window, with its journal, with
+            // FastLag false and with FastLag true, in turns.
+            auto inWindow = [&](bool fastLag) {
                 Form1 window;
                 window.cLB().Clear();
                 QString path = input;
                 window.cLB().LoadListFromFile(path, true);
                 window.show();
                 QCoreApplication::processEvents();
-                return Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
-            });
+                return Millis([&] { window.cLB().RemoveDuplicateEntries(fastLag); });
+            };
+            const auto [ours, fastShown] =
+                paired([&] { return inWindow(false); }, [&] { return inWindow(true); });
+            rows.push_back(
+                {"remove duplicates, FastLag true, shown", n, fastShown, kNotRun, limit});
             peer = kNotRun;
             estimated = false;
             if (peerAllowed(3, 100)) {
@@ -1268,7 +1293,7 @@ int main(int argc, char** argv) {
                 peer = peerPrev[3] = PeerRemoveDuplicates(widget, true, peerLimitMs, &estimated);
             }
             rows.push_back(
-                {"remove duplicates, FastLag false, shown", n, ours, peer, fast, estimated});
+                {"remove duplicates, FastLag false, shown", n, ours, peer, fastShown, estimated});
         }
         // 3. Saving, 4. horizontal scroll, 5. status display.
         {
@@ -1276,8 +1301,8 @@ int main(int argc, char** argv) {
             window.cLB().Clear();
             QString path = input;
             window.cLB().LoadListFromFile(path, true);
-            double ours =
-                median([&] { return Millis([&] { window.cLB().SaveListToFile(output); }); });
+            auto [ours, limit] = paired(
+                [&] { return Millis([&] { window.cLB().SaveListToFile(output); }); }, refWrite);
             QListWidget widget;
             const bool runPeer = peerAllowed(4, 10);
             if (runPeer) {
@@ -1308,7 +1333,7 @@ int main(int argc, char** argv) {
                 out.flush();
                 file.commit();
             });
-            rows.push_back({"save", n, ours, peer, refWrite});
+            rows.push_back({"save", n, ours, peer, limit});
             rows.back().expert = expert;
 
             ours = median([&] { return Millis([&] { window.cLB().HorizontalScroll(true); }); });
