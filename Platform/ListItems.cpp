@@ -64,6 +64,8 @@ void ListItems::Link(int32_t position, std::string_view text) {
         m_tree.Insert(position, text);
         m_scanBudget += kScanBudgetPerInsert;
     } else {
+        // The indexed items from position on move down.
+        m_index.RanksShifted();
         const Id id = m_tree.Insert(position, text);
         Index(id, text, position, false);
         ++m_indexed;
@@ -173,6 +175,8 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     const Id id = m_tree.IdAt(index);
     const std::string_view text = m_tree.Text(index);
     if (index < m_indexed) {
+        // The indexed items after index move up.
+        m_index.RanksShifted();
         if (Probed(text)) {
             m_index.Remove(id, m_probe, index);
         } else {

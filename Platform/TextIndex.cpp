@@ -265,7 +265,7 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
     m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
     Slot& entry = m_slots[probe.slot];
     if (entry.root == kNone) {
-        entry = Slot{id, probe.hash, m_keys.Store(folded)};
+        entry = Slot{id, probe.hash, m_keys.Store(folded), rank, m_rankEpoch};
         ++m_version;
         if (++m_groups * 4 > m_slots.size() * 3) {
             Resize(m_slots.size() * 2);
@@ -275,6 +275,7 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
         entry.root = GroupAppend(entry.root, id);
     } else {
         entry.root = GroupInsert(entry.root, id, rank);
+        entry.rankEpoch = 0;
     }
 }
 
@@ -298,6 +299,7 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
         EraseSlot(slot);
     } else {
         m_slots[slot].root = group;
+        m_slots[slot].rankEpoch = 0;
     }
 }
 
@@ -308,12 +310,18 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
         return -1;
     }
     // The group's first item answers most searches (from the start, or from
-    // an item before the group): one rank to read instead of one a level.
-    Id first = t;
-    while (m_nodes[first].left != kNone) {
-        first = m_nodes[first].left;
+    // an item before the group): one rank to read instead of one a level,
+    // or none while the group keeps it.
+    const Slot& slot = m_slots[probe.slot];
+    if (slot.rankEpoch != m_rankEpoch) {
+        Id first = t;
+        while (m_nodes[first].left != kNone) {
+            first = m_nodes[first].left;
+        }
+        slot.firstRank = m_tree.RankOf(first);
+        slot.rankEpoch = m_rankEpoch;
     }
-    const int32_t firstRank = m_tree.RankOf(first);
+    const int32_t firstRank = slot.firstRank;
     if (firstRank > start) {
         return firstRank;
     }
@@ -358,6 +366,15 @@ void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
     }
     m_nodes.resize(static_cast<size_t>(count));
     m_nodes.shrink_to_fit();
+}
+
+void TextIndex::RanksShifted() {
+    if (++m_rankEpoch == 0) {
+        for (const Slot& slot : m_slots) {
+            slot.rankEpoch = 0;
+        }
+        m_rankEpoch = 1;
+    }
 }
 
 void TextIndex::Clear() {
@@ -405,6 +422,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             return fail("a slot's hash is not its text's");
         }
         int32_t previous = -1;
+        int32_t first = -1;
         std::function<bool(Id, uint32_t)> order = [&](Id t, uint32_t prio) {
             if (t == kNone) {
                 return true;
@@ -422,11 +440,17 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
                 return false;
             }
             previous = rank;
+            if (first < 0) {
+                first = rank;
+            }
             ++grouped;
             return order(m_nodes[t].right, Priority(t));
         };
         if (!order(entry.root, UINT32_MAX)) {
             return fail("a group is out of order or mixes texts");
+        }
+        if (entry.rankEpoch == m_rankEpoch && entry.firstRank != first) {
+            return fail("a group keeps a wrong rank for its first item");
         }
     }
     if (groups != m_groups || grouped != count) {

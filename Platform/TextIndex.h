@@ -20,14 +20,17 @@
 // from the counted tree (CountedTree::RankOf).
 //
 // Invariants (CheckInvariants): each group's items share its folded text and
-// hash; in-order they are in list order, each priority no higher than its
+// hash; a group that keeps the rank of its first item keeps the right one;
+// in-order they are in list order, each priority no higher than its
 // parent's; each slot lies after its home with no empty slot between; the
 // groups hold every item once; the table is at most three quarters full; the
 // folded texts of the groups take at least seven eighths of their store.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
 // rank readings for a group of g items, each O(log n); removing a group's
-// first or second item reads no rank, and a rank read again costs no walk.
+// first or second item reads no rank, and a rank read again costs no walk;
+// a Find from before a group's first item reads no rank while no item moved
+// since the group was made or last found (RanksShifted).
 // The table doubles past three quarters full and halves below three eighths
 // (after a sixteenth of its size in groups went), O(1) amortised per group;
 // the store of folded texts is compacted when an eighth of it is gone.
@@ -110,27 +113,30 @@ public:
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
 
-    // Asks the processor for the folded text, the first links and the
-    // root's place of the group whose slot is the home of hash or the slot
-    // after, ahead of a Locate that compares the text and a Find or an append
-    // that walks the links; after a Prefetch of hash.
+    // Asks the processor for the folded text of the group whose slot is the
+    // home of hash or the slot after, ahead of a Locate that compares the
+    // text, and, unless the group keeps its first item's rank, for its first
+    // links and the root's place, ahead of a Find or an append that walks the
+    // links; after a Prefetch of hash.
     [[gnu::always_inline]] void PrefetchGroup(uint32_t hash) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
             // The length and the text: they may span two cache lines.
             const char* key = m_keys.Address(slot->key);
             __builtin_prefetch(key);
             __builtin_prefetch(key + 56);
-            __builtin_prefetch(&m_nodes[slot->root]);
-            m_tree.PrefetchWhere(slot->root);
+            if (slot->rankEpoch != m_rankEpoch) {
+                __builtin_prefetch(&m_nodes[slot->root]);
+                m_tree.PrefetchWhere(slot->root);
+            }
         }
     }
 
     // Asks the processor for the leaf of the group's root when it is the
     // group's first item, whose rank a Find reads, or else for the links and
-    // the leaf's entry of the root's left child; after a PrefetchGroup of
-    // hash.
+    // the leaf's entry of the root's left child, unless the group keeps the
+    // rank; after a PrefetchGroup of hash.
     [[gnu::always_inline]] void PrefetchFirstLeaf(uint32_t hash) const {
-        if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr && slot->rankEpoch != m_rankEpoch) {
             if (const Id left = m_nodes[slot->root].left; left == kNone) {
                 m_tree.PrefetchLeaf(slot->root);
             } else {
@@ -145,6 +151,13 @@ public:
     // each item's node moved down in turn.
     void Renumber(const std::vector<Id>& newOf, int32_t count);
 
+    // To be called whenever an item is inserted or removed before the last
+    // indexed item, so that the ranks of indexed items may have changed: a
+    // group keeps the rank of its first item until then, so that a Find of
+    // a group while only appends follow reads no rank. O(1), and O(slots)
+    // once in four billion calls.
+    void RanksShifted();
+
     // Forgets every group and gives back the index's memory.
     void Clear();
 
@@ -154,11 +167,14 @@ public:
 
 private:
     // A group: its root, its hash, and where its folded text lies (a length
-    // of eight bytes, then the text).
+    // of eight bytes, then the text); and the rank of its first item, true
+    // while rankEpoch is m_rankEpoch.
     struct Slot {
         Id root = kNone;
         uint32_t hash = 0;
         uint64_t key = 0;
+        mutable int32_t firstRank = -1;
+        mutable uint32_t rankEpoch = 0;
     };
 
     uint32_t Priority(Id id) const { return m_nodes[id].priority; }
@@ -235,6 +251,8 @@ private:
     uint64_t m_deadKeyBytes = 0;
     // Changes whenever a slot gains, loses or moves a group.
     uint64_t m_version = 0;
+    // Changes whenever items move in the list (RanksShifted); never 0.
+    uint32_t m_rankEpoch = 1;
     // Groups emptied since the table last changed size.
     size_t m_erasedSinceResize = 0;
     static constexpr size_t kMinSlots = 16;
