@@ -275,7 +275,6 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
         entry.root = GroupAppend(entry.root, id);
     } else {
         entry.root = GroupInsert(entry.root, id, rank);
-        entry.rankEpoch = 0;
     }
 }
 
@@ -299,7 +298,6 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
         EraseSlot(slot);
     } else {
         m_slots[slot].root = group;
-        m_slots[slot].rankEpoch = 0;
     }
 }
 

@@ -151,8 +151,9 @@ public:
     // each item's node moved down in turn.
     void Renumber(const std::vector<Id>& newOf, int32_t count);
 
-    // To be called whenever an item is inserted or removed before the last
-    // indexed item, so that the ranks of indexed items may have changed: a
+    // To be called before an item is inserted or removed before the last
+    // indexed item (and so before any Add other than at the end, and before
+    // any Remove), as the ranks of indexed items change: a
     // group keeps the rank of its first item until then, so that a Find of
     // a group while only appends follow reads no rank. O(1), and O(slots)
     // once in four billion calls.

@@ -438,7 +438,8 @@ void WritePlot(const std::vector<Row>& rows, const QString& path) {
         out << "<rect x='" << kLeft + k * 150 << "' y='" << legendY - 9
             << "' width='12' height='12' fill='" << series[k].colour << "'/><text x='"
             << kLeft + k * 150 + 18 << "' y='" << legendY + 1 << "'>" << series[k].name
-            << (k == 3 ? " (FastLag true in the same window for the FastLag false row)" : "") << "</text>\n";
+            << (k == 3 ? " (FastLag true in the same window for the FastLag false row)" : "")
+            << "</text>\n";
     }
     out << "<text x='" << kLeft << "' y='" << legendY + 16
         << "'>time in ms against items, both axes logarithmic</text>\n</svg>\n";
@@ -1224,8 +1225,7 @@ int main(int argc, char** argv) {
                 [&] {
                     OurList list;
                     QString path = input;
-                    const double time =
-                        Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
+                    const double time = Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
                     ourCount = list.lb.ListCount();
                     return time;
                 },
