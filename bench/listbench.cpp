@@ -71,6 +71,21 @@ double Millis(const std::function<void()>& work) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Ours and what it is held against, three runs each, taken in turns, so that
+// a busy spell of the shared machine falls on both: the median of each.
+std::pair<double, double> InTurns(const std::function<double()>& ours,
+                                  const std::function<double()>& limit) {
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int k = 0; k < 3; ++k) {
+        b.push_back(limit());
+        a.push_back(ours());
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[1], b[1]};
+}
+
 std::vector<std::string> Generate(size_t n, uint32_t seed) {
     std::mt19937 random(seed);
     const std::string alphabet =
@@ -941,41 +956,43 @@ void PrintLimitsTable(size_t n) {
                     ours / limit);
     };
     for (const bool allowDups : {true, false}) {
-        const double ours = median([&] {
-            OurList list;
-            QString path = input;
-            return Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
-        });
+        const auto [ours, limit] = InTurns(
+            [&] {
+                OurList list;
+                QString path = input;
+                return Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
+            },
+            [&] {
+                return Millis([&] {
+                    const SplitFile file = ReadAndSplit(input);
+                    if (!allowDups) {
+                        FirstOfEachText(file);
+                    }
+                });
+            });
         const double expert = median([&] {
             QStringListModel model;
             return Millis([&] { ExpertLoad(model, input, allowDups); });
-        });
-        const double limit = median([&] {
-            return Millis([&] {
-                const SplitFile file = ReadAndSplit(input);
-                if (!allowDups) {
-                    FirstOfEachText(file);
-                }
-            });
         });
         row(allowDups ? "load, duplicates allowed" : "load, no duplicates", ours, expert, limit,
             "ms");
     }
     {
-        const double ours = median([&] {
-            OurList list;
-            QString path = input;
-            list.lb.LoadListFromFile(path, true);
-            return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
-        });
+        const auto [ours, limit] = InTurns(
+            [&] {
+                OurList list;
+                QString path = input;
+                list.lb.LoadListFromFile(path, true);
+                return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
+            },
+            [&] {
+                const SplitFile file = ReadAndSplit(input);
+                return Millis([&] { FirstOfEachText(file); });
+            });
         const double expert = median([&] {
             QStringListModel model;
             ExpertLoad(model, input, true);
             return Millis([&] { ExpertRemoveDuplicates(model); });
-        });
-        const double limit = median([&] {
-            const SplitFile file = ReadAndSplit(input);
-            return Millis([&] { FirstOfEachText(file); });
         });
         row("remove duplicates, FastLag true", ours, expert, limit, "ms");
     }
@@ -983,9 +1000,9 @@ void PrintLimitsTable(size_t n) {
         OurList list;
         QString path = input;
         list.lb.LoadListFromFile(path, true);
-        const double ours = median([&] { return Millis([&] { list.lb.SaveListToFile(output); }); });
-        const double limit =
-            median([&] { return Millis([&] { WriteSyncRename(output, bytes); }); });
+        const auto [ours, limit] =
+            InTurns([&] { return Millis([&] { list.lb.SaveListToFile(output); }); },
+                    [&] { return Millis([&] { WriteSyncRename(output, bytes); }); });
         row("save", ours, -1, limit, "ms");
     }
     {
@@ -1187,20 +1204,6 @@ int main(int argc, char** argv) {
         std::sort(times.begin(), times.end());
         return times[1];
     };
-    // Ours and what it is held against, three runs each, taken in turns, so
-    // that a busy spell of the shared machine falls on both: the median of
-    // each.
-    auto paired = [](const std::function<double()>& ours, const std::function<double()>& limit) {
-        std::vector<double> a;
-        std::vector<double> b;
-        for (int k = 0; k < 3; ++k) {
-            b.push_back(limit());
-            a.push_back(ours());
-        }
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        return std::pair{a[1], b[1]};
-    };
     for (size_t n : sizes) {
         const std::vector<std::string> lines = Generate(n, 42);
         const std::string bytes = Bytes(lines);
@@ -1221,7 +1224,7 @@ int main(int argc, char** argv) {
         for (const bool allowDups : {true, false}) {
             const int workload = allowDups ? 0 : 1;
             int32_t ourCount = 0;
-            const auto [ours, limit] = paired(
+            const auto [ours, limit] = InTurns(
                 [&] {
                     OurList list;
                     QString path = input;
@@ -1247,7 +1250,7 @@ int main(int argc, char** argv) {
         }
         // 2. Duplicate removal.
         {
-            const auto [fast, limit] = paired(
+            const auto [fast, limit] = InTurns(
                 [&] {
                     OurList list;
                     QString path = input;
@@ -1280,7 +1283,7 @@ int main(int argc, char** argv) {
                 return Millis([&] { window.cLB().RemoveDuplicateEntries(fastLag); });
             };
             const auto [ours, fastShown] =
-                paired([&] { return inWindow(false); }, [&] { return inWindow(true); });
+                InTurns([&] { return inWindow(false); }, [&] { return inWindow(true); });
             rows.push_back(
                 {"remove duplicates, FastLag true, shown", n, fastShown, kNotRun, limit});
             peer = kNotRun;
@@ -1301,7 +1304,7 @@ int main(int argc, char** argv) {
             window.cLB().Clear();
             QString path = input;
             window.cLB().LoadListFromFile(path, true);
-            auto [ours, limit] = paired(
+            auto [ours, limit] = InTurns(
                 [&] { return Millis([&] { window.cLB().SaveListToFile(output); }); }, refWrite);
             QListWidget widget;
             const bool runPeer = peerAllowed(4, 10);
