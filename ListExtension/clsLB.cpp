@@ -253,9 +253,12 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
     return true;
 }
 
-bool clsLB::WriteItems(QIODevice& device) const {
+bool clsLB::WriteItems(QFileDevice& device) const {
     constexpr size_t kChunk = size_t{1} << 20;
     std::string chunk;
+    // The disk is set to work on each chunk written while the next one is
+    // made.
+    qint64 written = device.pos();
     const int32_t count = ListCount();
     for (int32_t i = 0; i < count; ++i) {
         // Each item is read straight into the chunk, behind what it holds;
@@ -266,6 +269,8 @@ bool clsLB::WriteItems(QIODevice& device) const {
             if (!WriteAll(device, chunk)) {
                 return false;
             }
+            StartWriteback(device, written);
+            written += static_cast<qint64>(chunk.size());
             chunk.clear();
         }
     }

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-class QIODevice;
+class QFileDevice;
 
 // A list extension bound to one ListBox. It keeps no copy of the items, the
 // count or the selection: every answer is asked of the control at the time of
@@ -129,7 +129,7 @@ private:
     QString ReadItemText(int32_t index) const;
     int32_t ItemFromPointer(float X, float Y) const;
     bool AppendLine(const std::string& bytes);
-    bool WriteItems(QIODevice& device) const;
+    bool WriteItems(QFileDevice& device) const;
     bool Replace(const QString& path);
     bool AppendTo(const QString& path);
 

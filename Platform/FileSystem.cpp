@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,4 +35,11 @@ void KeepOwner(QFileDevice& written, const QString& original) {
     // Refused (EPERM) for a process that may not give the file away: it then
     // stays the writer's, as any new file would.
     [[maybe_unused]] const int changed = ::fchown(fd, info.st_uid, info.st_gid);
+}
+
+void StartWriteback(QFileDevice& written, qint64 from) {
+    if (const int fd = written.handle(); fd >= 0 && from >= 0) {
+        // A length of 0 reaches the end of the file.
+        (void)::sync_file_range(fd, from, 0, SYNC_FILE_RANGE_WRITE);
+    }
 }

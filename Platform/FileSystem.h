@@ -17,3 +17,9 @@ LISTEXT_PLATFORM_EXPORT QString LinkLoopError(const QString& path);
 // file at original (links followed), where the process may set them; a
 // missing original or a refused change leaves written as it is.
 LISTEXT_PLATFORM_EXPORT void KeepOwner(QFileDevice& written, const QString& original);
+
+// Starts writing to the disk what was written through written from byte from
+// on, without waiting for it, so that the flush to the disk that ends a save
+// (QSaveFile::commit) waits for less: the disk works while the rest is made.
+// Changes nothing in the file; does nothing where the system cannot.
+LISTEXT_PLATFORM_EXPORT void StartWriteback(QFileDevice& written, qint64 from);
