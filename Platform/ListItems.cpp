@@ -422,7 +422,7 @@ void ListItems::Anticipate(std::string_view text) const {
     constexpr int kStage = 4;
     m_index.Prefetch(entry.hash);
     if (m_aheadCount > kStage && at(kStage).kept) {
-        m_index.PrefetchGroup(at(kStage).hash);
+        m_index.PrefetchGroup(at(kStage).hash, true);
     }
     if (m_aheadCount > 2 * kStage && at(2 * kStage).kept) {
         m_index.PrefetchFirstLeaf(at(2 * kStage).hash);

@@ -113,19 +113,24 @@ public:
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
 
-    // Asks the processor for the folded text of the group whose slot is the
-    // home of hash or the slot after, ahead of a Locate that compares the
-    // text, and, unless the group keeps its first item's rank, for its first
-    // links and the root's place, ahead of a Find or an append that walks the
-    // links; after a Prefetch of hash.
-    [[gnu::always_inline]] void PrefetchGroup(uint32_t hash) const {
+    // Asks the processor for the folded text, the first links and the
+    // root's place of the group whose slot is the home of hash or the slot
+    // after, ahead of a Locate that compares the text and a Find or an append
+    // that walks the links (the root's place only when the group does not
+    // keep its first item's rank); after a Prefetch of hash. With forFind,
+    // ahead of a Locate and a Find alone, which walk no links when the group
+    // keeps the rank.
+    [[gnu::always_inline]] void PrefetchGroup(uint32_t hash, bool forFind = false) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
             // The length and the text: they may span two cache lines.
             const char* key = m_keys.Address(slot->key);
             __builtin_prefetch(key);
             __builtin_prefetch(key + 56);
-            if (slot->rankEpoch != m_rankEpoch) {
+            const bool ranked = slot->rankEpoch == m_rankEpoch;
+            if (!forFind || !ranked) {
                 __builtin_prefetch(&m_nodes[slot->root]);
+            }
+            if (!ranked) {
                 m_tree.PrefetchWhere(slot->root);
             }
         }
