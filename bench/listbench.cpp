@@ -353,6 +353,34 @@ struct OurList {
     clsLB lb;
 };
 
+// The median of three runs.
+double MedianOfThree(const std::function<double()>& run) {
+    std::vector<double> times{run(), run(), run()};
+    std::sort(times.begin(), times.end());
+    return times[1];
+}
+
+// A load of the file at path into a fresh list, timed; the items it kept in
+// *count when given.
+double OurLoad(const QString& path, bool allowDups, int32_t* count = nullptr) {
+    OurList list;
+    QString given = path;
+    const double time = Millis([&] { list.lb.LoadListFromFile(given, allowDups); });
+    if (count != nullptr) {
+        *count = list.lb.ListCount();
+    }
+    return time;
+}
+
+// Remove All Dups with FastLag true over the file at path, loaded first
+// with its duplicates: the removal alone timed.
+double OurRemoval(const QString& path) {
+    OurList list;
+    QString given = path;
+    list.lb.LoadListFromFile(given, true);
+    return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
+}
+
 void PeerLoad(QListWidget& list, const QString& path, bool allowDups) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
@@ -942,11 +970,6 @@ void PrintLimitsTable(size_t n) {
     const QString input = dir.filePath(QStringLiteral("in.txt"));
     const QString output = dir.filePath(QStringLiteral("out.txt"));
     WriteFile(input, bytes);
-    auto median = [](const std::function<double()>& run) {
-        std::vector<double> times{run(), run(), run()};
-        std::sort(times.begin(), times.end());
-        return times[1];
-    };
     std::printf("\n| workload at %zu items | ours | Qt expert | the limit | ours/limit |\n"
                 "|---|---:|---:|---:|---:|\n",
                 n);
@@ -956,21 +979,16 @@ void PrintLimitsTable(size_t n) {
                     ours / limit);
     };
     for (const bool allowDups : {true, false}) {
-        const auto [ours, limit] = InTurns(
-            [&] {
-                OurList list;
-                QString path = input;
-                return Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
-            },
-            [&] {
-                return Millis([&] {
-                    const SplitFile file = ReadAndSplit(input);
-                    if (!allowDups) {
-                        FirstOfEachText(file);
-                    }
-                });
-            });
-        const double expert = median([&] {
+        const auto [ours, limit] = InTurns([&] { return OurLoad(input, allowDups); },
+                                           [&] {
+                                               return Millis([&] {
+                                                   const SplitFile file = ReadAndSplit(input);
+                                                   if (!allowDups) {
+                                                       FirstOfEachText(file);
+                                                   }
+                                               });
+                                           });
+        const double expert = MedianOfThree([&] {
             QStringListModel model;
             return Millis([&] { ExpertLoad(model, input, allowDups); });
         });
@@ -978,18 +996,12 @@ void PrintLimitsTable(size_t n) {
             "ms");
     }
     {
-        const auto [ours, limit] = InTurns(
-            [&] {
-                OurList list;
-                QString path = input;
-                list.lb.LoadListFromFile(path, true);
-                return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
-            },
-            [&] {
-                const SplitFile file = ReadAndSplit(input);
-                return Millis([&] { FirstOfEachText(file); });
-            });
-        const double expert = median([&] {
+        const auto [ours, limit] = InTurns([&] { return OurRemoval(input); },
+                                           [&] {
+                                               const SplitFile file = ReadAndSplit(input);
+                                               return Millis([&] { FirstOfEachText(file); });
+                                           });
+        const double expert = MedianOfThree([&] {
             QStringListModel model;
             ExpertLoad(model, input, true);
             return Millis([&] { ExpertRemoveDuplicates(model); });
@@ -1014,7 +1026,7 @@ void PrintLimitsTable(size_t n) {
         const HWND h = list.box->hWnd();
         const size_t count = static_cast<size_t>(list.lb.ListCount());
         std::string buffer(128, '\0');
-        const double ours = median([&] {
+        const double ours = MedianOfThree([&] {
             return Millis([&] {
                        for (int i = 0; i < kReads; ++i) {
                            SendMessageA(h, LB_GETTEXT, random() % count,
@@ -1026,7 +1038,7 @@ void PrintLimitsTable(size_t n) {
         QStringListModel model;
         ExpertLoad(model, input, true);
         qsizetype sum = 0;
-        const double expert = median([&] {
+        const double expert = MedianOfThree([&] {
             return Millis([&] {
                        for (int i = 0; i < kReads; ++i) {
                            sum += model.data(model.index(static_cast<int>(random() % count)))
@@ -1036,7 +1048,7 @@ void PrintLimitsTable(size_t n) {
                    }) *
                    1e6 / kReads;
         });
-        const double limit = median([&] {
+        const double limit = MedianOfThree([&] {
             return Millis([&] {
                        for (int i = 0; i < kReads; ++i) {
                            const std::string& line = lines[random() % lines.size()];
@@ -1199,11 +1211,6 @@ int main(int argc, char** argv) {
     std::vector<double> peerPrev(8, 0);
 
     // Ours and the limit are the median of three runs; the peers run once.
-    auto median = [](const std::function<double()>& run) {
-        std::vector<double> times{run(), run(), run()};
-        std::sort(times.begin(), times.end());
-        return times[1];
-    };
     for (size_t n : sizes) {
         const std::vector<std::string> lines = Generate(n, 42);
         const std::string bytes = Bytes(lines);
@@ -1224,15 +1231,9 @@ int main(int argc, char** argv) {
         for (const bool allowDups : {true, false}) {
             const int workload = allowDups ? 0 : 1;
             int32_t ourCount = 0;
-            const auto [ours, limit] = InTurns(
-                [&] {
-                    OurList list;
-                    QString path = input;
-                    const double time = Millis([&] { list.lb.LoadListFromFile(path, allowDups); });
-                    ourCount = list.lb.ListCount();
-                    return time;
-                },
-                allowDups ? std::function<double()>(refRead) : refDedup);
+            const auto [ours, limit] =
+                InTurns([&] { return OurLoad(input, allowDups, &ourCount); },
+                        allowDups ? std::function<double()>(refRead) : refDedup);
             double peer = kNotRun;
             if (peerAllowed(workload, allowDups ? 10 : 100)) {
                 QListWidget widget;
@@ -1250,14 +1251,7 @@ int main(int argc, char** argv) {
         }
         // 2. Duplicate removal.
         {
-            const auto [fast, limit] = InTurns(
-                [&] {
-                    OurList list;
-                    QString path = input;
-                    list.lb.LoadListFromFile(path, true);
-                    return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
-                },
-                refDedup);
+            const auto [fast, limit] = InTurns([&] { return OurRemoval(input); }, refDedup);
             double peer = kNotRun;
             bool estimated = false;
             if (peerAllowed(2, 100)) {
@@ -1339,7 +1333,8 @@ int main(int argc, char** argv) {
             rows.push_back({"save", n, ours, peer, limit});
             rows.back().expert = expert;
 
-            ours = median([&] { return Millis([&] { window.cLB().HorizontalScroll(true); }); });
+            ours =
+                MedianOfThree([&] { return Millis([&] { window.cLB().HorizontalScroll(true); }); });
             peer = kNotRun;
             if (runPeer) {
                 peer = Millis([&] {
