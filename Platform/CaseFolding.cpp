@@ -54,26 +54,88 @@ bool IsAscii(std::string_view text) {
     return (high & kHighBits) == 0;
 }
 
-void FoldInto(std::string_view text, std::string& out) {
-    // The ASCII start of a text, the whole of most texts, folds eight bytes
-    // at a time; the rest character by character.
+namespace {
+
+// The hash of a folded text, eight bytes at a time: each word (the last one
+// padded with zero bytes) mixed in by a multiply and a shift, the length
+// first and a finalizer last, so that every byte reaches the low bits by
+// which the table is indexed.
+constexpr uint64_t kHashMultiplier = 0xBF58476D1CE4E5B9ULL;
+
+uint64_t HashStart(size_t length) {
+    return (length + 1) * 0x9E3779B97F4A7C15ULL;
+}
+
+uint64_t HashMix(uint64_t hash, uint64_t word) {
+    hash = (hash ^ word) * kHashMultiplier;
+    return hash ^ (hash >> 29);
+}
+
+uint32_t HashEnd(uint64_t hash) {
+    hash ^= hash >> 32;
+    hash *= 0x94D049BB133111EBULL;
+    return static_cast<uint32_t>(hash ^ (hash >> 31));
+}
+
+// The last n % 8 bytes of the n at p, as a word padded with zero bytes.
+uint64_t TailWord(const char* p, size_t n) {
+    const size_t rest = n % 8;
+    if (n >= 8) {
+        // The last eight bytes, shifted past the ones already taken.
+        return LoadWord(p + n - 8) >> (8 * (8 - rest));
+    }
+    uint64_t word = 0;
+    for (size_t i = 0; i < rest; ++i) {
+        word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    }
+    return word;
+}
+
+} // namespace
+
+uint32_t FoldInto(std::string_view text, std::string& out) {
+    // An ASCII text, the common case, folds and hashes eight bytes at a time
+    // in one pass; other text is folded character by character, then hashed.
     const size_t n = text.size();
-    out.resize(n);
+    out.assign(text);
+    char* p = out.data();
+    uint64_t hash = HashStart(n);
     size_t i = 0;
+    bool ascii = true;
     for (; i + 8 <= n; i += 8) {
-        const uint64_t word = LoadWord(text.data() + i);
+        const uint64_t word = LoadWord(p + i);
         if ((word & kHighBits) != 0) {
+            ascii = false;
             break;
         }
         const uint64_t lower = LowerAsciiWord(word);
-        std::memcpy(out.data() + i, &lower, sizeof lower);
+        std::memcpy(p + i, &lower, sizeof lower);
+        hash = HashMix(hash, lower);
     }
-    for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i) {
-        out[i] = LowerAscii(text[i]);
+    if (ascii && i < n) {
+        const uint64_t tail = TailWord(p, n);
+        if ((tail & kHighBits) == 0) {
+            const uint64_t lower = LowerAsciiWord(tail);
+            if (n >= 8) {
+                // The last eight bytes lowered again: those already lowered
+                // stay as they are.
+                const uint64_t last = LowerAsciiWord(LoadWord(p + n - 8));
+                std::memcpy(p + n - 8, &last, sizeof last);
+            } else {
+                for (size_t k = 0; k < n; ++k) {
+                    p[k] = static_cast<char>(lower >> (8 * k));
+                }
+            }
+            hash = HashMix(hash, lower);
+            i = n;
+        } else {
+            ascii = false;
+        }
     }
-    if (i == n) {
-        return;
+    if (ascii) {
+        return HashEnd(hash);
     }
+    // The folded ASCII start stays; the rest is folded from the text.
     out.resize(i);
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     while (i < n) {
@@ -90,6 +152,7 @@ void FoldInto(std::string_view text, std::string& out) {
                                     : QChar::toCaseFolded(cp));
         i += length;
     }
+    return HashOf(out);
 }
 
 std::string Fold(std::string_view text) {
@@ -99,12 +162,16 @@ std::string Fold(std::string_view text) {
 }
 
 uint32_t HashOf(std::string_view folded) {
-    const size_t h = std::hash<std::string_view>{}(folded);
-    if constexpr (sizeof(size_t) > sizeof(uint32_t)) {
-        return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
-    } else {
-        return static_cast<uint32_t>(h);
+    const size_t n = folded.size();
+    uint64_t hash = HashStart(n);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        hash = HashMix(hash, LoadWord(folded.data() + i));
     }
+    if (i < n) {
+        hash = HashMix(hash, TailWord(folded.data(), n));
+    }
+    return HashEnd(hash);
 }
 
 bool EqualsFolded(std::string_view text, std::string_view folded) {

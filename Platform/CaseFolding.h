@@ -31,13 +31,14 @@ inline uint64_t LowerAsciiWord(uint64_t word) {
     return word | ((fromA & ~pastZ & (kOnes * 0x80)) >> 2);
 }
 
-// Replaces out with the folded form of text.
-void FoldInto(std::string_view text, std::string& out);
+// Replaces out with the folded form of text and answers its hash (HashOf),
+// made in the same pass for an ASCII text.
+uint32_t FoldInto(std::string_view text, std::string& out);
 
 // The folded form of text.
 std::string Fold(std::string_view text);
 
-// The 32-bit hash of a folded text.
+// The 32-bit hash of a folded text, eight bytes at a time.
 uint32_t HashOf(std::string_view folded);
 
 // Whether text folds to folded; an ASCII text is compared without folding

@@ -23,8 +23,8 @@ ListItems::ListItems() : m_index(m_tree) {}
 
 ListItems::~ListItems() = default;
 
-void ListItems::FoldInto(std::string_view text, std::string& out) {
-    CaseFolding::FoldInto(text, out);
+uint32_t ListItems::FoldInto(std::string_view text, std::string& out) {
+    return CaseFolding::FoldInto(text, out);
 }
 
 std::string ListItems::Fold(std::string_view text) {
@@ -90,8 +90,8 @@ void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) con
         m_index.Add(id, m_probe, m_probeFold, rank, last);
         return;
     }
-    FoldInto(text, m_fold);
-    m_index.Add(id, CaseFolding::HashOf(m_fold), m_fold, rank, last);
+    const uint32_t hash = FoldInto(text, m_fold);
+    m_index.Add(id, hash, m_fold, rank, last);
 }
 
 void ListItems::Flush() const {
@@ -138,8 +138,7 @@ void ListItems::IndexUpTo(int32_t end) const {
             addOldest();
         }
         const int k = (folded - first) % kRing;
-        FoldInto(text, folds[k]);
-        hashes[k] = CaseFolding::HashOf(folds[k]);
+        hashes[k] = FoldInto(text, folds[k]);
         m_index.Prefetch(hashes[k]);
         ring[k] = id;
         ++folded;
@@ -272,8 +271,8 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
     if (uint32_t hash = 0; TakeAnnounced(text, hash)) {
         probe = m_index.Locate(m_probeFold, hash);
     } else {
-        FoldInto(text, m_fold);
-        probe = m_index.Locate(m_fold);
+        hash = FoldInto(text, m_fold);
+        probe = m_index.Locate(m_fold, hash);
         if (text.size() <= kProbeText) {
             m_probeFold.assign(m_fold);
         }
@@ -414,8 +413,7 @@ void ListItems::Anticipate(std::string_view text) const {
         return;
     }
     entry.text.assign(text);
-    FoldInto(text, entry.fold);
-    entry.hash = CaseFolding::HashOf(entry.fold);
+    entry.hash = FoldInto(text, entry.fold);
     // As a pipeline: a text's slot is asked for now, its group's folded text
     // and first links four texts later, once the slot is there, and the leaf
     // of the group's first item four texts after that.

@@ -147,7 +147,8 @@ public:
     // valid sequence; a byte that starts none stays as it is), the key by
     // which texts are compared.
     static std::string Fold(std::string_view text);
-    static void FoldInto(std::string_view text, std::string& out);
+    // Fold into out, answering the folded text's hash.
+    static uint32_t FoldInto(std::string_view text, std::string& out);
 
 private:
     using Id = CountedTree::Id;

@@ -26,15 +26,45 @@ void Append(std::string& out, char32_t c) {
     }
 }
 
+namespace {
+
+uint64_t LoadWord(const unsigned char* p) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether the n bytes at s are all ASCII, eight at a time, the last eight
+// overlapping the word before them.
+bool AllAscii(const unsigned char* s, size_t n) {
+    uint64_t high = 0;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            high |= LoadWord(s + i);
+        }
+        high |= LoadWord(s + n - 8);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            high |= s[i];
+        }
+    }
+    return (high & kHighBits) == 0;
+}
+
+} // namespace
+
 bool IsValid(std::string_view bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
+    if (AllAscii(s, n)) {
+        return true;
+    }
     size_t i = 0;
     while (i < n) {
         if (i + 8 <= n) {
-            uint64_t word = 0;
-            std::memcpy(&word, s + i, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
+            if ((LoadWord(s + i) & kHighBits) == 0) {
                 i += 8;
                 continue;
             }

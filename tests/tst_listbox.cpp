@@ -236,6 +236,12 @@ void tst_ListBox::findStringExact_data() {
         << QStringList{"x", "ABCDEFGHSTRAẞE"} << 0 << "abcdefghstraße" << 1;
     QTest::newRow("Kelvin sign in the tail")
         << QStringList{"x", "ABCDEFGH\u212A"} << 0 << "abcdefghk" << 1;
+    QTest::newRow("capitals in a text shorter than a word")
+        << QStringList{"x", "ABCDEFG"} << 0 << "abcdefG" << 1;
+    QTest::newRow("capital as the tail's last byte")
+        << QStringList{"x", "abcdefghijklmnO"} << 0 << "ABCDEFGHIJKLMNo" << 1;
+    QTest::newRow("tail differs in its last byte")
+        << QStringList{"abcdefghijklmnO"} << 0 << "abcdefghijklmnp" << -1;
 }
 
 void tst_ListBox::findStringExact() {
