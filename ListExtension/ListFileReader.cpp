@@ -42,6 +42,7 @@ bool ListFileReader::Fill() {
     if (got > 0) {
         m_pos = 0;
         m_end = static_cast<size_t>(got);
+        m_nul = kNulUnknown;
         return true;
     }
     if (got == 0) {
@@ -53,8 +54,20 @@ bool ListFileReader::Fill() {
     return false;
 }
 
-bool ListFileReader::NextLine(std::string& line) {
+bool ListFileReader::NulAhead(size_t end) {
+    if (m_nul == kNulUnknown || m_nul < m_pos) {
+        const void* nul = std::memchr(m_buffer.data() + m_pos, '\0', m_end - m_pos);
+        m_nul = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - m_buffer.data())
+                               : m_end;
+    }
+    return m_nul < end;
+}
+
+bool ListFileReader::NextLine(std::string& line, bool* holdsNul) {
     line.clear();
+    if (holdsNul != nullptr) {
+        *holdsNul = false;
+    }
     if (m_buffer.empty() || m_failed) {
         return false;
     }
@@ -74,6 +87,12 @@ bool ListFileReader::NextLine(std::string& line) {
         }
         const char* start = m_buffer.data() + m_pos;
         const void* cr = std::memchr(start, '\r', m_end - m_pos);
+        const size_t stop = cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) -
+                                                                m_buffer.data())
+                                          : m_end;
+        if (holdsNul != nullptr && !*holdsNul) {
+            *holdsNul = NulAhead(stop);
+        }
         if (cr == nullptr) {
             line.append(start, m_end - m_pos);
             m_pos = m_end;

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,11 @@ public:
     // Opens the file; false when it cannot be opened or is refused.
     bool Open();
 
-    // Reads the next line, without its line end, into line. Answers false at
-    // the end of the file and on a failed read (then Failed() is true).
-    bool NextLine(std::string& line);
+    // Reads the next line, without its line end, into line, and tells in
+    // *holdsNul, when given, whether it holds a NUL byte (each buffer of the
+    // file is searched for them once, not each line). Answers false at the
+    // end of the file and on a failed read (then Failed() is true).
+    bool NextLine(std::string& line, bool* holdsNul = nullptr);
 
     bool Failed() const { return m_failed; }
     QString ErrorString() const { return m_error; }
@@ -47,12 +50,19 @@ public:
     static bool IsValidUtf8(std::string_view bytes);
 
 private:
+    static constexpr size_t kNulUnknown = SIZE_MAX;
+
     bool Fill();
+    // Whether a NUL lies in the buffer from m_pos to end.
+    bool NulAhead(size_t end);
 
     ReadOnlyFile m_file;
     PageBuffer m_buffer;
     size_t m_pos = 0;
     size_t m_end = 0;
+    // The first NUL in the buffer at or after m_pos once searched for (m_end
+    // when there is none), else before m_pos or kNulUnknown.
+    size_t m_nul = kNulUnknown;
     bool m_eof = false;
     bool m_failed = false;
     bool m_skipLineFeed = false;

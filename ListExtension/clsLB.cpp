@@ -42,11 +42,11 @@ struct PendingLine {
 // Reads the next line that is not blank into line, as UTF-8; false at the end
 // of the file and on a failed read.
 bool NextItemLine(ListFileReader& reader, std::string& line) {
-    while (reader.NextLine(line)) {
+    bool holdsNul = false;
+    while (reader.NextLine(line, &holdsNul)) {
         // The list holds texts up to a NUL; a line's text ends at its first NUL.
-        const size_t nul = line.find('\0');
-        if (nul != std::string::npos) {
-            line.resize(nul);
+        if (holdsNul) {
+            line.resize(line.find('\0'));
         }
         if (line.find_first_not_of(' ') == std::string::npos) {
             continue;

@@ -145,6 +145,14 @@ void tst_ListFiles::load_data() {
         << QByteArray("caf\xE9 \x80\x81") << true << QStringList{QStringLiteral("café €\u0081")};
     QTest::newRow("NUL ends the line's text")
         << QByteArray("ab\0cd\r\n\0x\r\n", 11) << true << QStringList{"ab"};
+    QTest::newRow("NUL in later lines")
+        << QByteArray("a\r\nb\0c\r\nd\0\r\ne", 14) << true << QStringList{"a", "b", "d", "e"};
+    // The file is read a mebibyte at a time: the NUL lies in the second read
+    // of its line.
+    const QByteArray longLine(1 << 20, 'x');
+    QTest::newRow("NUL past the first read of a line")
+        << QByteArray("a\r\n" + longLine + QByteArray("\0y\r\nz", 6)) << true
+        << QStringList{"a", QString::fromLatin1(longLine), "z"};
     QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
                                                         "first\r\n")
                                           << true << QStringList{QStringLiteral("\uFEFFfirst")};
