@@ -21,6 +21,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -33,10 +34,24 @@ LPARAM TextParam(const std::string& bytes) {
 }
 
 // A line of a list file, read ahead of its turn: its text as UTF-8 and, for
-// a load without duplicates, the text its search looks for.
+// a load without duplicates, the text its search looks for, without the outer
+// spaces (a copy only when the text ends in spaces), which ends with a NUL
+// as the search's C string does.
 struct PendingLine {
     std::string text;
-    std::string trimmed;
+    std::string trimmedCopy;
+    std::string_view trimmed;
+
+    void Trim() {
+        const size_t begin = text.find_first_not_of(' ');
+        const size_t end = text.find_last_not_of(' ') + 1;
+        if (end == text.size()) {
+            trimmed = std::string_view(text).substr(begin);
+        } else {
+            trimmedCopy.assign(text, begin, end - begin);
+            trimmed = trimmedCopy;
+        }
+    }
 };
 
 // Reads the next line that is not blank into line, as UTF-8; false at the end
@@ -218,9 +233,7 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
                 break;
             }
             if (!AllowDups) {
-                const size_t begin = next.text.find_first_not_of(' ');
-                const size_t end = next.text.find_last_not_of(' ');
-                next.trimmed.assign(next.text, begin, end - begin + 1);
+                next.Trim();
                 if (m_LBox != nullptr) {
                     m_LBox->AnticipateSearch(next.trimmed);
                 }
@@ -236,7 +249,8 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
         --held;
         heldBytes -= line.text.size();
         const bool duplicate =
-            !AllowDups && Send(LB_FINDSTRINGEXACT, 0, TextParam(line.trimmed)) != LB_ERR;
+            !AllowDups &&
+            Send(LB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(line.trimmed.data())) != LB_ERR;
         if (!duplicate && !AppendLine(line.text)) {
             return false;
         }
