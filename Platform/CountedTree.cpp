@@ -234,12 +234,18 @@ struct CountedTree::Inner : NodeBase {
             ends[k] += delta;
         }
     }
-    // The child that holds item index (0 to Total() - 1): a count without
-    // branches, which the compiler turns into a few vector compares.
+    // The child that holds item index (0 to Total() - 1), the number of ends
+    // at most index: a binary search over the sorted ends, six reads. Its
+    // branches let the processor go on to the child it guesses, so that a
+    // random read's descent and leaf start before the comparisons are done;
+    // that beats both a count over all 64 ends and a search without branches.
     int ChildOf(int32_t index) const {
+        static_assert(std::has_single_bit(static_cast<unsigned>(kFanout)));
         int j = 0;
-        for (int k = 0; k < kFanout; ++k) {
-            j += ends[k] <= index ? 1 : 0;
+        for (int step = kFanout / 2; step > 0; step /= 2) {
+            if (ends[j + step - 1] <= index) {
+                j += step;
+            }
         }
         return j;
     }
