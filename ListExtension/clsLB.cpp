@@ -138,6 +138,18 @@ void clsLB::AppendItemBytes(int32_t index, std::string& out) const {
     out.resize(at + static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
 }
 
+std::string_view clsLB::ReadItemBytesInto(int32_t index, std::string& buffer) const {
+    const LRESULT length = Send(LB_GETTEXTLEN, IndexParam(index), 0);
+    if (length <= 0) {
+        return {};
+    }
+    if (buffer.size() <= static_cast<size_t>(length)) {
+        buffer.resize(static_cast<size_t>(length) + 1);
+    }
+    const LRESULT got = Send(LB_GETTEXT, IndexParam(index), reinterpret_cast<LPARAM>(buffer.data()));
+    return {buffer.data(), static_cast<size_t>(std::clamp<LRESULT>(got, 0, length))};
+}
+
 std::string clsLB::ReadItemBytes(int32_t index) const {
     std::string bytes;
     AppendItemBytes(index, bytes);
@@ -374,15 +386,14 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
         events.emplace();
     }
     int32_t i = 0;
-    std::string s;
+    std::string buffer;
     while (i < count) {
         // One buffer for every item's text: a step allocates nothing.
-        s.clear();
-        AppendItemBytes(i, s);
+        const std::string_view s = ReadItemBytesInto(i, buffer);
         if (s.empty()) {
             ++i;
         } else {
-            const LRESULT r = Send(LB_FINDSTRINGEXACT, 0, TextParam(s));
+            const LRESULT r = Send(LB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(s.data()));
             // Another item holds the text only when the search names one.
             if (r == i || r == LB_ERR) {
                 ++i;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QFileDevice;
 
@@ -125,6 +126,9 @@ private:
 
     LRESULT Send(UINT Msg, WPARAM wParam, LPARAM lParam) const;
     void AppendItemBytes(int32_t index, std::string& out) const;
+    // The bytes of item index read into buffer, which grows as needed and
+    // never shrinks, followed by a NUL; empty for an invalid index.
+    std::string_view ReadItemBytesInto(int32_t index, std::string& buffer) const;
     std::string ReadItemBytes(int32_t index) const;
     QString ReadItemText(int32_t index) const;
     int32_t ItemFromPointer(float X, float Y) const;
