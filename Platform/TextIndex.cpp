@@ -19,12 +19,22 @@ std::string_view TextIndex::KeyOf(const Slot& slot) const {
     uint64_t size = 0;
     const char* key = m_keys.Address(slot.key);
     std::memcpy(&size, key, sizeof size);
-    return {key + sizeof size, static_cast<size_t>(size)};
+    return {key + KeyStore::kHead, static_cast<size_t>(size)};
 }
 
-uint64_t TextIndex::KeyStore::Store(std::string_view folded) {
+TextIndex::KeptRank TextIndex::KeptRankOf(const Slot& slot) const {
+    KeptRank kept;
+    std::memcpy(&kept, m_keys.Address(slot.key) + sizeof(uint64_t), sizeof kept);
+    return kept;
+}
+
+void TextIndex::KeepRank(const Slot& slot, KeptRank kept) const {
+    std::memcpy(m_keys.Address(slot.key) + sizeof(uint64_t), &kept, sizeof kept);
+}
+
+uint64_t TextIndex::KeyStore::Store(std::string_view folded, KeptRank kept) {
     const uint64_t size = folded.size();
-    const size_t need = sizeof size + folded.size();
+    const size_t need = kHead + folded.size();
     size_t block = openBlock;
     size_t at = openFill;
     if (need > kBlock) {
@@ -41,8 +51,9 @@ uint64_t TextIndex::KeyStore::Store(std::string_view folded) {
     }
     char* to = blocks[block].bytes.get() + at;
     std::memcpy(to, &size, sizeof size);
+    std::memcpy(to + sizeof size, &kept, sizeof kept);
     if (!folded.empty()) {
-        std::memcpy(to + sizeof size, folded.data(), folded.size());
+        std::memcpy(to + kHead, folded.data(), folded.size());
     }
     bytes += need;
     return (uint64_t{block} << 32) | at;
@@ -155,7 +166,7 @@ size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
 void TextIndex::EraseSlot(size_t slot) {
     ++m_version;
     const size_t mask = m_slots.size() - 1;
-    m_deadKeyBytes += sizeof(uint64_t) + KeyOf(m_slots[slot]).size();
+    m_deadKeyBytes += KeyStore::kHead + KeyOf(m_slots[slot]).size();
     m_slots[slot] = Slot{};
     --m_groups;
     size_t hole = slot;
@@ -200,7 +211,7 @@ void TextIndex::CompactKeys() {
     try {
         for (size_t i = 0; i < m_slots.size(); ++i) {
             if (m_slots[i].root != kNone) {
-                keys[i] = kept.Store(KeyOf(m_slots[i]));
+                keys[i] = kept.Store(KeyOf(m_slots[i]), KeptRankOf(m_slots[i]));
             }
         }
     } catch (const std::bad_alloc&) {
@@ -265,7 +276,7 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
     m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
     Slot& entry = m_slots[probe.slot];
     if (entry.root == kNone) {
-        entry = Slot{id, probe.hash, m_keys.Store(folded), rank, m_rankEpoch};
+        entry = Slot{id, probe.hash, m_keys.Store(folded, KeptRank{rank, m_rankEpoch})};
         ++m_version;
         if (++m_groups * 4 > m_slots.size() * 3) {
             Resize(m_slots.size() * 2);
@@ -311,15 +322,16 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
     // an item before the group): one rank to read instead of one a level,
     // or none while the group keeps it.
     const Slot& slot = m_slots[probe.slot];
-    if (slot.rankEpoch != m_rankEpoch) {
+    KeptRank kept = KeptRankOf(slot);
+    if (kept.epoch != m_rankEpoch) {
         Id first = t;
         while (m_nodes[first].left != kNone) {
             first = m_nodes[first].left;
         }
-        slot.firstRank = m_tree.RankOf(first);
-        slot.rankEpoch = m_rankEpoch;
+        kept = KeptRank{m_tree.RankOf(first), m_rankEpoch};
+        KeepRank(slot, kept);
     }
-    const int32_t firstRank = slot.firstRank;
+    const int32_t firstRank = kept.firstRank;
     if (firstRank > start) {
         return firstRank;
     }
@@ -369,7 +381,9 @@ void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
 void TextIndex::RanksShifted() {
     if (++m_rankEpoch == 0) {
         for (const Slot& slot : m_slots) {
-            slot.rankEpoch = 0;
+            if (slot.root != kNone) {
+                KeepRank(slot, KeptRank{});
+            }
         }
         m_rankEpoch = 1;
     }
@@ -410,12 +424,12 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
         }
         const size_t block = entry.key >> 32;
         const size_t at = entry.key & 0xFFFFFFFFu;
-        if (block >= m_keys.blocks.size() || at + sizeof(uint64_t) > m_keys.blocks[block].size ||
-            KeyOf(entry).size() > m_keys.blocks[block].size - at - sizeof(uint64_t)) {
+        if (block >= m_keys.blocks.size() || at + KeyStore::kHead > m_keys.blocks[block].size ||
+            KeyOf(entry).size() > m_keys.blocks[block].size - at - KeyStore::kHead) {
             return fail("a group's folded text lies outside the store");
         }
         const std::string_view key = KeyOf(entry);
-        keyBytes += sizeof(uint64_t) + key.size();
+        keyBytes += KeyStore::kHead + key.size();
         if (CaseFolding::HashOf(key) != entry.hash) {
             return fail("a slot's hash is not its text's");
         }
@@ -447,7 +461,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
         if (!order(entry.root, UINT32_MAX)) {
             return fail("a group is out of order or mixes texts");
         }
-        if (entry.rankEpoch == m_rankEpoch && entry.firstRank != first) {
+        if (const KeptRank kept = KeptRankOf(entry); kept.epoch == m_rankEpoch && kept.firstRank != first) {
             return fail("a group keeps a wrong rank for its first item");
         }
     }

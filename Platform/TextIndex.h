@@ -113,41 +113,31 @@ public:
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
 
-    // Asks the processor for the folded text, the first links and the
-    // root's place of the group whose slot is the home of hash or the slot
-    // after, ahead of a Locate that compares the text and a Find or an append
-    // that walks the links (the root's place only when the group does not
-    // keep its first item's rank); after a Prefetch of hash. With forFind,
-    // ahead of a Locate and a Find alone, which walk no links when the group
-    // keeps the rank.
+    // Asks the processor for the folded text (with the rank that the group
+    // keeps) and, unless forFind, the root's links of the group whose slot is
+    // the home of hash or the slot after, ahead of a Locate that compares the
+    // text and a Find or an append that walks the links; after a Prefetch of
+    // hash. With forFind, ahead of a Locate and a Find alone, which walk no
+    // links while the group keeps its first item's rank.
     [[gnu::always_inline]] void PrefetchGroup(uint32_t hash, bool forFind = false) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
-            // The length and the text: they may span two cache lines.
+            // The record's head and the text: they may span two cache lines.
             const char* key = m_keys.Address(slot->key);
             __builtin_prefetch(key);
             __builtin_prefetch(key + 56);
-            const bool ranked = slot->rankEpoch == m_rankEpoch;
-            if (!forFind || !ranked) {
+            if (!forFind) {
                 __builtin_prefetch(&m_nodes[slot->root]);
-            }
-            if (!ranked) {
-                m_tree.PrefetchWhere(slot->root);
             }
         }
     }
 
-    // Asks the processor for the leaf of the group's root when it is the
-    // group's first item, whose rank a Find reads, or else for the links and
-    // the leaf's entry of the root's left child, unless the group keeps the
-    // rank; after a PrefetchGroup of hash.
+    // Asks the processor for what a Find walks when the group does not keep
+    // its first item's rank: the root's links and the leaf's entry of the
+    // root; after a PrefetchGroup of hash, which brought the rank.
     [[gnu::always_inline]] void PrefetchFirstLeaf(uint32_t hash) const {
-        if (const Slot* slot = HomeGroup(hash); slot != nullptr && slot->rankEpoch != m_rankEpoch) {
-            if (const Id left = m_nodes[slot->root].left; left == kNone) {
-                m_tree.PrefetchLeaf(slot->root);
-            } else {
-                __builtin_prefetch(&m_nodes[left]);
-                m_tree.PrefetchWhere(left);
-            }
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr && !Ranked(*slot)) {
+            __builtin_prefetch(&m_nodes[slot->root]);
+            m_tree.PrefetchWhere(slot->root);
         }
     }
 
@@ -172,15 +162,19 @@ public:
     bool CheckInvariants(int32_t count, std::string* why) const;
 
 private:
-    // A group: its root, its hash, and where its folded text lies (a length
-    // of eight bytes, then the text); and the rank of its first item, true
-    // while rankEpoch is m_rankEpoch.
+    // A group: its root, its hash, and where its record lies in the store
+    // (KeyStore): its folded text, and the rank of its first item that it
+    // keeps.
     struct Slot {
         Id root = kNone;
         uint32_t hash = 0;
         uint64_t key = 0;
-        mutable int32_t firstRank = -1;
-        mutable uint32_t rankEpoch = 0;
+    };
+    // The rank of a group's first item as its record keeps it: true while
+    // epoch is m_rankEpoch.
+    struct KeptRank {
+        int32_t firstRank = -1;
+        uint32_t epoch = 0;
     };
 
     uint32_t Priority(Id id) const { return m_nodes[id].priority; }
@@ -209,6 +203,9 @@ private:
         return next.root != kNone && next.hash == hash ? &next : nullptr;
     }
     std::string_view KeyOf(const Slot& slot) const;
+    KeptRank KeptRankOf(const Slot& slot) const;
+    void KeepRank(const Slot& slot, KeptRank kept) const;
+    bool Ranked(const Slot& slot) const { return KeptRankOf(slot).epoch == m_rankEpoch; }
     void GroupSplit(Id t, int32_t rank, Id& left, Id& right);
     Id GroupMerge(Id left, Id right);
     Id GroupInsert(Id t, Id item, int32_t rank);
@@ -228,11 +225,13 @@ private:
     // The items' nodes, by id: one read brings all a walk needs.
     std::vector<Node> m_nodes;
     uint64_t m_priorities = 0;
-    // The groups' folded texts, in blocks of kBlock bytes (a longer text in a
+    // The groups' records, in blocks of kBlock bytes (a longer one in a
     // block of its own), so that the store grows without moving what it
-    // holds. A text's key names its block and the offset there,
-    // (block << 32) | offset; each text is its length in eight bytes, then
-    // its bytes.
+    // holds. A record's key names its block and the offset there,
+    // (block << 32) | offset; each record is its text's length in eight
+    // bytes, the group's KeptRank in eight more, then the text's bytes. The
+    // rank lies beside the text, which a search reads first, so that a slot
+    // needs no room for it.
     struct KeyStore {
         static constexpr size_t kBlock = size_t{1} << 20;
         struct Block {
@@ -245,12 +244,14 @@ private:
         // The bytes of every text stored, of emptied groups too.
         uint64_t bytes = 0;
 
-        const char* Address(uint64_t key) const {
+        static constexpr size_t kHead = sizeof(uint64_t) + sizeof(KeptRank);
+
+        char* Address(uint64_t key) const {
             return blocks[key >> 32].bytes.get() + (key & 0xFFFFFFFFu);
         }
-        // Stores folded and answers its key; throws std::bad_alloc, storing
-        // nothing, when out of memory.
-        uint64_t Store(std::string_view folded);
+        // Stores folded with kept and answers its key; throws
+        // std::bad_alloc, storing nothing, when out of memory.
+        uint64_t Store(std::string_view folded, KeptRank kept);
     };
     KeyStore m_keys;
     // The bytes of the texts of emptied groups.
