@@ -268,7 +268,9 @@ std::string_view ListItems::Text(int32_t index) const {
 
 TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
     TextIndex::Probe probe;
-    if (uint32_t hash = 0; TakeAnnounced(text, hash)) {
+    uint32_t hash = 0;
+    const bool announced = TakeAnnounced(text, hash);
+    if (announced) {
         probe = m_index.Locate(m_probeFold, hash);
     } else {
         hash = FoldInto(text, m_fold);
@@ -278,9 +280,12 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
         }
         ReleaseFold();
     }
-    // An announced text is never longer than kProbeText.
+    // An announced text is never longer than kProbeText; TakeAnnounced moved
+    // its bytes into m_probeText.
     if (text.size() <= kProbeText) {
-        m_probeText.assign(text);
+        if (!announced) {
+            m_probeText.assign(text);
+        }
         m_probeFolded = true;
         m_probe = probe;
     } else {
@@ -437,6 +442,7 @@ bool ListItems::TakeAnnounced(std::string_view text, uint32_t& hash) const {
             m_aheadCount -= k + 1;
             hash = entry.hash;
             m_probeFold.swap(entry.fold);
+            m_probeText.swap(entry.text);
             return true;
         }
     }

@@ -211,8 +211,9 @@ private:
     mutable std::array<Ahead, kAhead> m_ahead;
     mutable int m_aheadFirst = 0;
     mutable int m_aheadCount = 0;
-    // Answers the hash of text and moves its folded form into m_probeFold,
-    // when text is the oldest one announced and kept; else answers false and
+    // Answers the hash of text and moves its folded form into m_probeFold
+    // and its bytes into m_probeText, when text is one announced and kept
+    // (those announced before it are dropped); else answers false and
     // leaves the announcements as they are.
     bool TakeAnnounced(std::string_view text, uint32_t& hash) const;
 };
