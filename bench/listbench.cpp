@@ -71,19 +71,30 @@ double Millis(const std::function<void()>& work) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Ours and what it is held against, three runs each, taken in turns, so that
-// a busy spell of the shared machine falls on both: the median of each.
+// Each of runs three times, taken in turns (the last first in each turn), so
+// that a busy spell of the shared machine falls on all of them: the median
+// of each.
+std::vector<double> AllInTurns(const std::vector<std::function<double()>>& runs) {
+    std::vector<std::vector<double>> times(runs.size());
+    for (int k = 0; k < 3; ++k) {
+        for (size_t r = runs.size(); r-- > 0;) {
+            times[r].push_back(runs[r]());
+        }
+    }
+    std::vector<double> medians;
+    for (std::vector<double>& t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[1]);
+    }
+    return medians;
+}
+
+// Ours and what it is held against, three runs each, taken in turns: the
+// median of each.
 std::pair<double, double> InTurns(const std::function<double()>& ours,
                                   const std::function<double()>& limit) {
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int k = 0; k < 3; ++k) {
-        b.push_back(limit());
-        a.push_back(ours());
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[1], b[1]};
+    const std::vector<double> medians = AllInTurns({ours, limit});
+    return {medians[0], medians[1]};
 }
 
 std::vector<std::string> Generate(size_t n, uint32_t seed) {
@@ -1026,7 +1037,7 @@ void PrintLimitsTable(size_t n) {
         const HWND h = list.box->hWnd();
         const size_t count = static_cast<size_t>(list.lb.ListCount());
         std::string buffer(128, '\0');
-        const double ours = MedianOfThree([&] {
+        auto oursRun = [&] {
             return Millis([&] {
                        for (int i = 0; i < kReads; ++i) {
                            SendMessageA(h, LB_GETTEXT, random() % count,
@@ -1034,11 +1045,11 @@ void PrintLimitsTable(size_t n) {
                        }
                    }) *
                    1e6 / kReads;
-        });
+        };
         QStringListModel model;
         ExpertLoad(model, input, true);
         qsizetype sum = 0;
-        const double expert = MedianOfThree([&] {
+        auto expertRun = [&] {
             return Millis([&] {
                        for (int i = 0; i < kReads; ++i) {
                            sum += model.data(model.index(static_cast<int>(random() % count)))
@@ -1047,8 +1058,8 @@ void PrintLimitsTable(size_t n) {
                        }
                    }) *
                    1e6 / kReads;
-        });
-        const double limit = MedianOfThree([&] {
+        };
+        auto limitRun = [&] {
             return Millis([&] {
                        for (int i = 0; i < kReads; ++i) {
                            const std::string& line = lines[random() % lines.size()];
@@ -1056,7 +1067,12 @@ void PrintLimitsTable(size_t n) {
                        }
                    }) *
                    1e6 / kReads;
-        });
+        };
+        // The three in turns, as the memory they read is alike.
+        const std::vector<double> medians = AllInTurns({oursRun, expertRun, limitRun});
+        const double ours = medians[0];
+        const double expert = medians[1];
+        const double limit = medians[2];
         row("random LB_GETTEXT", ours, expert, limit, "ns");
         if (sum < 0) {
             std::printf("%lld\n", static_cast<long long>(sum));
