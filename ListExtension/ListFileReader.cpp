@@ -57,8 +57,9 @@ bool ListFileReader::Fill() {
 bool ListFileReader::NulAhead(size_t end) {
     if (m_nul == kNulUnknown || m_nul < m_pos) {
         const void* nul = std::memchr(m_buffer.data() + m_pos, '\0', m_end - m_pos);
-        m_nul = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - m_buffer.data())
-                               : m_end;
+        m_nul = nul != nullptr
+                    ? static_cast<size_t>(static_cast<const char*>(nul) - m_buffer.data())
+                    : m_end;
     }
     return m_nul < end;
 }
@@ -87,9 +88,9 @@ bool ListFileReader::NextLine(std::string& line, bool* holdsNul) {
         }
         const char* start = m_buffer.data() + m_pos;
         const void* cr = std::memchr(start, '\r', m_end - m_pos);
-        const size_t stop = cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) -
-                                                                m_buffer.data())
-                                          : m_end;
+        const size_t stop =
+            cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) - m_buffer.data())
+                          : m_end;
         if (holdsNul != nullptr && !*holdsNul) {
             *holdsNul = NulAhead(stop);
         }

@@ -146,7 +146,8 @@ std::string_view clsLB::ReadItemBytesInto(int32_t index, std::string& buffer) co
     if (buffer.size() <= static_cast<size_t>(length)) {
         buffer.resize(static_cast<size_t>(length) + 1);
     }
-    const LRESULT got = Send(LB_GETTEXT, IndexParam(index), reinterpret_cast<LPARAM>(buffer.data()));
+    const LRESULT got =
+        Send(LB_GETTEXT, IndexParam(index), reinterpret_cast<LPARAM>(buffer.data()));
     return {buffer.data(), static_cast<size_t>(std::clamp<LRESULT>(got, 0, length))};
 }
 

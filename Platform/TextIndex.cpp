@@ -461,7 +461,8 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
         if (!order(entry.root, UINT32_MAX)) {
             return fail("a group is out of order or mixes texts");
         }
-        if (const KeptRank kept = KeptRankOf(entry); kept.epoch == m_rankEpoch && kept.firstRank != first) {
+        if (const KeptRank kept = KeptRankOf(entry);
+            kept.epoch == m_rankEpoch && kept.firstRank != first) {
             return fail("a group keeps a wrong rank for its first item");
         }
     }
