@@ -1110,7 +1110,8 @@ void PrintMessageTable(size_t maxItems) {
 
 // Runs one workload of ours alone, over and over for about ten seconds (or
 // wantedRuns times, for a cache simulator), so that a profiler sees nothing
-// else: load, load-unique, remove, remove-shown, index (the first exact search
+// else: load, load-unique, remove, remove-indexed (the removal after an exact
+// search indexed the whole list), remove-shown, index (the first exact search
 // after a load), gettext or save, at n items, in the window with its undo
 // journal, or without the journal for a name that ends in -bare.
 int Profile(QString workload, size_t n, int wantedRuns) {
@@ -1135,7 +1136,11 @@ int Profile(QString workload, size_t n, int wantedRuns) {
             continue;
         }
         window.cLB().LoadListFromFile(path, true);
-        if (workload == QLatin1String("remove")) {
+        if (workload == QLatin1String("remove-indexed")) {
+            SendMessageA(window.List1->hWnd(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(lines[0].c_str()));
+            spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
+        } else if (workload == QLatin1String("remove")) {
             spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
         } else if (workload == QLatin1String("remove-shown")) {
             window.show();
