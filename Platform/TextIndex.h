@@ -139,9 +139,10 @@ public:
 
     // Asks the processor for what a Find walks when the group does not keep
     // its first item's rank, after a PrefetchGroup of hash, which brought the
-    // record: the leaf of the root when it is the group's first item, else
-    // the links and the leaf's entry of the root's left child, when
-    // PrefetchGroup asked for the root's links and place; else those.
+    // record. When PrefetchGroup already asked for the root's links and place
+    // (ShiftingRanks): the leaf of the root when it is the group's first
+    // item, else the links and the leaf's entry of the root's left child.
+    // Otherwise the root's links and place.
     [[gnu::always_inline]] void PrefetchFirstLeaf(uint32_t hash) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr && !Ranked(*slot)) {
             if (!ShiftingRanks()) {
