@@ -40,22 +40,6 @@ uint64_t LoadWord(const char* p) {
     return word;
 }
 
-} // namespace
-
-bool IsAscii(std::string_view text) {
-    size_t i = 0;
-    uint64_t high = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        high |= LoadWord(text.data() + i);
-    }
-    for (; i < text.size(); ++i) {
-        high |= static_cast<unsigned char>(text[i]);
-    }
-    return (high & kHighBits) == 0;
-}
-
-namespace {
-
 // The hash of a folded text, eight bytes at a time: each word (the last one
 // padded with zero bytes) mixed in by a multiply and a shift, the length
 // first and a finalizer last, so that every byte reaches the low bits by
@@ -179,7 +163,7 @@ bool EqualsFolded(std::string_view text, std::string_view folded) {
     // ASCII start differs, cannot match; other text is folded whole.
     const size_t size = text.size();
     if (size != folded.size()) {
-        return !IsAscii(text) && Fold(text) == folded;
+        return !Utf8::IsAscii(text) && Fold(text) == folded;
     }
     size_t i = 0;
     for (; i + 8 <= size; i += 8) {

@@ -13,9 +13,6 @@
 // ASCII texts, the common case, are folded eight bytes at a time.
 namespace CaseFolding {
 
-// Whether text holds only ASCII bytes.
-bool IsAscii(std::string_view text);
-
 // c with an ASCII capital lowered.
 inline char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

@@ -36,9 +36,12 @@ uint64_t LoadWord(const unsigned char* p) {
 
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 
-// Whether the n bytes at s are all ASCII, eight at a time, the last eight
-// overlapping the word before them.
-bool AllAscii(const unsigned char* s, size_t n) {
+} // namespace
+
+bool IsAscii(std::string_view bytes) {
+    // The last eight bytes overlap the word before them.
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
     uint64_t high = 0;
     if (n >= 8) {
         for (size_t i = 0; i + 8 <= n; i += 8) {
@@ -53,14 +56,12 @@ bool AllAscii(const unsigned char* s, size_t n) {
     return (high & kHighBits) == 0;
 }
 
-} // namespace
-
 bool IsValid(std::string_view bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    if (AllAscii(s, n)) {
+    if (IsAscii(bytes)) {
         return true;
     }
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
     size_t i = 0;
     while (i < n) {
         if (i + 8 <= n) {

@@ -53,6 +53,9 @@ inline size_t Decode(const unsigned char* s, size_t n, char32_t& cp) {
 // Appends the encoding of code point c to out.
 LISTEXT_PLATFORM_EXPORT void Append(std::string& out, char32_t c);
 
+// Whether bytes holds only ASCII bytes, read eight at a time.
+LISTEXT_PLATFORM_EXPORT bool IsAscii(std::string_view bytes);
+
 // Whether bytes are valid UTF-8 throughout; runs of ASCII are checked eight
 // bytes at a time.
 LISTEXT_PLATFORM_EXPORT bool IsValid(std::string_view bytes);
