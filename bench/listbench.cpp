@@ -1136,21 +1136,23 @@ int Profile(QString workload, size_t n, int wantedRuns) {
             continue;
         }
         window.cLB().LoadListFromFile(path, true);
-        if (workload == QLatin1String("remove-indexed")) {
+        // The first exact search after the load indexes the whole list.
+        auto indexWhole = [&] {
             SendMessageA(window.List1->hWnd(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                          reinterpret_cast<LPARAM>(lines[0].c_str()));
-            spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
-        } else if (workload == QLatin1String("remove")) {
+        };
+        const bool indexed = workload == QLatin1String("remove-indexed");
+        if (workload == QLatin1String("remove") || indexed) {
+            if (indexed) {
+                indexWhole();
+            }
             spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
         } else if (workload == QLatin1String("remove-shown")) {
             window.show();
             QCoreApplication::processEvents();
             spent += Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
         } else if (workload == QLatin1String("index")) {
-            spent += Millis([&] {
-                SendMessageA(window.List1->hWnd(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                             reinterpret_cast<LPARAM>(lines[0].c_str()));
-            });
+            spent += Millis(indexWhole);
         } else if (workload == QLatin1String("save")) {
             spent += Millis([&] { window.cLB().SaveListToFile(output); });
         } else if (workload == QLatin1String("gettext")) {
