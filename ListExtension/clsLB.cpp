@@ -5,11 +5,11 @@
 
 #include "ListExtension/ListFileReader.h"
 #include "Platform/CodePage.h"
-#include "Platform/EventWatch.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ListChange.h"
 #include "Platform/NumberConversion.h"
 #include "Platform/Screen.h"
+#include "Platform/TimeSlicedYield.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -381,11 +380,9 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
     // One undoable change, yields and all, when the list keeps a journal; a
     // change another handler makes during a yield joins it.
     ListChange change(m_LBox.data(), QStringLiteral("Remove Duplicate Entries"));
-    // A step with nothing waiting for the event loop skips its pass.
-    std::optional<EventWatch> events;
-    if (!FastLag) {
-        events.emplace();
-    }
+    // A pass at every step would cost more than most steps; a pass a
+    // millisecond keeps the window as responsive to the user.
+    TimeSlicedYield events;
     int32_t i = 0;
     std::string buffer;
     while (i < count) {
@@ -404,7 +401,7 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
             }
         }
         if (!FastLag) {
-            events->DoEvents();
+            events.DoEvents();
             if (!*alive || m_LBox == nullptr || window == nullptr ||
                 (wasShown && !window->isVisible())) {
                 return;

@@ -93,8 +93,9 @@ public:
     // Removes every item whose non-empty text, apart from letter case, a later
     // item holds at position 0, or an earlier one from position 1 on; empty
     // items stay. Unless FastLag, yields to the event loop after every step
-    // (a step with nothing waiting costs no pass), and stops at a yield after
-    // which the control is gone or its shown window was closed.
+    // (an event-loop pass at the first step and then once a millisecond,
+    // TimeSlicedYield), and stops at a yield after which the control is gone
+    // or its shown window was closed.
     void RemoveDuplicateEntries(bool FastLag = false);
 
     // Selects the item under the pointer at X, Y (twips) and opens PopMenu

@@ -32,7 +32,7 @@ works with the keyboard and with screen readers.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME liblistextension-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev, libglib2.0-dev, pkg-config")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "list extension component for Qt list controls - development files
 A reusable component bound to a single-column list control: item texts by

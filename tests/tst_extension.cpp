@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QToolTip>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -23,14 +24,17 @@
 
 namespace {
 
-// Counts the yields to the event loop: an event that posts itself again is
-// handled once by every pass of the loop.
+// Counts the passes of the event loop: an event that posts itself again is
+// handled once by every pass. Each pass it handles lasts longer than the
+// removal's time slice, so that a removal that yields at every step makes a
+// pass at every step.
 class YieldCounter : public QObject {
 public:
     YieldCounter() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) {
             ++count;
+            QThread::usleep(1500);
             QCoreApplication::postEvent(this, new QEvent(QEvent::User));
             return true;
         }
@@ -94,8 +98,8 @@ class tst_Extension : public QObject {
 private slots:
     void removeDuplicates_data();
     void removeDuplicates();
-    void removalYieldsOncePerItem_data();
-    void removalYieldsOncePerItem();
+    void removalYieldsAtEveryStep_data();
+    void removalYieldsAtEveryStep();
     void removalSurvivesReentrantHandlers();
     void closingTheWindowStopsTheRemoval();
     void deletingTheWindowStopsTheRemoval();
@@ -167,16 +171,17 @@ void tst_Extension::removeDuplicates() {
     }
 }
 
-void tst_Extension::removalYieldsOncePerItem_data() {
+void tst_Extension::removalYieldsAtEveryStep_data() {
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<bool>("fastLag");
     QTest::addColumn<int>("yields");
     QTest::newRow("empty list, no yield") << QStringList{} << false << 0;
-    QTest::newRow("one per item") << QStringList{"a", "b", "A", "c"} << false << 4;
+    QTest::newRow("one per item, when each pass outlasts a slice")
+        << QStringList{"a", "b", "A", "c"} << false << 4;
     QTest::newRow("FastLag never yields") << QStringList{"a", "b", "A", "c"} << true << 0;
 }
 
-void tst_Extension::removalYieldsOncePerItem() {
+void tst_Extension::removalYieldsAtEveryStep() {
     QFETCH(QStringList, items);
     QFETCH(bool, fastLag);
     QFETCH(int, yields);
@@ -235,7 +240,8 @@ void tst_Extension::closingTheWindowStopsTheRemoval() {
 }
 
 // Regression: deleting the window that owns the component from a handler
-// during a yielding removal left the removal reading the freed component.
+// during a yielding removal left the removal reading the freed component. The
+// removal stops at the pass that deleted it: no pass follows.
 void tst_Extension::deletingTheWindowStopsTheRemoval() {
     auto* window = new Form1;
     window->show();
@@ -248,6 +254,9 @@ void tst_Extension::deletingTheWindowStopsTheRemoval() {
     QTimer deleter;
     deleter.setInterval(0);
     QObject::connect(&deleter, &QTimer::timeout, [&] {
+        // Each pass outlasts the removal's time slice, so that every step
+        // after it makes a pass.
+        QThread::usleep(1500);
         if (++yields == 3) {
             delete window;
         }

@@ -2,20 +2,20 @@
 // SPDX-License-Identifier: MIT
 
 #include "Platform/CommonDialog.h"
-#include "Platform/EventWatch.h"
 #include "Platform/Form.h"
 #include "Platform/NumberConversion.h"
 #include "Platform/ReadOnlyFile.h"
 #include "Platform/Screen.h"
+#include "Platform/TimeSlicedYield.h"
 #include "TestFiles.h"
 
-#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -38,11 +38,13 @@ private slots:
     void readGivesWhatTheFileHeldAtOpen();
     void readOfAShrunkFileFails();
     void readOfAnUnsizedFileIsBounded();
-    void eventWatchSkipsPassesWhenNothingWaits();
-    void eventWatchRunsAPostedEventAtTheNextCall();
-    void eventWatchRunsAnEventPostedFromAnotherThread();
-    void eventWatchRunsATimerAtTheFirstCallAfterItIsDue_data();
-    void eventWatchRunsATimerAtTheFirstCallAfterItIsDue();
+    void yieldPassesAtTheFirstCall();
+    void yieldSkipsPassesWithinASlice();
+    void yieldRunsAPostedEventOnceASliceHasGoneBy_data();
+    void yieldRunsAPostedEventOnceASliceHasGoneBy();
+    void yieldRunsAnEventPostedFromAnotherThread();
+    void yieldRunsATimerOnceASliceAfterItIsDue_data();
+    void yieldRunsATimerOnceASliceAfterItIsDue();
 };
 
 namespace {
@@ -81,10 +83,6 @@ public:
 private:
     std::function<void()> m_onEvent;
 };
-
-bool OnGLibLoop() {
-    return QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
-}
 
 } // namespace
 
@@ -214,53 +212,74 @@ void tst_Platform::nameFilters() {
              (QStringList{QStringLiteral("Lists (*.txt *.lst)"), QStringLiteral("All (*)")}));
 }
 
-void tst_Platform::eventWatchSkipsPassesWhenNothingWaits() {
-    if (!OnGLibLoop()) {
-        QSKIP("every call makes a pass off GLib's main loop");
-    }
-    EventWatch watch;
-    for (int i = 0; i < 100000; ++i) {
-        watch.DoEvents();
-    }
-    QVERIFY2(watch.Passes() < 100, qPrintable(QString::number(watch.Passes())));
+void tst_Platform::yieldPassesAtTheFirstCall() {
+    bool ran = false;
+    Receiver receiver([&] { ran = true; });
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    TimeSlicedYield yield;
+    yield.DoEvents();
+    QVERIFY(ran);
+    QCOMPARE(yield.Passes(), 1);
 }
 
-// An event that a handler posts during a pass runs at the next call, as it
-// would with a pass at every call.
-void tst_Platform::eventWatchRunsAPostedEventAtTheNextCall() {
-    int calls = 0;
-    QList<int> ranAt;
-    Receiver receiver([&] {
-        ranAt << calls;
-        if (ranAt.size() < 5) {
-            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
-        }
-    });
-    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
-    EventWatch watch;
-    for (calls = 1; calls <= 20; ++calls) {
-        watch.DoEvents();
+// Calls that all fall within one slice of the first pass make no other.
+void tst_Platform::yieldSkipsPassesWithinASlice() {
+    QElapsedTimer clock;
+    clock.start();
+    TimeSlicedYield yield;
+    for (int i = 0; i < 100; ++i) {
+        yield.DoEvents();
     }
-    QCOMPARE(ranAt, (QList<int>{1, 2, 3, 4, 5}));
+    // The slice counts from the start of the first pass, after the clock started.
+    if (clock.nsecsElapsed() < TimeSlicedYield::kSliceNs) {
+        QCOMPARE(yield.Passes(), 1);
+    }
+    QVERIFY(yield.Passes() <= 1 + clock.nsecsElapsed() / TimeSlicedYield::kSliceNs);
+}
+
+void tst_Platform::yieldRunsAPostedEventOnceASliceHasGoneBy_data() {
+    QTest::addColumn<qint64>("sliceNs");
+    QTest::newRow("the default slice") << TimeSlicedYield::kSliceNs;
+    QTest::newRow("a slice of 5 ms") << qint64(5000000);
+}
+
+// An event posted after a pass runs at the first call made a slice after
+// that pass, never later.
+void tst_Platform::yieldRunsAPostedEventOnceASliceHasGoneBy() {
+    QFETCH(qint64, sliceNs);
+    QElapsedTimer clock;
+    clock.start();
+    bool ran = false;
+    Receiver receiver([&] { ran = true; });
+    TimeSlicedYield yield(sliceNs);
+    yield.DoEvents();
+    const qint64 passEnded = clock.nsecsElapsed();
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    while (!ran) {
+        const qint64 before = clock.nsecsElapsed();
+        yield.DoEvents();
+        QVERIFY2(ran || before < passEnded + sliceNs, "a call a slice after the pass did not pass");
+    }
+    QCOMPARE(yield.Passes(), 2);
 }
 
 // An event posted from another thread between calls runs within moments.
-void tst_Platform::eventWatchRunsAnEventPostedFromAnotherThread() {
+void tst_Platform::yieldRunsAnEventPostedFromAnotherThread() {
     bool ran = false;
     Receiver receiver([&] { ran = true; });
-    EventWatch watch;
-    watch.DoEvents();
+    TimeSlicedYield yield;
+    yield.DoEvents();
     std::thread poster([&] { QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User)); });
     QElapsedTimer clock;
     clock.start();
     while (!ran && clock.elapsed() < 5000) {
-        watch.DoEvents();
+        yield.DoEvents();
     }
     poster.join();
     QVERIFY(ran);
 }
 
-void tst_Platform::eventWatchRunsATimerAtTheFirstCallAfterItIsDue_data() {
+void tst_Platform::yieldRunsATimerOnceASliceAfterItIsDue_data() {
     QTest::addColumn<int>("interval");
     QTest::addColumn<bool>("startedBetweenCalls");
     QTest::newRow("zero") << 0 << false;
@@ -270,8 +289,8 @@ void tst_Platform::eventWatchRunsATimerAtTheFirstCallAfterItIsDue_data() {
     QTest::newRow("5 ms, started between calls") << 5 << true;
 }
 
-// No call made once a timer is due returns without running it.
-void tst_Platform::eventWatchRunsATimerAtTheFirstCallAfterItIsDue() {
+// No call made a slice after a timer fell due returns without running it.
+void tst_Platform::yieldRunsATimerOnceASliceAfterItIsDue() {
     QFETCH(int, interval);
     QFETCH(bool, startedBetweenCalls);
     QElapsedTimer clock;
@@ -282,21 +301,29 @@ void tst_Platform::eventWatchRunsATimerAtTheFirstCallAfterItIsDue() {
     timer.setInterval(interval);
     bool ran = false;
     connect(&timer, &QTimer::timeout, [&] { ran = true; });
-    EventWatch watch;
+    TimeSlicedYield yield;
     qint64 dueBy = 0;
     const auto start = [&] {
         timer.start();
         dueBy = clock.nsecsElapsed() + qint64(interval) * 1000000;
     };
     if (startedBetweenCalls) {
-        watch.DoEvents();
-        watch.DoEvents();
+        yield.DoEvents();
+        yield.DoEvents();
     }
     start();
+    // When the last pass was seen to end: the yield counts its slice from
+    // the pass's start, no later.
+    qint64 passEnded = 0;
     while (!ran) {
         const qint64 before = clock.nsecsElapsed();
-        watch.DoEvents();
-        QVERIFY2(ran || before < dueBy, "a call after the timer fell due did not run it");
+        const long long passes = yield.Passes();
+        yield.DoEvents();
+        QVERIFY2(ran || before < std::max(dueBy, passEnded) + TimeSlicedYield::kSliceNs,
+                 "a call a slice after the timer fell due did not run it");
+        if (yield.Passes() != passes) {
+            passEnded = clock.nsecsElapsed();
+        }
     }
 }
 

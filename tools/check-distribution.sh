@@ -37,7 +37,9 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     field "$program" Depends | grep -q "$lib" || fail "program package does not depend on $lib"
 done
 field "$dev" Depends | grep -q qt6-base-dev || fail "-dev package does not depend on qt6-base-dev"
-field "$dev" Depends | grep -q libglib2.0-dev || fail "-dev package does not depend on libglib2.0-dev"
+if field "$dev" Depends | grep -q glib; then
+    fail "-dev package depends on GLib, which nothing of it uses"
+fi
 
 contents() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
 for path in /usr/bin/list-extension-demo \
