@@ -3,11 +3,11 @@
 
 #include "DemoWindow/Form1.h"
 
-#include "Platform/InputBox.h"
+#include "Platform/Classic/InputBox.h"
+#include "Platform/Classic/MsgBox.h"
+#include "Platform/Classic/NumberConversion.h"
 #include "Platform/ListChange.h"
 #include "Platform/ListJournal.h"
-#include "Platform/MsgBox.h"
-#include "Platform/NumberConversion.h"
 #include "Platform/Screen.h"
 
 #include <QDir>
@@ -161,6 +161,10 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     connect(ckHScroll, &QCheckBox::clicked, this, &Form1::ckHScroll_Click);
     connect(List1, &ListBox::MouseMove, this, &Form1::List1_MouseMove);
     connect(List1, &ListBox::MouseUp, this, &Form1::List1_MouseUp);
+    // A keyboard request for the menu is the right click that follows it,
+    // with the menu placed on the selected row rather than at the pointer.
+    connect(List1, &ListBox::contextMenuRequested, this,
+            [this](const QPoint& pos) { PopupNextAt(List1->mapToGlobal(pos)); });
 
     // Keys only: no caption changes, and no menu bar.
     actOpen = Shortcut(QKeySequence::Open, this, [this] { Command8->click(); });
@@ -511,5 +515,10 @@ void Form1::List1_MouseUp(int16_t Button, int16_t, float X, float Y) {
     if (Button != 2) {
         return;
     }
+    // A menu placed by a keyboard request is placed once.
+    const struct Placed {
+        Form1* form;
+        ~Placed() { form->PopupNextAt(std::nullopt); }
+    } placed{this};
     cLB().RightClickMenu(*this, *mnuMenu, X, Y);
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ListExtension/clsLB.h"
-#include "Platform/CommonDialog.h"
+#include "Platform/Classic/CommonDialog.h"
 #include "Platform/Form.h"
 #include "Platform/ListBox.h"
 

@@ -4,7 +4,7 @@
 #include "DemoWindow/CommandLine.h"
 #include "DemoWindow/Form1.h"
 #include "DemoWindow/ProgramIdentity.h"
-#include "Platform/Application.h"
+#include "Platform/Classic/Application.h"
 
 #include <QTimer>
 

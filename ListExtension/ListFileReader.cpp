@@ -3,7 +3,7 @@
 
 #include "ListExtension/ListFileReader.h"
 
-#include "Platform/Utf8.h"
+#include "Platform/Store/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>

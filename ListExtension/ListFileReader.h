@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "Platform/PageBuffer.h"
-#include "Platform/ReadOnlyFile.h"
+#include "Platform/Files/PageBuffer.h"
+#include "Platform/Files/ReadOnlyFile.h"
 
 #include <QString>
 

@@ -4,12 +4,12 @@
 #include "ListExtension/clsLB.h"
 
 #include "ListExtension/ListFileReader.h"
-#include "Platform/CodePage.h"
-#include "Platform/FileSystem.h"
+#include "Platform/Classic/CodePage.h"
+#include "Platform/Classic/NumberConversion.h"
+#include "Platform/Classic/Screen.h"
+#include "Platform/EventLoop/TimeSlicedYield.h"
+#include "Platform/Files/FileSystem.h"
 #include "Platform/ListChange.h"
-#include "Platform/NumberConversion.h"
-#include "Platform/Screen.h"
-#include "Platform/TimeSlicedYield.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -16,17 +16,17 @@
 #include <string>
 #include <string_view>
 
-class ListItems;
+class ListDocument;
 class ListJournal;
 
-// A single-column, single-selection list control that answers the list
-// messages of ListMessages.h through its window handle. Rows are drawn
+// A single-column, single-selection list control that shows a list document
+// and answers the list messages of ListMessages.h through its window handle. Rows are drawn
 // unsorted, one text line each, never elided or wrapped; only visible rows are
 // painted, and repaints are coalesced to about 60 a second so that a list that
 // changes at every step stays cheap to keep on screen. With the focus, a focus
 // frame marks the caret item; typed letters select the next item that starts
-// with them, and the Menu key or Shift+F10 asks for the context menu as a
-// right click over the selected item does.
+// with them, and the Menu key or Shift+F10 asks for the context menu
+// (contextMenuRequested) as a right click over the selected item does.
 class LISTEXT_PLATFORM_EXPORT ListBox : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -65,7 +65,8 @@ public:
     // The window that holds the control, or nullptr when it stands alone.
     QWidget* Parent() const;
 
-    // Answers the list message Msg (see ListMessages.h).
+    // Returns the answer to the list message Msg (see ListMessages.h); an
+    // unknown message returns 0.
     LRESULT HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam);
 
     // The live control with handle hWnd, or nullptr when none has it.
@@ -76,6 +77,21 @@ public:
 
     // The height of a row in pixels.
     int RowHeight() const;
+
+    // How many whole rows the viewport shows, at least 1.
+    int FullRows() const;
+
+    // The rectangle of row index in viewport coordinates, whether the row is
+    // visible or not.
+    QRect ItemRect(int32_t index) const;
+
+    // The row that the focus frame marks: the caret, or the first visible row
+    // while there is none.
+    int32_t FocusRow() const;
+
+    // The items, the selection and the caret that the control shows, for
+    // reading.
+    const ListDocument& Document() const;
 
     // Switches the undo journal on or off (off at first). While it is on,
     // every change to the items is recorded in it, however it comes; off, the
@@ -92,7 +108,7 @@ public:
 
     // A number that grows with every change of the items or the selection, so
     // that a display can tell that nothing changed without reading the list.
-    quint64 ChangeCount() const { return m_changes; }
+    quint64 ChangeCount() const;
 
 signals:
     // Mouse events over the client area. Button is the button pressed or
@@ -110,6 +126,12 @@ signals:
     // The item at row was double-clicked, or Enter was pressed on it.
     void activated(int row);
 
+    // The Menu key or Shift+F10 asks for the context menu at Pos, the centre
+    // of the selected row in the control's coordinates, as
+    // QWidget::customContextMenuRequested does. MouseDown and MouseUp of the
+    // right button at that place follow, as for a right click.
+    void contextMenuRequested(const QPoint& Pos);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -126,12 +148,27 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    LRESULT GetCurSel() const;
+    LRESULT SetCurSel(WPARAM wParam);
+    LRESULT GetTextLen(WPARAM wParam) const;
+    LRESULT GetText(WPARAM wParam, LPARAM lParam) const;
+    LRESULT FindStringExact(WPARAM wParam, LPARAM lParam) const;
+    LRESULT InsertString(int32_t position, LPARAM lParam);
+    LRESULT DeleteString(WPARAM wParam);
+    LRESULT ResetContent();
+    LRESULT FindString(WPARAM wParam, LPARAM lParam) const;
+    LRESULT SelectString(WPARAM wParam, LPARAM lParam);
+    LRESULT SetTopIndex(WPARAM wParam);
+    LRESULT GetItemRect(WPARAM wParam, LPARAM lParam) const;
+    LRESULT GetItemData(WPARAM wParam) const;
+    LRESULT SetItemData(WPARAM wParam, LPARAM lParam);
+    LRESULT SetCaretIndex(WPARAM wParam);
     LRESULT ItemFromPoint(LPARAM lParam) const;
-    int FullRows() const;
-    QRect ItemRect(int32_t index) const;
-    int32_t FocusRow() const;
+    LRESULT SetHorizontalExtent(WPARAM wParam);
+
     void SetSelection(int32_t index);
     void ItemsChanged();
+    void Reset();
     void NoteSelection();
     void AnnounceSelection();
     void Refresh();
@@ -144,24 +181,10 @@ private:
     void EmitMouse(void (ListBox::*signal)(int16_t, int16_t, float, float), int16_t button,
                    QMouseEvent* event);
 
-    friend class ListBoxAccessible;
-    friend class ListItemAccessible;
-    friend class ListEditCommand;
-    friend class ListJournal;
-
-    void JournalApplied();
-
-    std::unique_ptr<ListItems> m_items;
-    // How many BeginChange calls wait for their EndChange; while any do, the
-    // store in m_items holds its renumbering.
-    int m_changeDepth = 0;
-    // Puts other in m_items and the store that was there in other, moving
-    // the hold of an open change to the new store.
-    void SwapItems(std::unique_ptr<ListItems>& other);
+    std::unique_ptr<ListDocument> m_document;
     std::unique_ptr<ListJournal> m_journal;
     HWND m_hWnd;
     int m_extent = 0;
-    quint64 m_changes = 0;
     bool m_tipShown = false;
     QPoint m_tipPos;
     QTimer m_refresh;
@@ -172,7 +195,7 @@ private:
     QElapsedTimer m_typedAt;
 };
 
-// Sends message Msg to the list control with handle hWnd and answers its
-// result. A handle that names no live control answers 0 and changes nothing;
-// an unknown message answers 0.
+// Sends message Msg to the list control with handle hWnd and returns its
+// answer. A handle that names no live control returns 0 and changes nothing;
+// an unknown message returns 0.
 LISTEXT_PLATFORM_EXPORT LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

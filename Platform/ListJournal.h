@@ -11,13 +11,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
-class ListBox;
+class ListDocument;
 class ListEditCommand;
 
-// The undo history of one list control, kept in a QUndoStack (whose clean
-// state, undo and redo texts and actions work as in any Qt program). The
-// control records every change to its items here while the journal is on.
+// The undo history of one list document, kept in a QUndoStack (whose clean
+// state, undo and redo texts and actions work as in any Qt program). Every
+// change to the document's items is recorded here while the journal lives.
 // Changes between Begin and End form one command named by Begin's text
 // (nested pairs join the outermost); a change outside any pair forms a
 // command of its own with the other changes of the same event-loop pass.
@@ -31,7 +32,8 @@ public:
     static constexpr int kDefaultCommandLimit = 100;
     static constexpr int64_t kDefaultByteLimit = int64_t{1} << 30;
 
-    explicit ListJournal(ListBox* box);
+    // Records the changes of document from now on, until the journal ends.
+    explicit ListJournal(ListDocument& document);
     ~ListJournal() override;
 
     // The history. Undo and redo it through Undo() and Redo(), or through
@@ -69,20 +71,21 @@ signals:
     void OpenChanged(bool open);
 
 private:
-    friend class ListBox;
-    friend class ListEditCommand;
+    class Recorder;
 
-    // The command that records the control's changes, opened on demand: the
-    // control asks for it before each change, so that a new command starts
-    // from the selection before the change.
+    // The command that records the document's changes, opened on demand:
+    // the document asks for it before each change, so that a new command
+    // starts from the selection before the change.
     ListEditCommand* Recording();
     void CloseRecording();
     void Trim();
     void Rebuild(int keepFrom);
+    ListEditCommand* NewCommand(const QString& text, int32_t selectionBefore);
     void Forget(ListEditCommand* command);
     void Stopped(ListEditCommand* command);
 
-    ListBox* m_box;
+    ListDocument& m_document;
+    std::unique_ptr<Recorder> m_recorder;
     QUndoStack m_stack;
     int m_commandLimit = kDefaultCommandLimit;
     int64_t m_byteLimit = kDefaultByteLimit;

@@ -18,11 +18,11 @@
 // letter case.
 #include "DemoWindow/Form1.h"
 #include "ListExtension/clsLB.h"
-#include "Platform/CaseFolding.h"
 #include "Platform/Form.h"
 #include "Platform/ListBox.h"
 #include "Platform/ListChange.h"
 #include "Platform/ListJournal.h"
+#include "Platform/Store/CaseFolding.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -7,7 +7,7 @@
 #include "FuzzApplication.h"
 #include "ListExtension/ListFileReader.h"
 #include "ListExtension/clsLB.h"
-#include "Platform/ListItems.h"
+#include "Platform/Store/ListItems.h"
 
 #include <QFile>
 #include <QTemporaryDir>

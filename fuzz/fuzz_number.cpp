@@ -3,7 +3,7 @@
 
 // Number conversion of typed answers: never crashes, and a success is the
 // typed number rounded half to even.
-#include "Platform/NumberConversion.h"
+#include "Platform/Classic/NumberConversion.h"
 
 #include <cmath>
 #include <cstdio>

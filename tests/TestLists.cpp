@@ -3,7 +3,7 @@
 
 #include "TestLists.h"
 
-#include "Platform/CodePage.h"
+#include "Platform/Classic/CodePage.h"
 
 #include <QTest>
 

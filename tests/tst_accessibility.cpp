@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 #include "DemoWindow/Form1.h"
-#include "Platform/CodePage.h"
+#include "Platform/Classic/CodePage.h"
+#include "Platform/Control/ListBoxAccessible.h"
 #include "Platform/ListBox.h"
-#include "Platform/ListBoxAccessible.h"
 #include "TestLists.h"
 #include "TestWindows.h"
 

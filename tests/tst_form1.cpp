@@ -3,7 +3,7 @@
 
 #include "DemoWindow/Form1.h"
 #include "ModalScript.h"
-#include "Platform/Application.h"
+#include "Platform/Classic/Application.h"
 #include "Platform/Screen.h"
 #include "TestFiles.h"
 #include "TestLists.h"

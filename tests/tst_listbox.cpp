@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 #include "ModelList.h"
-#include "Platform/CaseFolding.h"
-#include "Platform/CodePage.h"
-#include "Platform/CountedTree.h"
+#include "Platform/Classic/CodePage.h"
 #include "Platform/ListBox.h"
+#include "Platform/Store/CaseFolding.h"
+#include "Platform/Store/CountedTree.h"
 #include "TestLists.h"
 
 #include <QRandomGenerator>

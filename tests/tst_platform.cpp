@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvex example developers
 // SPDX-License-Identifier: MIT
 
-#include "Platform/CommonDialog.h"
+#include "Platform/Classic/CommonDialog.h"
+#include "Platform/Classic/NumberConversion.h"
+#include "Platform/EventLoop/TimeSlicedYield.h"
+#include "Platform/Files/ReadOnlyFile.h"
 #include "Platform/Form.h"
-#include "Platform/NumberConversion.h"
-#include "Platform/ReadOnlyFile.h"
 #include "Platform/Screen.h"
-#include "Platform/TimeSlicedYield.h"
 #include "TestFiles.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "DemoWindow/Form1.h"
-#include "Platform/Application.h"
+#include "Platform/Classic/Application.h"
 #include "TestLists.h"
 
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 // Shows the demonstration window, lets it settle, and saves a picture of it to
 // the file named on the command line.
 #include "DemoWindow/Form1.h"
-#include "Platform/Application.h"
+#include "Platform/Classic/Application.h"
 
 #include <QTimer>
 

@@ -1,0 +1,840 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/ListBox.h"
+
+#include "Platform/Classic/CodePage.h"
+#include "Platform/Classic/Screen.h"
+#include "Platform/Control/ListBoxAccessible.h"
+#include "Platform/Document/ListDocument.h"
+#include "Platform/ListJournal.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+QHash<HWND, ListBox*>& Registry() {
+    static QHash<HWND, ListBox*> registry;
+    return registry;
+}
+
+// The control the last message went to: a run of messages to one control,
+// the usual case, skips the registry. A control forgets it as it ends.
+struct FoundHandle {
+    HWND handle = 0;
+    ListBox* box = nullptr;
+};
+constinit FoundHandle lastFound;
+
+HWND NextHandle() {
+    static HWND next = 0;
+    return ++next;
+}
+
+// Repaints of a changing list are held back this long, so that a caller that
+// changes the list and yields at every step pays for at most ~60 repaints a
+// second.
+constexpr int kRefreshMs = 16;
+
+// Reads a wParam index as the signed value the caller meant (-1 arrives as
+// WPARAM(-1)); values outside 32 bits become an index no list has.
+int32_t IndexOf(WPARAM wParam) {
+    const auto value = static_cast<std::intptr_t>(wParam);
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+// The C string that an lParam points to.
+std::string_view TextOf(LPARAM lParam) {
+    return std::string_view(reinterpret_cast<const char*>(lParam));
+}
+
+// The start of text that can show within width pixels: no character is
+// narrower than a pixel, so no more than width characters (of at most four
+// bytes each) can, cut at a character boundary. Painting a huge item then
+// costs what its visible part costs.
+std::string_view VisiblePrefix(std::string_view text, int width) {
+    const size_t most = (static_cast<size_t>(std::max(width, 0)) + 1) * 4;
+    if (text.size() <= most) {
+        return text;
+    }
+    size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
+// Text as a tooltip shows it: at most a screenful, in lines broken only where
+// a line would be wider than the screen, as plain text (markup shown as it is)
+// that the tooltip does not wrap again.
+QString ToolTipHtml(const QString& text, int screenWidth) {
+    const QFont font = QToolTip::font();
+    QString shown = Screen::Screenful(text, font);
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        // Room for the tooltip's frame and margins.
+        line.setLineWidth(std::max(100, screenWidth - 32));
+        QString part = shown.mid(line.textStart(), line.textLength());
+        if (part.endsWith(QChar::LineSeparator)) {
+            part.chop(1);
+        }
+        lines << part.toHtmlEscaped();
+    }
+    layout.endLayout();
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
+int16_t ButtonsOf(Qt::MouseButtons buttons) {
+    int16_t result = 0;
+    if (buttons & Qt::LeftButton) {
+        result |= 1;
+    }
+    if (buttons & Qt::RightButton) {
+        result |= 2;
+    }
+    if (buttons & Qt::MiddleButton) {
+        result |= 4;
+    }
+    return result;
+}
+
+int16_t ShiftOf(Qt::KeyboardModifiers modifiers) {
+    int16_t result = 0;
+    if (modifiers & Qt::ShiftModifier) {
+        result |= 1;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        result |= 2;
+    }
+    if (modifiers & Qt::AltModifier) {
+        result |= 4;
+    }
+    return result;
+}
+
+} // namespace
+
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    ListBox* box = ListBox::FromHandle(hWnd);
+    if (box == nullptr) {
+        return 0;
+    }
+    return box->HandleMessage(Msg, wParam, lParam);
+}
+
+ListBox::ListBox(QWidget* parent)
+    : QAbstractScrollArea(parent), m_document(std::make_unique<ListDocument>()),
+      m_hWnd(NextHandle()) {
+    Registry().insert(m_hWnd, this);
+    connect(m_document.get(), &ListDocument::itemsInserted, this, &ListBox::ItemsChanged);
+    connect(m_document.get(), &ListDocument::itemsRemoved, this, &ListBox::ItemsChanged);
+    connect(m_document.get(), &ListDocument::reset, this, &ListBox::Reset);
+    connect(m_document.get(), &ListDocument::selectionMoved, this, &ListBox::NoteSelection);
+    ListBoxAccessible::InstallFactory();
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &ListBox::Refresh);
+}
+
+ListBox::~ListBox() {
+    m_journal.reset();
+    Registry().remove(m_hWnd);
+    if (lastFound.handle == m_hWnd) {
+        lastFound = {};
+    }
+}
+
+void ListBox::SetJournal(bool On) {
+    if (On && !m_journal) {
+        m_journal = std::make_unique<ListJournal>(*m_document);
+    } else if (!On) {
+        m_journal.reset();
+    }
+}
+
+bool ListBox::CheckInvariants(std::string* Why) const {
+    return m_document->CheckInvariants(Why);
+}
+
+quint64 ListBox::ChangeCount() const {
+    return m_document->ChangeCount();
+}
+
+const ListDocument& ListBox::Document() const {
+    return *m_document;
+}
+
+ListBox* ListBox::FromHandle(HWND hWnd) {
+    if (hWnd != 0 && hWnd == lastFound.handle) {
+        return lastFound.box;
+    }
+    ListBox* box = Registry().value(hWnd, nullptr);
+    if (box != nullptr) {
+        lastFound = {hWnd, box};
+    }
+    return box;
+}
+
+void ListBox::Clear() {
+    m_document->Clear();
+}
+
+void ListBox::AnticipateSearch(std::string_view Text) const {
+    m_document->AnticipateSearch(Text);
+}
+
+void ListBox::BeginChange() {
+    m_document->BeginChange();
+}
+
+void ListBox::EndChange() {
+    m_document->EndChange();
+}
+
+void ListBox::ItemsChanged() {
+    m_itemsAnnounced = false;
+    ScheduleRefresh();
+}
+
+// All the items may have changed, by a clear or by an undo or redo, which
+// brings its selection into view.
+void ListBox::Reset() {
+    ItemsChanged();
+    const int32_t selected = m_document->Selection();
+    if (selected >= 0) {
+        EnsureVisible(selected);
+    }
+}
+
+void ListBox::NoteSelection() {
+    const int32_t row = m_document->Selection();
+    if (row != m_reportedRow) {
+        m_reportedRow = row;
+        emit currentRowChanged(row);
+    }
+}
+
+void ListBox::AnnounceSelection() {
+    const int32_t row = m_document->Selection();
+    m_announcedRow = row;
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (row >= 0) {
+        QAccessibleEvent selection(this, QAccessible::Selection);
+        selection.setChild(row);
+        QAccessible::updateAccessibility(&selection);
+        if (hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(row);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+    const QString text =
+        row >= 0 ? Screen::Screenful(FromCodePage(m_document->Text(row)), font()) : QString();
+    QAccessibleValueChangeEvent value(this, text);
+    QAccessible::updateAccessibility(&value);
+}
+
+// Items that came and go since the last refresh are announced as one model
+// reset, and a selection they moved as one selection event, at the pace of the
+// repaints, so that a list changed at every step pays nothing per step.
+void ListBox::Refresh() {
+    UpdateScrollBars();
+    viewport()->update();
+    if (!m_itemsAnnounced) {
+        m_itemsAnnounced = true;
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent reset(this,
+                                                   QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&reset);
+        }
+    }
+    if (m_document->Selection() != m_announcedRow) {
+        AnnounceSelection();
+    }
+}
+
+void ListBox::ToolTipText(const QString& Text) {
+    setToolTip(Text);
+    if (m_tipShown && QToolTip::isVisible()) {
+        ShowToolTip(m_tipPos);
+    }
+}
+
+QWidget* ListBox::Parent() const {
+    QWidget* parent = parentWidget();
+    return parent != nullptr ? parent->window() : nullptr;
+}
+
+int ListBox::RowHeight() const {
+    return std::max(1, fontMetrics().height());
+}
+
+int ListBox::FullRows() const {
+    return std::max(1, viewport()->height() / RowHeight());
+}
+
+QRect ListBox::ItemRect(int32_t index) const {
+    const int rowHeight = RowHeight();
+    const int64_t top = (static_cast<int64_t>(index) - TopIndex()) * rowHeight;
+    const auto y = static_cast<int>(std::clamp<int64_t>(top, std::numeric_limits<int>::min() / 2,
+                                                        std::numeric_limits<int>::max() / 2));
+    return QRect(0, y, viewport()->width(), rowHeight);
+}
+
+int32_t ListBox::FocusRow() const {
+    const int32_t caret = m_document->Caret();
+    return m_document->IsValid(caret) ? caret : TopIndex();
+}
+
+int32_t ListBox::TopIndex() const {
+    const int32_t count = m_document->Count();
+    return std::clamp(verticalScrollBar()->value(), 0, std::max(0, count - 1));
+}
+
+LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
+    switch (Msg) {
+    case LB_GETCOUNT:
+        return m_document->Count();
+    case LB_GETCURSEL:
+        return GetCurSel();
+    case LB_SETCURSEL:
+        return SetCurSel(wParam);
+    case LB_GETTEXTLEN:
+        return GetTextLen(wParam);
+    case LB_GETTEXT:
+        return GetText(wParam, lParam);
+    case LB_FINDSTRINGEXACT:
+        return FindStringExact(wParam, lParam);
+    case LB_ADDSTRING:
+        return InsertString(-1, lParam);
+    case LB_INSERTSTRING:
+        return InsertString(IndexOf(wParam), lParam);
+    case LB_DELETESTRING:
+        return DeleteString(wParam);
+    case LB_RESETCONTENT:
+        return ResetContent();
+    case LB_FINDSTRING:
+        return FindString(wParam, lParam);
+    case LB_SELECTSTRING:
+        return SelectString(wParam, lParam);
+    case LB_GETTOPINDEX:
+        return TopIndex();
+    case LB_SETTOPINDEX:
+        return SetTopIndex(wParam);
+    case LB_GETITEMRECT:
+        return GetItemRect(wParam, lParam);
+    case LB_GETITEMDATA:
+        return GetItemData(wParam);
+    case LB_SETITEMDATA:
+        return SetItemData(wParam, lParam);
+    case LB_GETCARETINDEX:
+        return FocusRow();
+    case LB_SETCARETINDEX:
+        return SetCaretIndex(wParam);
+    case LB_ITEMFROMPOINT:
+        return ItemFromPoint(lParam);
+    case LB_SETHORIZONTALEXTENT:
+        return SetHorizontalExtent(wParam);
+    case LB_GETHORIZONTALEXTENT:
+        return m_extent;
+    case LB_GETITEMHEIGHT:
+        return RowHeight();
+    default:
+        return 0;
+    }
+}
+
+LRESULT ListBox::GetCurSel() const {
+    return m_document->Selection();
+}
+
+LRESULT ListBox::SetCurSel(WPARAM wParam) {
+    const int32_t index = IndexOf(wParam);
+    if (index == -1) {
+        SetSelection(-1);
+        return LB_ERR;
+    }
+    if (!m_document->IsValid(index)) {
+        return LB_ERR;
+    }
+    SetSelection(index);
+    return index;
+}
+
+LRESULT ListBox::GetTextLen(WPARAM wParam) const {
+    const int32_t index = IndexOf(wParam);
+    if (!m_document->IsValid(index)) {
+        return LB_ERR;
+    }
+    return static_cast<LRESULT>(m_document->Text(index).size());
+}
+
+LRESULT ListBox::GetText(WPARAM wParam, LPARAM lParam) const {
+    const int32_t index = IndexOf(wParam);
+    if (!m_document->IsValid(index) || lParam == 0) {
+        return LB_ERR;
+    }
+    const std::string_view item = m_document->Text(index);
+    char* buffer = reinterpret_cast<char*>(lParam);
+    std::memcpy(buffer, item.data(), item.size());
+    buffer[item.size()] = '\0';
+    return static_cast<LRESULT>(item.size());
+}
+
+LRESULT ListBox::FindStringExact(WPARAM wParam, LPARAM lParam) const {
+    if (lParam == 0) {
+        return LB_ERR;
+    }
+    return m_document->FindExact(IndexOf(wParam), TextOf(lParam));
+}
+
+// LB_ADDSTRING inserts at -1, the end.
+LRESULT ListBox::InsertString(int32_t position, LPARAM lParam) {
+    if (lParam == 0) {
+        return LB_ERR;
+    }
+    const std::string_view value = TextOf(lParam);
+    if (value.size() > ListDocument::kMaxText) {
+        return LB_ERRSPACE;
+    }
+    if (position == -1) {
+        position = m_document->Count();
+    }
+    if (!m_document->Insert(position, value)) {
+        return LB_ERR;
+    }
+    return position;
+}
+
+LRESULT ListBox::DeleteString(WPARAM wParam) {
+    if (!m_document->Remove(IndexOf(wParam))) {
+        return LB_ERR;
+    }
+    return m_document->Count();
+}
+
+LRESULT ListBox::ResetContent() {
+    Clear();
+    return 0;
+}
+
+LRESULT ListBox::FindString(WPARAM wParam, LPARAM lParam) const {
+    if (lParam == 0) {
+        return LB_ERR;
+    }
+    return m_document->FindPrefix(IndexOf(wParam), TextOf(lParam));
+}
+
+LRESULT ListBox::SelectString(WPARAM wParam, LPARAM lParam) {
+    if (lParam == 0) {
+        return LB_ERR;
+    }
+    const int32_t found = m_document->FindPrefix(IndexOf(wParam), TextOf(lParam));
+    if (found < 0) {
+        return LB_ERR;
+    }
+    SetSelection(found);
+    return found;
+}
+
+LRESULT ListBox::SetTopIndex(WPARAM wParam) {
+    const int32_t index = IndexOf(wParam);
+    if (!m_document->IsValid(index)) {
+        return LB_ERR;
+    }
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(index);
+    return 0;
+}
+
+LRESULT ListBox::GetItemRect(WPARAM wParam, LPARAM lParam) const {
+    const int32_t index = IndexOf(wParam);
+    if (!m_document->IsValid(index) || lParam == 0) {
+        return LB_ERR;
+    }
+    const QRect rect = ItemRect(index);
+    const int32_t edges[4] = {rect.left(), rect.top(), rect.left() + rect.width(),
+                              rect.top() + rect.height()};
+    std::memcpy(reinterpret_cast<void*>(lParam), edges, sizeof edges);
+    return 0;
+}
+
+LRESULT ListBox::GetItemData(WPARAM wParam) const {
+    const int32_t index = IndexOf(wParam);
+    if (!m_document->IsValid(index)) {
+        return LB_ERR;
+    }
+    return static_cast<LRESULT>(m_document->Data(index));
+}
+
+LRESULT ListBox::SetItemData(WPARAM wParam, LPARAM lParam) {
+    return m_document->SetData(IndexOf(wParam), static_cast<intptr_t>(lParam)) ? 0 : LB_ERR;
+}
+
+LRESULT ListBox::SetCaretIndex(WPARAM wParam) {
+    const int32_t index = IndexOf(wParam);
+    if (!m_document->SetCaret(index)) {
+        return LB_ERR;
+    }
+    EnsureVisible(index);
+    viewport()->update();
+    if (QAccessible::isActive() && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(index);
+        QAccessible::updateAccessibility(&focus);
+    }
+    return 0;
+}
+
+LRESULT ListBox::SetHorizontalExtent(WPARAM wParam) {
+    const auto extent = static_cast<std::intptr_t>(wParam);
+    m_extent = static_cast<int>(std::clamp<std::intptr_t>(extent, 0, 1 << 24));
+    UpdateScrollBars();
+    viewport()->update();
+    return 0;
+}
+
+LRESULT ListBox::ItemFromPoint(LPARAM lParam) const {
+    const auto x = static_cast<int16_t>(static_cast<uint16_t>(lParam & 0xFFFF));
+    const auto y = static_cast<int16_t>(static_cast<uint16_t>((lParam >> 16) & 0xFFFF));
+    const int32_t count = m_document->Count();
+    const bool inside = x >= 0 && y >= 0 && x < viewport()->width() && y < viewport()->height();
+    int64_t nearest =
+        static_cast<int64_t>(TopIndex()) + std::max(0, static_cast<int>(y)) / RowHeight();
+    nearest = std::clamp<int64_t>(nearest, 0, std::max(0, count - 1));
+    if (inside) {
+        return static_cast<LRESULT>(nearest);
+    }
+    if (count > 0x10000) {
+        return count;
+    }
+    return 0x10000 | static_cast<LRESULT>(nearest & 0xFFFF);
+}
+
+void ListBox::SetSelection(int32_t index) {
+    const int32_t before = m_document->Selection();
+    if (index >= 0) {
+        EnsureVisible(index);
+    }
+    // The document reports a selection that moved (NoteSelection).
+    m_document->Select(index);
+    ScheduleRefresh();
+    if (index != before || index != m_announcedRow) {
+        AnnounceSelection();
+    }
+}
+
+void ListBox::EnsureVisible(int32_t index) {
+    UpdateScrollBars();
+    const int top = TopIndex();
+    const int rows = FullRows();
+    if (index < top) {
+        verticalScrollBar()->setValue(index);
+    } else if (index >= top + rows) {
+        verticalScrollBar()->setValue(index - rows + 1);
+    }
+}
+
+void ListBox::UpdateScrollBars() {
+    const int rows = FullRows();
+    verticalScrollBar()->setRange(0, std::max(0, m_document->Count() - rows));
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setSingleStep(1);
+    const int width = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, m_extent - width));
+    horizontalScrollBar()->setPageStep(std::max(1, width));
+    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+}
+
+void ListBox::ScheduleRefresh() {
+    if (!m_refresh.isActive()) {
+        m_refresh.start();
+    }
+}
+
+void ListBox::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const int rowHeight = RowHeight();
+    const int rows = viewport()->height() / rowHeight + 1;
+    const int32_t selected = m_document->Selection();
+    const int top = TopIndex();
+    const int left = 2 - horizontalScrollBar()->value();
+    const int ascent = fontMetrics().ascent();
+    const QPalette& pal = palette();
+    const int visibleWidth = horizontalScrollBar()->value() + viewport()->width();
+    // The focus frame marks the caret, or the first visible row while there is
+    // none, and only while the list has the focus.
+    const int32_t focusRow = hasFocus() ? FocusRow() : -1;
+    m_document->Visit(top, rows, [&](int32_t index, std::string_view text) {
+        const int y = (index - top) * rowHeight;
+        const QRect row(0, y, viewport()->width(), rowHeight);
+        const bool isSelected = index == selected;
+        if (isSelected) {
+            painter.fillRect(row, pal.brush(QPalette::Highlight));
+            painter.setPen(pal.color(QPalette::HighlightedText));
+        } else {
+            painter.setPen(pal.color(QPalette::Text));
+        }
+        painter.drawText(QPoint(left, y + ascent), FromCodePage(VisiblePrefix(text, visibleWidth)));
+        if (index == focusRow) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            // Styles that draw the frame only after a focus change by the
+            // keyboard would leave a list focused by a click without a cue.
+            option.state |= QStyle::State_KeyboardFocusChange;
+            option.rect = row;
+            option.backgroundColor = pal.color(isSelected ? QPalette::Highlight : QPalette::Base);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+        return true;
+    });
+}
+
+void ListBox::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void ListBox::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void ListBox::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateScrollBars();
+    }
+}
+
+void ListBox::EmitMouse(void (ListBox::*signal)(int16_t, int16_t, float, float), int16_t button,
+                        QMouseEvent* event) {
+    const QPointF pos = event->position();
+    const float x = static_cast<float>(pos.x() * Screen::TwipsPerPixelX());
+    const float y = static_cast<float>(pos.y() * Screen::TwipsPerPixelY());
+    (this->*signal)(button, ShiftOf(event->modifiers()), x, y);
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const int y = static_cast<int>(event->position().y());
+        const int64_t index = static_cast<int64_t>(TopIndex()) + y / RowHeight();
+        if (y >= 0 && index < m_document->Count()) {
+            SetSelection(static_cast<int32_t>(index));
+        }
+    }
+    EmitMouse(&ListBox::MouseDown, ButtonsOf(event->button()), event);
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (m_tipShown) {
+        m_tipPos = event->globalPosition().toPoint();
+    }
+    EmitMouse(&ListBox::MouseMove, ButtonsOf(event->buttons()), event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    EmitMouse(&ListBox::MouseUp, ButtonsOf(event->button()), event);
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        const int y = static_cast<int>(event->position().y());
+        const int64_t index = static_cast<int64_t>(TopIndex()) + y / RowHeight();
+        if (y >= 0 && index < m_document->Count()) {
+            emit activated(static_cast<int>(index));
+        }
+    }
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        RequestContextMenu();
+        event->accept();
+        return;
+    }
+    const int32_t count = m_document->Count();
+    if (count == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int32_t current = m_document->Selection();
+    int64_t target = current;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        target = current < 0 ? 0 : current - 1;
+        break;
+    case Qt::Key_Down:
+        target = current < 0 ? 0 : static_cast<int64_t>(current) + 1;
+        break;
+    case Qt::Key_PageUp:
+        target = static_cast<int64_t>(std::max(current, 0)) - (FullRows() - 1);
+        break;
+    case Qt::Key_PageDown:
+        target = static_cast<int64_t>(std::max(current, 0)) + (FullRows() - 1);
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current >= 0) {
+            emit activated(current);
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    default: {
+        const QString typed = event->text();
+        const bool printable =
+            !typed.isEmpty() && typed.at(0).isPrint() &&
+            !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (printable) {
+            TypeAhead(typed);
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    }
+    SetSelection(static_cast<int32_t>(std::clamp<int64_t>(target, 0, count - 1)));
+    event->accept();
+}
+
+// Keys typed within the keyboard input interval make one prefix, searched from
+// the item after the current one (a new or repeated single letter, so that
+// repeating a letter steps through the items that start with it) or from the
+// current item on (a longer prefix, which the current item may still match).
+void ListBox::TypeAhead(const QString& typed) {
+    if (!m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval()) {
+        m_typed.clear();
+    }
+    m_typedAt.start();
+    m_typed += typed;
+    const bool oneLetter =
+        std::all_of(m_typed.cbegin(), m_typed.cend(), [&](QChar c) { return c == m_typed.at(0); });
+    const int32_t current = m_document->Selection();
+    const QByteArray prefix = ToCodePage(oneLetter ? typed : m_typed);
+    const int32_t start = oneLetter || current < 0 ? current : current - 1;
+    const int32_t found =
+        m_document->FindPrefix(start, std::string_view(prefix.constData(), prefix.size()));
+    if (found >= 0) {
+        SetSelection(found);
+    }
+}
+
+// A keyboard request for the context menu is the right click the window
+// already answers: a press and a release of the right button at the centre of
+// the selected row (the first visible row, selected first, when none is),
+// after contextMenuRequested, so that the window can open its menu there
+// rather than at the pointer.
+void ListBox::RequestContextMenu() {
+    if (m_document->Selection() < 0 && m_document->Count() > 0) {
+        SetSelection(TopIndex());
+    }
+    const int32_t row = std::max(m_document->Selection(), 0);
+    EnsureVisible(row);
+    const QPoint centre = ItemRect(row).center();
+    emit contextMenuRequested(viewport()->mapTo(this, centre));
+    const float x = static_cast<float>(centre.x() * Screen::TwipsPerPixelX());
+    const float y = static_cast<float>(centre.y() * Screen::TwipsPerPixelY());
+    emit MouseDown(2, 0, x, y);
+    emit MouseUp(2, 0, x, y);
+}
+
+void ListBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        RequestContextMenu();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::contextMenuEvent(event);
+}
+
+void ListBox::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListBox::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+bool ListBox::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        m_tipPos = static_cast<QHelpEvent*>(event)->globalPos();
+        ShowToolTip(m_tipPos);
+        return true;
+    case QEvent::Leave:
+    case QEvent::Hide:
+        m_tipShown = false;
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ListBox::ShowToolTip(const QPoint& globalPos) {
+    const QString text = toolTip();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        m_tipShown = false;
+        return;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const int screenWidth = screen != nullptr ? screen->geometry().width() : 1920;
+    QToolTip::showText(globalPos, ToolTipHtml(text, screenWidth), this);
+    m_tipShown = true;
+}

@@ -1,0 +1,171 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/Document/ListDocument.h"
+
+#include "Platform/Document/ListRecorder.h"
+
+#include <utility>
+
+ListDocument::ListDocument(QObject* parent)
+    : QObject(parent), m_items(std::make_unique<ListItems>()) {}
+
+ListDocument::~ListDocument() = default;
+
+int32_t ListDocument::FindExact(int32_t start, std::string_view text) const {
+    return m_items->FindExact(start, text);
+}
+
+int32_t ListDocument::FindPrefix(int32_t start, std::string_view prefix) const {
+    return m_items->FindPrefix(start, prefix);
+}
+
+void ListDocument::AnticipateSearch(std::string_view text) const {
+    m_items->Anticipate(text);
+}
+
+intptr_t ListDocument::Data(int32_t index) const {
+    return m_items->Data(index);
+}
+
+uint64_t ListDocument::TextBytes() const {
+    return m_items->TextBytes();
+}
+
+void ListDocument::Visit(int32_t first, int32_t count,
+                         const std::function<bool(int32_t, std::string_view)>& visit) const {
+    m_items->Visit(first, count, visit);
+}
+
+bool ListDocument::CheckInvariants(std::string* why) const {
+    return m_items->CheckInvariants(why);
+}
+
+void ListDocument::Changed() {
+    ++m_changes;
+}
+
+void ListDocument::NoteSelection() {
+    const int32_t row = m_items->Selection();
+    if (row != m_notedSelection && m_restoreDepth == 0) {
+        m_notedSelection = row;
+        emit selectionMoved(row);
+    }
+}
+
+bool ListDocument::Insert(int32_t position, std::string_view text) {
+    if (position < 0 || position > Count() || text.size() > kMaxText) {
+        return false;
+    }
+    if (m_recorder != nullptr) {
+        m_recorder->Changing();
+    }
+    if (!m_items->Insert(position, text)) {
+        return false;
+    }
+    if (m_recorder != nullptr) {
+        m_recorder->Inserted(position);
+    }
+    Changed();
+    if (m_restoreDepth == 0) {
+        emit itemsInserted(position, 1);
+    }
+    NoteSelection();
+    return true;
+}
+
+bool ListDocument::Remove(int32_t index) {
+    if (!IsValid(index)) {
+        return false;
+    }
+    if (m_recorder != nullptr) {
+        m_recorder->Changing();
+        m_recorder->TakeRemoved(*this, index);
+    } else {
+        m_items->Remove(index);
+    }
+    Changed();
+    if (m_restoreDepth == 0) {
+        emit itemsRemoved(index, 1);
+    }
+    NoteSelection();
+    return true;
+}
+
+void ListDocument::Clear() {
+    if (m_recorder != nullptr && Count() > 0) {
+        m_recorder->Changing();
+        auto store = std::make_unique<ListItems>();
+        SwapStore(store);
+        m_recorder->Cleared(std::move(store));
+    } else {
+        m_items->Clear();
+    }
+    Changed();
+    if (m_restoreDepth == 0) {
+        emit reset();
+    }
+    NoteSelection();
+}
+
+bool ListDocument::Select(int32_t index) {
+    if (!m_items->Select(index)) {
+        return false;
+    }
+    Changed();
+    NoteSelection();
+    return true;
+}
+
+bool ListDocument::SetCaret(int32_t index) {
+    return m_items->SetCaret(index);
+}
+
+bool ListDocument::SetData(int32_t index, intptr_t data) {
+    return m_items->SetData(index, data);
+}
+
+void ListDocument::BeginChange() {
+    if (m_changeDepth++ == 0) {
+        m_items->HoldRenumbering();
+    }
+}
+
+void ListDocument::EndChange() {
+    if (m_changeDepth > 0 && --m_changeDepth == 0) {
+        m_items->ReleaseRenumbering();
+    }
+}
+
+void ListDocument::BeginRestore() {
+    ++m_restoreDepth;
+}
+
+void ListDocument::EndRestore() {
+    if (m_restoreDepth == 0 || --m_restoreDepth > 0) {
+        return;
+    }
+    Changed();
+    emit reset();
+    NoteSelection();
+}
+
+bool ListDocument::TakeItem(int32_t index, std::string& texts, intptr_t& data) {
+    return m_items->TakeText(index, texts, data);
+}
+
+bool ListDocument::PutItem(int32_t position, std::string_view text, intptr_t data) {
+    return m_items->PutText(position, text, data);
+}
+
+void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
+    if (m_changeDepth > 0) {
+        m_items->ReleaseRenumbering();
+        other->HoldRenumbering();
+    }
+    std::swap(m_items, other);
+}
+
+void ListDocument::DropIndex() {
+    m_items->DropIndex();
+}

@@ -1,0 +1,176 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "Platform/PlatformExport.h"
+#include "Platform/Store/ListItems.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class ListRecorder;
+
+// The data of one list: its UTF-8 texts in list order, the selection and
+// the caret, each item's value, and the change counter. A control shows it,
+// the undo history edits it, assistive technology and type-ahead read it.
+// Every read costs O(log n) expected on n items (a prefix search O(n)).
+//
+// The editing operations (Insert, Remove, Clear, Select) announce what they
+// changed with one signal each, never one per item; they are recorded by the
+// recorder while one is set. The restoring operations (TakeItem, PutItem,
+// SwapStore), for the undo history, are never recorded, and between
+// BeginRestore and EndRestore they announce nothing until one reset at the
+// end.
+class LISTEXT_PLATFORM_EXPORT ListDocument : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ListDocument(QObject* parent = nullptr);
+    ~ListDocument() override;
+
+    // The longest text an item can hold, in bytes.
+    static constexpr size_t kMaxText = ListItems::kMaxText;
+
+    // The number of items.
+    int32_t Count() const { return m_items->Count(); }
+
+    // Whether index names an item.
+    bool IsValid(int32_t index) const { return index >= 0 && index < Count(); }
+
+    // The text of the item at index, valid until the document changes; an
+    // invalid index gives an empty text.
+    std::string_view Text(int32_t index) const { return m_items->Text(index); }
+
+    // The index of the first item equal to text after case folding, from the
+    // item after start to the last, then from item 0 up to start itself; a
+    // start of -1 or outside the list searches from item 0. Returns -1 when
+    // no item matches.
+    int32_t FindExact(int32_t start, std::string_view text) const;
+
+    // The index of the first item whose text starts with prefix after case
+    // folding, searching as FindExact does; -1 when none.
+    int32_t FindPrefix(int32_t start, std::string_view prefix) const;
+
+    // Hints that a FindExact for text follows soon, so that the searches of
+    // the next few texts prefetch side by side. Changes nothing that can be
+    // seen.
+    void AnticipateSearch(std::string_view text) const;
+
+    // The selected index, or -1 when none is selected. It follows its item
+    // when items before it come and go, and is -1 once its item is removed.
+    int32_t Selection() const { return m_items->Selection(); }
+
+    // The caret, the item with the focus, following its item as the
+    // selection does; -1 when none.
+    int32_t Caret() const { return m_items->Caret(); }
+
+    // The caller's value of the item at index (0 until set); an invalid index
+    // gives 0.
+    intptr_t Data(int32_t index) const;
+
+    // The sum of the lengths of every item's text, in bytes.
+    uint64_t TextBytes() const;
+
+    // Calls visit with the index and text of up to count items from first
+    // on, in order, until visit returns false. An invalid first visits
+    // nothing.
+    void Visit(int32_t first, int32_t count,
+               const std::function<bool(int32_t, std::string_view)>& visit) const;
+
+    // A number that grows with every change of the items or the selection.
+    quint64 ChangeCount() const { return m_changes; }
+
+    // Checks the store's internal invariants in O(n), for tests; says what is
+    // wrong in why.
+    bool CheckInvariants(std::string* why = nullptr) const;
+
+    // Inserts text as the item at position (0 to Count()); later items move
+    // down. Another position, or a text longer than kMaxText, inserts nothing
+    // and returns false.
+    bool Insert(int32_t position, std::string_view text);
+
+    // Removes the item at index; an invalid index changes nothing and returns
+    // false. Without the memory to record the removal, throws std::bad_alloc
+    // and removes nothing.
+    bool Remove(int32_t index);
+
+    // Removes every item and the selection; with a recorder, the whole store
+    // moves to it in O(1).
+    void Clear();
+
+    // Selects the item at index and makes it the caret, or selects nothing
+    // for -1; another index changes nothing and returns false.
+    bool Select(int32_t index);
+
+    // Makes the item at index the caret; an invalid index changes nothing and
+    // returns false.
+    bool SetCaret(int32_t index);
+
+    // Sets the caller's value of the item at index; an invalid index changes
+    // nothing and returns false.
+    bool SetData(int32_t index, intptr_t data);
+
+    // Between BeginChange and its EndChange (nested pairs count as one), the
+    // store tidies the bookkeeping of removed items once, at the last
+    // EndChange, instead of once for each quarter of the items removed.
+    // Changes nothing that can be seen; an EndChange without a BeginChange
+    // does nothing.
+    void BeginChange();
+    void EndChange();
+
+    // Sets the recorder of the editing operations, or none for nullptr.
+    void SetRecorder(ListRecorder* recorder) { m_recorder = recorder; }
+
+    // Between BeginRestore and its EndRestore (nested pairs count as one),
+    // nothing is announced; the last EndRestore announces one reset and the
+    // selection where it moved.
+    void BeginRestore();
+    void EndRestore();
+
+    // Takes the item at index out of the list, appending its text to texts
+    // and handing its value to data; an invalid index takes nothing and
+    // returns false. Without the memory for the text, throws std::bad_alloc
+    // and takes nothing.
+    bool TakeItem(int32_t index, std::string& texts, intptr_t& data);
+
+    // Puts an item of text and value data back at position (0 to Count());
+    // another position changes nothing and returns false.
+    bool PutItem(int32_t position, std::string_view text, intptr_t data);
+
+    // Puts other's store in the document and the document's store in other,
+    // moving the hold of an open change block along.
+    void SwapStore(std::unique_ptr<ListItems>& other);
+
+    // Forgets the text index, which the next search builds again in one pass:
+    // for a restore that puts back many items. Changes nothing that can be
+    // seen.
+    void DropIndex();
+
+signals:
+    // count items were inserted from first on.
+    void itemsInserted(int32_t first, int32_t count);
+    // count items were removed from first on.
+    void itemsRemoved(int32_t first, int32_t count);
+    // The items may all have changed.
+    void reset();
+    // The selected index changed to row (-1 for none), by a selection or by
+    // items coming and going before it.
+    void selectionMoved(int32_t row);
+
+private:
+    void Changed();
+    void NoteSelection();
+
+    std::unique_ptr<ListItems> m_items;
+    ListRecorder* m_recorder = nullptr;
+    quint64 m_changes = 0;
+    int m_changeDepth = 0;
+    int m_restoreDepth = 0;
+    int32_t m_notedSelection = -1;
+};

@@ -1,0 +1,212 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/Journal/ListEditCommand.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <utility>
+
+ListEditCommand::ListEditCommand(const Hooks& hooks, ListDocument* document, const QString& text,
+                                 int32_t selectionBefore)
+    : QUndoCommand(text), m_hooks(hooks), m_document(document), m_selectionBefore(selectionBefore) {
+}
+
+ListEditCommand::~ListEditCommand() {
+    m_hooks.ending(this);
+}
+
+namespace {
+
+// Holds the document's tidying of removed items while a command is undone or
+// redone, so that a large one renumbers the items once, and announces the
+// whole change as one reset at its end.
+class HeldChange {
+public:
+    explicit HeldChange(ListDocument* document) : m_document(document) {
+        m_document->BeginChange();
+        m_document->BeginRestore();
+    }
+    ~HeldChange() {
+        m_document->EndRestore();
+        m_document->EndChange();
+    }
+    HeldChange(const HeldChange&) = delete;
+    HeldChange& operator=(const HeldChange&) = delete;
+
+private:
+    ListDocument* m_document;
+};
+
+} // namespace
+
+std::string& ListEditCommand::Texts::Room(size_t size) {
+    if (chunks.empty() || chunks.back().capacity() - chunks.back().size() < size) {
+        // Each chunk twice the one before, up to kChunk, so that a command of
+        // a few removals keeps a few bytes.
+        const size_t grown = chunks.empty() ? 64 : std::min(kChunk, 2 * chunks.back().capacity());
+        std::string chunk;
+        chunk.reserve(std::max(grown, size));
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks.back();
+}
+
+ListEditCommand::Kept ListEditCommand::TakeInto(ListDocument& items, int32_t index, Texts& texts) {
+    Kept kept;
+    if (!items.IsValid(index)) {
+        return kept;
+    }
+    std::string& chunk = texts.Room(items.Text(index).size());
+    kept.at = (uint64_t{texts.chunks.size() - 1} << 32) | chunk.size();
+    kept.taken = items.TakeItem(index, chunk, kept.data);
+    kept.size = static_cast<uint32_t>(chunk.size() - (kept.at & 0xFFFFFFFFu));
+    return kept;
+}
+
+void ListEditCommand::PutFrom(ListDocument& items, int32_t position, const Texts& texts,
+                              const Kept& kept) {
+    if (kept.taken) {
+        items.PutItem(position, texts.At(kept.at, kept.size), kept.data);
+    }
+}
+
+void ListEditCommand::RecordInsert(int32_t position) {
+    if (!m_steps.empty()) {
+        Step& last = m_steps.back();
+        if (last.kind == Step::Insert && position == last.position + last.count &&
+            last.count < INT32_MAX) {
+            ++last.count;
+            return;
+        }
+    }
+    Step& step = m_steps.emplace_back();
+    step.kind = Step::Insert;
+    step.position = position;
+    step.count = 1;
+}
+
+void ListEditCommand::RecordRemove(int32_t position, ListDocument& items) {
+    // The room for the step first, so that a taken item is always recorded.
+    Step& step = m_steps.emplace_back();
+    Kept kept;
+    try {
+        kept = TakeInto(items, position, m_texts);
+    } catch (const std::bad_alloc&) {
+        m_steps.pop_back();
+        throw;
+    }
+    if (!kept.taken) {
+        m_steps.pop_back();
+        return;
+    }
+    step.kind = Step::Remove;
+    step.position = position;
+    step.count = 1;
+    step.SetRemoved(kept);
+    m_removedBytes += kept.size;
+}
+
+void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
+    const uint64_t bytes = store->TextBytes();
+    Step& step = m_steps.emplace_back();
+    try {
+        m_stores.push_back(std::move(store));
+    } catch (const std::bad_alloc&) {
+        m_steps.pop_back();
+        throw;
+    }
+    step.kind = Step::Clear;
+    step.count = static_cast<int32_t>(m_stores.size() - 1);
+    m_removedBytes += bytes;
+}
+
+void ListEditCommand::MoveTo(ListEditCommand& other) {
+    Q_ASSERT(m_undoneInserts.empty());
+    other.m_steps = std::move(m_steps);
+    other.m_stores = std::move(m_stores);
+    other.m_texts = std::move(m_texts);
+    other.m_selectionBefore = m_selectionBefore;
+    other.m_removedBytes = m_removedBytes;
+    other.m_done = m_done;
+    m_steps.clear();
+    m_stores.clear();
+    m_texts = {};
+    m_removedBytes = 0;
+}
+
+void ListEditCommand::undo() {
+    if (m_document == nullptr || !m_done) {
+        return;
+    }
+    const HeldChange held(m_document);
+    m_hooks.undoing(this);
+    ListDocument* items = m_document;
+    // Removed items going back each join their group by rank, at about four
+    // times what indexing the list in one pass costs an item: past an
+    // eighth of the list, the index is dropped, and the next search builds
+    // it again.
+    const auto removals = std::count_if(m_steps.begin(), m_steps.end(),
+                                        [](const Step& step) { return step.kind == Step::Remove; });
+    if (removals > items->Count() / 8) {
+        items->DropIndex();
+    }
+    for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
+        switch (step->kind) {
+        case Step::Insert:
+            for (int32_t k = step->count - 1; k >= 0; --k) {
+                m_undoneInserts.push_back(TakeInto(*items, step->position + k, m_undoneTexts));
+            }
+            break;
+        case Step::Remove:
+            PutFrom(*items, step->position, m_texts, step->Removed());
+            break;
+        case Step::Clear:
+            items->SwapStore(m_stores[static_cast<size_t>(step->count)]);
+            break;
+        }
+    }
+    // The texts are the list's again; redo takes them out afresh.
+    m_texts = {};
+    m_done = false;
+    Finish();
+}
+
+void ListEditCommand::redo() {
+    if (m_document == nullptr || m_done) {
+        return;
+    }
+    const HeldChange held(m_document);
+    ListDocument* items = m_document;
+    // The selection before the command, which the steps move with its item,
+    // or drop with it.
+    items->Select(items->IsValid(m_selectionBefore) ? m_selectionBefore : -1);
+    for (Step& step : m_steps) {
+        switch (step.kind) {
+        case Step::Insert:
+            for (int32_t k = 0; k < step.count; ++k) {
+                PutFrom(*items, step.position + k, m_undoneTexts, m_undoneInserts.back());
+                m_undoneInserts.pop_back();
+            }
+            break;
+        case Step::Remove:
+            step.SetRemoved(TakeInto(*items, step.position, m_texts));
+            break;
+        case Step::Clear:
+            items->SwapStore(m_stores[static_cast<size_t>(step.count)]);
+            break;
+        }
+    }
+    // The inserted texts are the list's again.
+    m_undoneTexts = {};
+    m_done = true;
+    Finish();
+}
+
+// The held change announces the whole command as one reset as it ends.
+void ListEditCommand::Finish() {
+    if (!m_done) {
+        m_document->Select(m_document->IsValid(m_selectionBefore) ? m_selectionBefore : -1);
+    }
+}

@@ -1,0 +1,220 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/ListJournal.h"
+
+#include "Platform/Document/ListRecorder.h"
+#include "Platform/Journal/ListEditCommand.h"
+
+#include <QTimer>
+
+#include <utility>
+
+#include <algorithm>
+#include <vector>
+
+// Records each change of the document in the open command.
+class ListJournal::Recorder : public ListRecorder {
+public:
+    explicit Recorder(ListJournal& journal) : m_journal(journal) {}
+
+    void Changing() override { m_command = m_journal.Recording(); }
+    void Inserted(int32_t position) override { m_command->RecordInsert(position); }
+    void TakeRemoved(ListDocument& document, int32_t index) override {
+        m_command->RecordRemove(index, document);
+    }
+    void Cleared(std::unique_ptr<ListItems> store) override {
+        m_command->RecordClear(std::move(store));
+    }
+
+private:
+    ListJournal& m_journal;
+    // The command that Changing opened for the change that follows.
+    ListEditCommand* m_command = nullptr;
+};
+
+ListJournal::ListJournal(ListDocument& document)
+    : m_document(document), m_recorder(std::make_unique<Recorder>(*this)) {
+    m_stack.setUndoLimit(m_commandLimit);
+    m_document.SetRecorder(m_recorder.get());
+}
+
+ListJournal::~ListJournal() {
+    m_document.SetRecorder(nullptr);
+    // The commands forget themselves here while the list of them lives.
+    m_recording = nullptr;
+    if (m_macro) {
+        m_stack.endMacro();
+    }
+    m_stack.clear();
+}
+
+void ListJournal::SetLimits(int commands, int64_t bytes) {
+    CloseRecording();
+    m_commandLimit = std::max(commands, 1);
+    m_byteLimit = std::max<int64_t>(bytes, 0);
+    int keepFrom = std::max(0, m_stack.index() - m_commandLimit);
+    uint64_t total = 0;
+    for (int i = keepFrom; i < m_stack.index(); ++i) {
+        total += m_commands[static_cast<size_t>(i)]->RemovedBytes();
+    }
+    while (total > static_cast<uint64_t>(m_byteLimit) && keepFrom < m_stack.index() - 1) {
+        total -= m_commands[static_cast<size_t>(keepFrom)]->RemovedBytes();
+        ++keepFrom;
+    }
+    Rebuild(keepFrom);
+}
+
+void ListJournal::Begin(const QString& text) {
+    if (m_depth++ > 0) {
+        return;
+    }
+    CloseRecording();
+    m_text = text;
+    m_selectionBefore = m_document.Selection();
+    emit OpenChanged(true);
+}
+
+void ListJournal::End() {
+    if (m_depth == 0) {
+        return;
+    }
+    if (--m_depth == 0) {
+        CloseRecording();
+        emit OpenChanged(false);
+    }
+}
+
+bool ListJournal::Undo() {
+    if (IsOpen()) {
+        return false;
+    }
+    CloseRecording();
+    if (!m_stack.canUndo()) {
+        return false;
+    }
+    m_stack.undo();
+    return true;
+}
+
+bool ListJournal::Redo() {
+    if (IsOpen()) {
+        return false;
+    }
+    CloseRecording();
+    if (!m_stack.canRedo()) {
+        return false;
+    }
+    m_stack.redo();
+    return true;
+}
+
+uint64_t ListJournal::RemovedBytes() const {
+    uint64_t total = 0;
+    for (const ListEditCommand* command : m_commands) {
+        total += command->RemovedBytes();
+    }
+    return total;
+}
+
+ListEditCommand* ListJournal::Recording() {
+    if (m_recording != nullptr) {
+        return m_recording;
+    }
+    const bool open = IsOpen();
+    ListEditCommand* command = NewCommand(open ? m_text : QStringLiteral("Change"),
+                                          open ? m_selectionBefore : m_document.Selection());
+    if (open) {
+        // A macro of one command: the undo stack refuses undo and redo until
+        // it ends, whoever asks.
+        m_stack.beginMacro(m_text);
+        m_macro = true;
+    } else if (!m_closeQueued) {
+        m_closeQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_closeQueued = false;
+            if (!IsOpen()) {
+                CloseRecording();
+            }
+        });
+    }
+    m_commands.push_back(command);
+    m_stack.push(command);
+    m_recording = command;
+    return command;
+}
+
+ListEditCommand* ListJournal::NewCommand(const QString& text, int32_t selectionBefore) {
+    const ListEditCommand::Hooks hooks{[this](ListEditCommand* command) { Stopped(command); },
+                                       [this](ListEditCommand* command) { Forget(command); }};
+    return new ListEditCommand(hooks, &m_document, text, selectionBefore);
+}
+
+void ListJournal::CloseRecording() {
+    if (m_recording == nullptr) {
+        return;
+    }
+    m_recording = nullptr;
+    if (m_macro) {
+        m_macro = false;
+        m_stack.endMacro();
+    }
+    Trim();
+}
+
+void ListJournal::Stopped(ListEditCommand* command) {
+    if (m_recording == command) {
+        m_recording = nullptr;
+    }
+}
+
+void ListJournal::Trim() {
+    uint64_t total = RemovedBytes();
+    int keepFrom = 0;
+    const int newest = static_cast<int>(m_commands.size()) - 1;
+    while (total > static_cast<uint64_t>(m_byteLimit) && keepFrom < newest) {
+        total -= m_commands[static_cast<size_t>(keepFrom)]->RemovedBytes();
+        ++keepFrom;
+    }
+    if (keepFrom > 0) {
+        Rebuild(keepFrom);
+    }
+}
+
+// Keeps the done commands from keepFrom on and drops the rest: the undo stack
+// cannot drop its oldest commands, so it is refilled with the kept ones,
+// which move their steps over without applying them again.
+void ListJournal::Rebuild(int keepFrom) {
+    const int done = m_stack.index();
+    const int clean = m_stack.cleanIndex();
+    std::vector<std::unique_ptr<ListEditCommand>> kept;
+    for (int i = keepFrom; i < done; ++i) {
+        ListEditCommand* old = m_commands[static_cast<size_t>(i)];
+        std::unique_ptr<ListEditCommand> copy(NewCommand(old->text(), -1));
+        old->MoveTo(*copy);
+        kept.push_back(std::move(copy));
+    }
+    m_stack.clear();
+    m_stack.setUndoLimit(m_commandLimit);
+    if (clean == keepFrom) {
+        m_stack.setClean();
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ListEditCommand* command = kept[i].release();
+        m_commands.push_back(command);
+        m_stack.push(command);
+        if (clean == keepFrom + static_cast<int>(i) + 1) {
+            m_stack.setClean();
+        }
+    }
+}
+
+void ListJournal::Forget(ListEditCommand* command) {
+    const auto found = std::find(m_commands.begin(), m_commands.end(), command);
+    if (found != m_commands.end()) {
+        m_commands.erase(found);
+    }
+    if (m_recording == command) {
+        m_recording = nullptr;
+    }
+}

@@ -1,0 +1,959 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/Store/CountedTree.h"
+
+#include "Platform/Store/CaseFolding.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <vector>
+
+// A node: a leaf of items, or an inner node of children.
+struct CountedTree::NodeBase {
+    Inner* parent;
+    int32_t count; // items of a leaf, or children of an inner node
+    uint16_t slot; // place in the parent
+    bool isLeaf;
+    // Whether an inner node's children are leaves (every leaf lies at the same
+    // depth), so that a descent never reads a leaf's header.
+    bool leafChildren;
+};
+
+// A text longer than kInlineText, kept in an allocation of its own; the
+// leaf's buffer holds this record in its place.
+struct OutsideText {
+    char* data;
+    size_t size;
+};
+
+// A leaf's records fit in the sixteen bits of its ends, however its buffer
+// grows.
+static_assert(CountedTree::kLeafFanout * CountedTree::kInlineText * 2 <= UINT16_MAX);
+
+// Leaves are chained in list order, for sequential reads. The texts of the
+// items lie side by side in bytes, in list order: item j's record runs from
+// the end of item j - 1's to ends[j]. Bit j of outside says that the record
+// is an OutsideText. heads[j] holds the first four bytes of item j's text
+// (CaseFolding::HeadOf), so that a prefix search passes over the items that
+// cannot match without reading their texts.
+struct TreeLeaf : CountedTree::NodeBase {
+    TreeLeaf* prev;
+    TreeLeaf* next;
+    char* bytes;
+    uint32_t capacity;
+    uint64_t outside;
+    CountedTree::Id ids[CountedTree::kLeafFanout];
+    uint16_t ends[CountedTree::kLeafFanout];
+    uint32_t heads[CountedTree::kLeafFanout];
+
+    TreeLeaf()
+        : NodeBase{nullptr, 0, 0, true, false}, prev(nullptr), next(nullptr), bytes(nullptr),
+          capacity(0), outside(0) {
+        std::fill(std::begin(ids), std::end(ids), CountedTree::kNoId);
+    }
+    ~TreeLeaf() {
+        for (int j = 0; j < count; ++j) {
+            FreeOutside(j);
+        }
+        std::free(bytes);
+    }
+    TreeLeaf(const TreeLeaf&) = delete;
+    TreeLeaf& operator=(const TreeLeaf&) = delete;
+
+    uint32_t Start(int j) const { return j == 0 ? 0 : ends[j - 1]; }
+    uint32_t Used() const { return count == 0 ? 0 : ends[count - 1]; }
+    bool IsOutside(int j) const { return (outside >> j) & 1u; }
+
+    std::string_view TextAt(int j) const {
+        const char* record = bytes + Start(j);
+        if (IsOutside(j)) {
+            OutsideText text;
+            std::memcpy(&text, record, sizeof text);
+            return {text.data, text.size};
+        }
+        return {record, ends[j] - Start(j)};
+    }
+
+    void FreeOutside(int j) {
+        if (IsOutside(j)) {
+            OutsideText text;
+            std::memcpy(&text, bytes + Start(j), sizeof text);
+            std::free(text.data);
+        }
+    }
+
+    // Makes room for need bytes in all, and gives every leaf a buffer, so
+    // that even an empty text lies somewhere; throws std::bad_alloc, changing
+    // nothing, when out of memory.
+    void Reserve(size_t need) {
+        if (need <= capacity && bytes != nullptr) {
+            return;
+        }
+        const size_t grown = std::max<size_t>({need, size_t{capacity} + capacity / 4, 256});
+        void* moved = std::realloc(bytes, grown);
+        if (moved == nullptr) {
+            throw std::bad_alloc();
+        }
+        bytes = static_cast<char*>(moved);
+        capacity = static_cast<uint32_t>(grown);
+    }
+
+    // Gives back the room of a buffer that fell below three quarters full.
+    // A buffer grows by a quarter when full, so that between growing and
+    // shrinking a twentieth of its bytes at least come or go.
+    void ShrinkIfSparse() {
+        const uint32_t used = Used();
+        if (capacity > 256 && used < capacity / 4 * 3) {
+            Resize(std::max<uint32_t>(used, 256));
+        }
+    }
+
+    // Gives back the buffer's room beyond its records.
+    void ShrinkToFit() {
+        const uint32_t used = Used();
+        if (used == capacity || used == 0) {
+            return;
+        }
+        Resize(used);
+    }
+
+    // Makes the buffer size bytes, at least Used(); when out of memory the
+    // buffer stays as it is.
+    void Resize(uint32_t size) {
+        if (void* moved = std::realloc(bytes, size); moved != nullptr) {
+            bytes = static_cast<char*>(moved);
+            capacity = size;
+        }
+    }
+
+    // Places a record of size bytes for item id at j; Reserve made room.
+    void InsertRecord(int j, CountedTree::Id id, const void* record, uint32_t size, bool isOutside,
+                      uint32_t head) {
+        Q_ASSERT(count < CountedTree::kLeafFanout && j >= 0 && j <= count &&
+                 Used() + size <= capacity);
+        const uint32_t start = Start(j);
+        if (size != 0) {
+            std::memmove(bytes + start + size, bytes + start, Used() - start);
+            std::memcpy(bytes + start, record, size);
+        }
+        // Apart, so that each is a plain move or a vector add.
+        const auto after = static_cast<size_t>(count - j);
+        std::memmove(&ids[j + 1], &ids[j], sizeof ids[0] * after);
+        std::memmove(&ends[j + 1], &ends[j], sizeof ends[0] * after);
+        std::memmove(&heads[j + 1], &heads[j], sizeof heads[0] * after);
+        for (int k = j + 1; k <= count; ++k) {
+            ends[k] = static_cast<uint16_t>(ends[k] + size);
+        }
+        ids[j] = id;
+        ends[j] = static_cast<uint16_t>(start + size);
+        heads[j] = head;
+        const uint64_t low = (uint64_t{1} << j) - 1;
+        outside = (outside & low) | ((outside & ~low) << 1) | (uint64_t{isOutside} << j);
+        ++count;
+    }
+
+    // Removes item j's record, freeing a text kept outside.
+    void EraseRecord(int j) {
+        Q_ASSERT(j >= 0 && j < count);
+        FreeOutside(j);
+        const uint32_t start = Start(j);
+        const uint32_t size = ends[j] - start;
+        if (size != 0) {
+            std::memmove(bytes + start, bytes + ends[j], Used() - ends[j]);
+        }
+        const auto after = static_cast<size_t>(count - j - 1);
+        std::memmove(&ids[j], &ids[j + 1], sizeof ids[0] * after);
+        std::memmove(&ends[j], &ends[j + 1], sizeof ends[0] * after);
+        std::memmove(&heads[j], &heads[j + 1], sizeof heads[0] * after);
+        for (int k = j; k + 1 < count; ++k) {
+            ends[k] = static_cast<uint16_t>(ends[k] - size);
+        }
+        const uint64_t low = (uint64_t{1} << j) - 1;
+        outside = (outside & low) | ((outside >> 1) & ~low);
+        --count;
+        ids[count] = CountedTree::kNoId;
+    }
+
+    // Moves the records from j on to the end of into, which has room for them
+    // in its entries; throws std::bad_alloc, changing nothing, when out of
+    // memory.
+    void MoveTail(int j, TreeLeaf* into) {
+        Q_ASSERT(j >= 0 && j <= count && into->count + count - j <= CountedTree::kLeafFanout);
+        const uint32_t start = Start(j);
+        const uint32_t size = Used() - start;
+        const uint32_t base = into->Used();
+        into->Reserve(size_t{base} + size);
+        if (size != 0) {
+            std::memcpy(into->bytes + base, bytes + start, size);
+        }
+        for (int k = j; k < count; ++k) {
+            const int at = into->count + k - j;
+            into->ids[at] = ids[k];
+            into->heads[at] = heads[k];
+            into->ends[at] = static_cast<uint16_t>(base + ends[k] - start);
+            if (IsOutside(k)) {
+                into->outside |= uint64_t{1} << at;
+            }
+        }
+        into->count += count - j;
+        outside &= j == CountedTree::kLeafFanout ? outside : (uint64_t{1} << j) - 1;
+        std::fill(ids + j, ids + count, CountedTree::kNoId);
+        count = j;
+    }
+};
+
+// ends[j] is the number of items under children[0] to children[j], so that
+// a descent and a rank read one entry a level; the entries from count on hold
+// kNoEnd, so that a descent counts over the whole array without a bound.
+struct CountedTree::Inner : NodeBase {
+    static constexpr int32_t kNoEnd = INT32_MAX;
+
+    int32_t ends[kFanout];
+    NodeBase* children[kFanout];
+
+    Inner() : NodeBase{nullptr, 0, 0, false, false}, children{} {
+        std::fill(std::begin(ends), std::end(ends), kNoEnd);
+    }
+    // The items under the children before child j.
+    int32_t Before(int j) const { return j == 0 ? 0 : ends[j - 1]; }
+    // The items under child j.
+    int32_t SizeOf(int j) const { return ends[j] - Before(j); }
+    // The items under every child.
+    int32_t Total() const { return count == 0 ? 0 : ends[count - 1]; }
+    // Adds delta items to child j.
+    void Grow(int j, int32_t delta) {
+        for (int k = j; k < count; ++k) {
+            ends[k] += delta;
+        }
+    }
+    // The child that holds item index (0 to Total() - 1), the number of ends
+    // at most index: a binary search over the sorted ends, six reads. Its
+    // branches let the processor go on to the child it guesses, so that a
+    // random read's descent and leaf start before the comparisons are done;
+    // that beats both a count over all 64 ends and a search without branches.
+    int ChildOf(int32_t index) const {
+        static_assert(std::has_single_bit(static_cast<unsigned>(kFanout)));
+        int j = 0;
+        for (int step = kFanout / 2; step > 0; step /= 2) {
+            if (ends[j + step - 1] <= index) {
+                j += step;
+            }
+        }
+        return j;
+    }
+};
+
+CountedTree::~CountedTree() {
+    Clear();
+}
+
+int CountedTree::SlotOf(const TreeLeaf* leaf, Id id) {
+    // Ids keep no slot of their own, so that shifting a leaf touches only the
+    // leaf: a count without branches over the leaf's ids.
+    // Entries from count on hold kNoId, so the count runs over them all.
+    int slot = 0;
+    for (int k = 0; k < kLeafFanout; ++k) {
+        slot += leaf->ids[k] == id ? k : 0;
+    }
+    Q_ASSERT(leaf->ids[slot] == id);
+    return slot;
+}
+
+int32_t CountedTree::Rank(Id id) const {
+    Q_ASSERT(id < m_where.size() && m_where[id] != nullptr);
+    const TreeLeaf* leaf = m_where[id];
+    int32_t rank = SlotOf(leaf, id);
+    for (const NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
+        rank += node->parent->Before(node->slot);
+    }
+    return rank;
+}
+
+int32_t CountedTree::RankOf(Id id) const {
+    if (m_cachedLeaf != nullptr && m_cachedLeaf->ids[m_cachedSlot] == id) {
+        return m_cachedIndex;
+    }
+    if (id != m_rankedId) {
+        m_rankedId = id;
+        m_rankedIndex = Rank(id);
+    }
+    return m_rankedIndex;
+}
+
+CountedTree::Id CountedTree::LastRead(int32_t& index, std::string_view& text) const {
+    if (m_cachedLeaf == nullptr) {
+        return kNoId;
+    }
+    index = m_cachedIndex;
+    text = m_cachedLeaf->TextAt(m_cachedSlot);
+    return m_cachedLeaf->ids[m_cachedSlot];
+}
+
+CountedTree::Place CountedTree::AfterLastReadPlace(int ahead) const {
+    Q_ASSERT(ahead >= 1 && ahead <= kLeafFanout);
+    const TreeLeaf* leaf = m_cachedLeaf;
+    if (leaf == nullptr) {
+        return {};
+    }
+    int slot = m_cachedSlot + ahead;
+    while (slot >= leaf->count) {
+        slot -= leaf->count;
+        leaf = leaf->next;
+        if (leaf == nullptr) {
+            return {};
+        }
+    }
+    return {const_cast<TreeLeaf*>(leaf), slot};
+}
+
+bool CountedTree::TextAfterLastRead(int ahead, std::string_view& text) const {
+    const Place place = AfterLastReadPlace(ahead);
+    if (place.leaf == nullptr) {
+        return false;
+    }
+    text = place.leaf->TextAt(place.slot);
+    return true;
+}
+
+CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
+    const Place place = AfterLastReadPlace(ahead);
+    return place.leaf != nullptr ? place.leaf->ids[place.slot] : kNoId;
+}
+
+void CountedTree::PrefetchLeaf(Id id) const {
+    const TreeLeaf* leaf = m_where[id];
+    if (!IsFree(leaf)) {
+        // The header (the way up to the root) and the ids.
+        __builtin_prefetch(leaf);
+        for (int k = 0; k < kLeafFanout; k += 16) {
+            __builtin_prefetch(&leaf->ids[k]);
+        }
+    }
+}
+
+std::string_view CountedTree::Text(int32_t index) const {
+    const Place place = Locate(index);
+    return place.leaf != nullptr ? place.leaf->TextAt(place.slot) : std::string_view();
+}
+
+CountedTree::Id CountedTree::IdAt(int32_t index) const {
+    const Place place = Locate(index);
+    return place.leaf != nullptr ? place.leaf->ids[place.slot] : kNoId;
+}
+
+std::string_view CountedTree::TextOf(Id id) const {
+    Q_ASSERT(id < m_where.size() && m_where[id] != nullptr);
+    const TreeLeaf* leaf = m_where[id];
+    return leaf->TextAt(SlotOf(leaf, id));
+}
+
+CountedTree::Place CountedTree::Locate(int32_t index) const {
+    if (index < 0 || index >= m_count) {
+        return {};
+    }
+    // Reading an item again, the next one or the one before, as a save or a
+    // scan does, costs no descent: the last place read is kept.
+    if (m_cachedLeaf != nullptr) {
+        if (index == m_cachedIndex) {
+            return {m_cachedLeaf, m_cachedSlot};
+        }
+        if (index == m_cachedIndex + 1) {
+            if (++m_cachedSlot == m_cachedLeaf->count) {
+                m_cachedLeaf = m_cachedLeaf->next;
+                m_cachedSlot = 0;
+            }
+            m_cachedIndex = index;
+            return {m_cachedLeaf, m_cachedSlot};
+        }
+        if (index == m_cachedIndex - 1) {
+            if (m_cachedSlot-- == 0) {
+                m_cachedLeaf = m_cachedLeaf->prev;
+                m_cachedSlot = m_cachedLeaf->count - 1;
+            }
+            m_cachedIndex = index;
+            return {m_cachedLeaf, m_cachedSlot};
+        }
+    }
+    // The last item, which appends and their checks read, costs no descent.
+    const Place place = index == m_count - 1 ? Place{m_last, m_last->count - 1} : Descend(index);
+    m_cachedLeaf = place.leaf;
+    m_cachedSlot = place.slot;
+    m_cachedIndex = index;
+    return place;
+}
+
+CountedTree::Place CountedTree::Descend(int32_t index) const {
+    Q_ASSERT(index >= 0 && index < m_count);
+    if (m_root->isLeaf) {
+        return {static_cast<TreeLeaf*>(m_root), static_cast<int>(index)};
+    }
+    const Inner* inner = static_cast<const Inner*>(m_root);
+    for (;;) {
+        const int j = inner->ChildOf(index);
+        index -= inner->Before(j);
+        if (inner->leafChildren) {
+            return {static_cast<TreeLeaf*>(inner->children[j]), static_cast<int>(index)};
+        }
+        inner = static_cast<const Inner*>(inner->children[j]);
+    }
+}
+
+TreeLeaf* CountedTree::FindLeaf(int32_t position, int32_t& offset) const {
+    NodeBase* node = m_root;
+    while (!node->isLeaf) {
+        Inner* inner = static_cast<Inner*>(node);
+        int j = 0;
+        while (j < inner->count - 1 && position > inner->ends[j]) {
+            ++j;
+        }
+        position -= inner->Before(j);
+        node = inner->children[j];
+    }
+    offset = position;
+    return static_cast<TreeLeaf*>(node);
+}
+
+void CountedTree::AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32_t rightSize) {
+    Inner* root = new Inner;
+    root->leafChildren = left->isLeaf;
+    root->count = 2;
+    root->children[0] = left;
+    root->children[1] = right;
+    root->ends[0] = leftSize;
+    root->ends[1] = leftSize + rightSize;
+    left->parent = root;
+    left->slot = 0;
+    right->parent = root;
+    right->slot = 1;
+    m_root = root;
+}
+
+// Adds child, holding size items, to parent at position at; parent has room.
+void CountedTree::InsertChild(Inner* parent, int at, NodeBase* child, int32_t size) {
+    Q_ASSERT(parent->count < kFanout && at >= 0 && at <= parent->count);
+    for (int j = parent->count; j > at; --j) {
+        parent->children[j] = parent->children[j - 1];
+        parent->ends[j] = parent->ends[j - 1] + size;
+        parent->children[j]->slot = static_cast<uint16_t>(j);
+    }
+    parent->children[at] = child;
+    parent->ends[at] = parent->Before(at) + size;
+    child->parent = parent;
+    child->slot = static_cast<uint16_t>(at);
+    ++parent->count;
+}
+
+// Moves the second half of a full inner node into a new sibling. A full
+// parent is split first, so every count stays right at every step.
+void CountedTree::SplitInner(Inner* inner) {
+    if (inner->parent != nullptr && inner->parent->count == kFanout) {
+        SplitInner(inner->parent);
+    }
+    Inner* right = new Inner;
+    right->leafChildren = inner->leafChildren;
+    const int keep = inner->count / 2;
+    const int32_t kept = inner->ends[keep - 1];
+    const int32_t moved = inner->Total() - kept;
+    for (int j = keep; j < inner->count; ++j) {
+        const int k = j - keep;
+        right->children[k] = inner->children[j];
+        right->ends[k] = inner->ends[j] - kept;
+        right->children[k]->parent = right;
+        right->children[k]->slot = static_cast<uint16_t>(k);
+        inner->ends[j] = Inner::kNoEnd;
+    }
+    right->count = inner->count - keep;
+    inner->count = keep;
+    if (inner->parent == nullptr) {
+        AddRoot(inner, kept, right, moved);
+        return;
+    }
+    inner->parent->Grow(inner->slot, -moved);
+    InsertChild(inner->parent, inner->slot + 1, right, moved);
+}
+
+// Moves the items of a full leaf from keep on into a new leaf after it, with
+// room for room bytes more; throws std::bad_alloc when out of memory, every
+// node still whole and none empty.
+TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep, size_t room) {
+    Q_ASSERT(leaf->count == kLeafFanout && keep > 0 && keep <= kLeafFanout);
+    auto made = std::make_unique<TreeLeaf>();
+    made->Reserve(leaf->Used() - leaf->Start(keep) + room);
+    if (leaf->parent != nullptr && leaf->parent->count == kFanout) {
+        SplitInner(leaf->parent);
+    }
+    TreeLeaf* right = made.release();
+    leaf->MoveTail(keep, right);
+    for (int j = 0; j < right->count; ++j) {
+        m_where[right->ids[j]] = right;
+    }
+    right->prev = leaf;
+    right->next = leaf->next;
+    if (leaf->next != nullptr) {
+        leaf->next->prev = right;
+    }
+    leaf->next = right;
+    if (m_last == leaf) {
+        m_last = right;
+    }
+    if (leaf->parent == nullptr) {
+        AddRoot(leaf, keep, right, right->count);
+    } else {
+        leaf->parent->Grow(leaf->slot, -right->count);
+        InsertChild(leaf->parent, leaf->slot + 1, right, right->count);
+    }
+    return right;
+}
+
+void CountedTree::RemoveNode(NodeBase* node) {
+    if (node->isLeaf) {
+        TreeLeaf* leaf = static_cast<TreeLeaf*>(node);
+        if (leaf->prev != nullptr) {
+            leaf->prev->next = leaf->next;
+        }
+        if (leaf->next != nullptr) {
+            leaf->next->prev = leaf->prev;
+        }
+        if (m_last == leaf) {
+            m_last = leaf->prev;
+        }
+    }
+    Inner* parent = node->parent;
+    const int slot = node->slot;
+    FreeNode(node);
+    if (parent == nullptr) {
+        m_root = nullptr;
+        return;
+    }
+    // The node is empty by now, so the ends after it stay as they are.
+    Q_ASSERT(parent->SizeOf(slot) == 0);
+    for (int j = slot; j + 1 < parent->count; ++j) {
+        parent->children[j] = parent->children[j + 1];
+        parent->ends[j] = parent->ends[j + 1];
+        parent->children[j]->slot = static_cast<uint16_t>(j);
+    }
+    --parent->count;
+    parent->ends[parent->count] = Inner::kNoEnd;
+    if (parent->count == 0) {
+        RemoveNode(parent);
+        return;
+    }
+    MergeIfUnderfull(parent);
+    // A root with one child gives way to that child.
+    while (m_root != nullptr && !m_root->isLeaf && m_root->count == 1) {
+        Inner* root = static_cast<Inner*>(m_root);
+        m_root = root->children[0];
+        m_root->parent = nullptr;
+        m_root->slot = 0;
+        delete root;
+    }
+}
+
+// Merges a node that fell below a quarter full with a neighbour of the same
+// parent when both fit in half a node; the half-node bound keeps a merge from
+// being split again by the next few inserts.
+void CountedTree::MergeIfUnderfull(NodeBase* node) {
+    Inner* parent = node->parent;
+    const int capacity = node->isLeaf ? kLeafFanout : kFanout;
+    if (parent == nullptr || node->count >= capacity / 4 || parent->count < 2) {
+        return;
+    }
+    const int at = node->slot > 0 ? node->slot - 1 : node->slot;
+    NodeBase* left = parent->children[at];
+    NodeBase* right = parent->children[at + 1];
+    if (left->count + right->count > capacity / 2) {
+        return;
+    }
+    if (left->isLeaf) {
+        auto* into = static_cast<TreeLeaf*>(left);
+        auto* from = static_cast<TreeLeaf*>(right);
+        const int first = into->count;
+        try {
+            from->MoveTail(0, into);
+        } catch (const std::bad_alloc&) {
+            // A merge only saves memory: without the memory for it, the
+            // nodes stay as they are.
+            return;
+        }
+        for (int j = first; j < into->count; ++j) {
+            m_where[into->ids[j]] = into;
+        }
+    } else {
+        auto* into = static_cast<Inner*>(left);
+        auto* from = static_cast<Inner*>(right);
+        const int32_t before = into->Total();
+        for (int j = 0; j < from->count; ++j) {
+            const int k = into->count + j;
+            into->children[k] = from->children[j];
+            into->ends[k] = before + from->ends[j];
+            into->children[k]->parent = into;
+            into->children[k]->slot = static_cast<uint16_t>(k);
+        }
+        left->count += right->count;
+        right->count = 0;
+    }
+    parent->ends[at] = parent->ends[at + 1];
+    Forget();
+    RemoveNode(right);
+}
+
+CountedTree::Id CountedTree::NewId() {
+    if (m_freeHead != kNoId) {
+        const Id id = m_freeHead;
+        m_freeHead = NextFree(m_where[id]);
+        m_where[id] = FreeEntry(kNoId);
+        return id;
+    }
+    if (m_where.size() >= kNoId) {
+        throw std::bad_alloc();
+    }
+    m_where.push_back(FreeEntry(kNoId));
+    return static_cast<Id>(m_where.size() - 1);
+}
+
+void CountedTree::FreeId(Id id) {
+    m_where[id] = FreeEntry(m_freeHead);
+    m_freeHead = id;
+}
+
+CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
+    Q_ASSERT(position >= 0 && position <= m_count && text.size() <= UINT32_MAX);
+    Forget();
+    // A long text goes into an allocation of its own, and its record into
+    // the leaf.
+    const bool isOutside = text.size() > kInlineText;
+    std::unique_ptr<char, decltype(&std::free)> kept(nullptr, &std::free);
+    OutsideText outsideText{nullptr, text.size()};
+    if (isOutside) {
+        kept.reset(static_cast<char*>(std::malloc(text.size())));
+        if (kept == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::memcpy(kept.get(), text.data(), text.size());
+        outsideText.data = kept.get();
+    }
+    const void* record = isOutside ? static_cast<const void*>(&outsideText) : text.data();
+    const auto size = static_cast<uint32_t>(isOutside ? sizeof outsideText : text.size());
+    const Id id = NewId();
+    try {
+        if (m_root == nullptr) {
+            auto made = std::make_unique<TreeLeaf>();
+            made->Reserve(size);
+            m_root = m_last = made.release();
+        }
+        int32_t offset = 0;
+        // Appending, the commonest insert, goes straight to the last leaf.
+        const bool append = position == m_count;
+        TreeLeaf* leaf = append ? m_last : FindLeaf(position, offset);
+        if (append) {
+            offset = leaf->count;
+        }
+        if (leaf->count == kLeafFanout) {
+            // An append starts a new leaf, so that a loaded list has full
+            // leaves, and the full one gives back its spare room; an insert
+            // elsewhere splits the leaf in half.
+            // The new leaf has room for the text, so that a leaf never stays
+            // empty; a new last leaf likely fills as the full one did, so it
+            // gets room for as many bytes and an eighth more.
+            const size_t room =
+                append ? std::max<size_t>(size, size_t{leaf->Used()} + leaf->Used() / 8) : size;
+            TreeLeaf* right = SplitLeaf(leaf, append ? kLeafFanout : kLeafFanout / 2, room);
+            if (append) {
+                leaf->ShrinkToFit();
+            }
+            if (offset > leaf->count || (append && offset == leaf->count)) {
+                offset -= leaf->count;
+                leaf = right;
+            }
+        }
+        leaf->Reserve(size_t{leaf->Used()} + size);
+        leaf->InsertRecord(offset, id, record, size, isOutside, CaseFolding::HeadOf(text));
+        kept.release();
+        m_where[id] = leaf;
+        for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
+            node->parent->Grow(node->slot, 1);
+        }
+    } catch (...) {
+        FreeId(id);
+        throw;
+    }
+    ++m_count;
+    return id;
+}
+
+void CountedTree::Erase(int32_t index) {
+    const Place place = Locate(index);
+    if (place.leaf == nullptr) {
+        return;
+    }
+    TreeLeaf* leaf = place.leaf;
+    const int at = place.slot;
+    Forget();
+    FreeId(leaf->ids[at]);
+    leaf->EraseRecord(at);
+    leaf->ShrinkIfSparse();
+    for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
+        node->parent->Grow(node->slot, -1);
+    }
+    --m_count;
+    if (leaf->count == 0) {
+        RemoveNode(leaf);
+    } else {
+        // The item that now holds index is the one a scan that removes as it
+        // goes reads next: it costs no descent, unless a merge moves it.
+        if (at < leaf->count) {
+            m_cachedLeaf = leaf;
+            m_cachedSlot = at;
+            m_cachedIndex = index;
+        } else if (leaf->next != nullptr) {
+            m_cachedLeaf = leaf->next;
+            m_cachedSlot = 0;
+            m_cachedIndex = index;
+        }
+        MergeIfUnderfull(leaf);
+    }
+    if (m_count == 0) {
+        // An empty tree starts its ids afresh, and gives back their memory.
+        std::vector<TreeLeaf*>().swap(m_where);
+        m_freeHead = kNoId;
+    }
+}
+
+std::vector<CountedTree::Id> CountedTree::CompactIds() const {
+    std::vector<Id> newOf(m_where.size(), kNoId);
+    Id next = 0;
+    for (size_t id = 0; id < m_where.size(); ++id) {
+        if (!IsFree(m_where[id])) {
+            newOf[id] = next++;
+        }
+    }
+    return newOf;
+}
+
+void CountedTree::Renumber(const std::vector<Id>& newOf) {
+    Q_ASSERT(newOf.size() == m_where.size());
+    std::vector<TreeLeaf*> where(static_cast<size_t>(m_count));
+    if (m_count > 0) {
+        // Leaf by leaf, in order.
+        NodeBase* node = m_root;
+        while (!node->isLeaf) {
+            node = static_cast<Inner*>(node)->children[0];
+        }
+        for (auto* leaf = static_cast<TreeLeaf*>(node); leaf != nullptr; leaf = leaf->next) {
+            for (int j = 0; j < leaf->count; ++j) {
+                leaf->ids[j] = newOf[leaf->ids[j]];
+                where[leaf->ids[j]] = leaf;
+            }
+        }
+    }
+    m_where.swap(where);
+    m_freeHead = kNoId;
+    Forget();
+}
+
+void CountedTree::FreeNode(NodeBase* node) {
+    if (node->isLeaf) {
+        delete static_cast<TreeLeaf*>(node);
+    } else {
+        delete static_cast<Inner*>(node);
+    }
+}
+
+void CountedTree::Clear() {
+    std::vector<NodeBase*> stack;
+    if (m_root != nullptr) {
+        stack.push_back(m_root);
+    }
+    while (!stack.empty()) {
+        NodeBase* node = stack.back();
+        stack.pop_back();
+        if (!node->isLeaf) {
+            Inner* inner = static_cast<Inner*>(node);
+            for (int j = 0; j < inner->count; ++j) {
+                stack.push_back(inner->children[j]);
+            }
+        }
+        FreeNode(node);
+    }
+    m_root = nullptr;
+    m_last = nullptr;
+    Forget();
+    m_count = 0;
+    std::vector<TreeLeaf*>().swap(m_where);
+    m_freeHead = kNoId;
+}
+
+void CountedTree::Visit(int32_t first, int32_t count,
+                        const std::function<bool(int32_t, Id, std::string_view)>& visit) const {
+    const Place place = Locate(first);
+    const TreeLeaf* leaf = place.leaf;
+    int slot = place.slot;
+    for (int32_t i = 0; leaf != nullptr && i < count; ++i) {
+        if (!visit(first + i, leaf->ids[slot], leaf->TextAt(slot))) {
+            return;
+        }
+        if (++slot == leaf->count) {
+            leaf = leaf->next;
+            slot = 0;
+        }
+    }
+}
+
+int32_t CountedTree::ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const {
+    const Place place = Locate(first);
+    const TreeLeaf* leaf = place.leaf;
+    int slot = place.slot;
+    int32_t index = first;
+    const int32_t end = first + count;
+    // The prefix's leading ASCII characters (at most four), as the heads hold
+    // them. An item can match only if its head agrees with them up to its
+    // first byte beyond ASCII (a character that may fold to anything, and
+    // after which the bytes no longer line up); ASCII folds only to ASCII.
+    int ascii = 0;
+    uint32_t wanted = 0;
+    while (ascii < 4 && ascii < static_cast<int>(key.size()) && key[ascii] < 0x80) {
+        wanted |= static_cast<uint32_t>(key[ascii]) << (8 * ascii);
+        ++ascii;
+    }
+    const uint32_t mask = ascii == 4 ? 0xFFFFFFFFu : (1u << (8 * ascii)) - 1;
+    const bool startsBeyondAscii = !key.empty() && ascii == 0;
+    auto candidate = [&](uint32_t head) {
+        const uint32_t high = head & 0x80808080u;
+        if (high == 0) {
+            return !startsBeyondAscii && (head & mask) == wanted;
+        }
+        const int plain = std::countr_zero(high) / 8;
+        const uint32_t before = plain == 0 ? 0 : mask & ((1u << (8 * plain)) - 1);
+        return (head & before) == (wanted & before) && (!startsBeyondAscii || plain == 0);
+    };
+    while (leaf != nullptr && index < end) {
+        for (; slot < leaf->count && index < end; ++slot, ++index) {
+            if (candidate(leaf->heads[slot]) &&
+                CaseFolding::StartsWithKey(leaf->TextAt(slot), key)) {
+                return index;
+            }
+        }
+        leaf = leaf->next;
+        slot = 0;
+    }
+    return -1;
+}
+
+bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
+    auto fail = [&](const std::string& what) {
+        if (why != nullptr) {
+            *why = what;
+        }
+        return false;
+    };
+    std::vector<const TreeLeaf*> leaves;
+    uint64_t bytes = 0;
+    size_t live = 0;
+    std::function<int32_t(const NodeBase*)> walk = [&](const NodeBase* node) -> int32_t {
+        if (node->count <= 0 || node->count > (node->isLeaf ? kLeafFanout : kFanout)) {
+            return -1;
+        }
+        if (node->isLeaf) {
+            const auto* leaf = static_cast<const TreeLeaf*>(node);
+            uint32_t end = 0;
+            for (int j = 0; j < leaf->count; ++j) {
+                const Id id = leaf->ids[j];
+                const uint32_t size = leaf->ends[j] - end;
+                if (leaf->ends[j] < end || leaf->ends[j] > leaf->capacity || id >= m_where.size() ||
+                    m_where[id] != leaf ||
+                    (leaf->IsOutside(j) ? size != sizeof(OutsideText) : size > kInlineText) ||
+                    (leaf->IsOutside(j) && leaf->TextAt(j).size() <= kInlineText)) {
+                    return -1;
+                }
+                if (leaf->heads[j] != CaseFolding::HeadOf(leaf->TextAt(j))) {
+                    return -1;
+                }
+                end = leaf->ends[j];
+                bytes += leaf->TextAt(j).size();
+                ++live;
+            }
+            if (leaf->count < kLeafFanout && (leaf->outside >> leaf->count) != 0) {
+                return -1;
+            }
+            for (int j = leaf->count; j < kLeafFanout; ++j) {
+                if (leaf->ids[j] != kNoId) {
+                    return -1;
+                }
+            }
+            leaves.push_back(leaf);
+            return leaf->count;
+        }
+        const auto* inner = static_cast<const Inner*>(node);
+        int32_t total = 0;
+        for (int j = 0; j < inner->count; ++j) {
+            const NodeBase* child = inner->children[j];
+            if (child->parent != inner || child->slot != j ||
+                child->isLeaf != inner->leafChildren) {
+                return -1;
+            }
+            const int32_t under = walk(child);
+            if (under < 0 || under != inner->SizeOf(j)) {
+                return -1;
+            }
+            total += under;
+        }
+        for (int j = inner->count; j < kFanout; ++j) {
+            if (inner->ends[j] != Inner::kNoEnd) {
+                return -1;
+            }
+        }
+        return total;
+    };
+    int32_t counted = 0;
+    if (m_root != nullptr) {
+        if (m_root->parent != nullptr) {
+            return fail("the root has a parent");
+        }
+        counted = walk(m_root);
+        if (counted < 0) {
+            return fail("a size, a parent, a slot, a depth, a text's end or head, or an id's leaf "
+                        "is wrong");
+        }
+        if (!m_root->isLeaf && m_root->count < 2) {
+            return fail("an inner root with one child");
+        }
+    }
+    if (counted != m_count) {
+        return fail("the count is wrong");
+    }
+    if (!leaves.empty() && leaves.front()->prev != nullptr) {
+        return fail("the first leaf has a predecessor");
+    }
+    for (size_t k = 0; k < leaves.size(); ++k) {
+        const TreeLeaf* next = k + 1 < leaves.size() ? leaves[k + 1] : nullptr;
+        if (leaves[k]->next != next || (next != nullptr && next->prev != leaves[k])) {
+            return fail("the leaf chain is not the leaves in order");
+        }
+    }
+    if (m_last != (leaves.empty() ? nullptr : leaves.back())) {
+        return fail("the last leaf is wrong");
+    }
+    // Every id that no item holds is on the free list, once.
+    size_t free = 0;
+    for (Id id = m_freeHead; id != kNoId && free <= m_where.size(); id = NextFree(m_where[id])) {
+        if (id >= m_where.size() || !IsFree(m_where[id])) {
+            return fail("the free ids are wrong");
+        }
+        ++free;
+    }
+    if (live != static_cast<size_t>(m_count) || live + free != m_where.size()) {
+        return fail("an id is neither in the tree nor free");
+    }
+    if (textBytes != nullptr) {
+        *textBytes += bytes;
+    }
+    return true;
+}

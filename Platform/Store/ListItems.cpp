@@ -1,0 +1,550 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/Store/ListItems.h"
+
+#include "Platform/Store/CaseFolding.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace {
+
+// A folding buffer grown past this is given back after the operation that
+// grew it, so that one huge text does not keep its size in memory.
+constexpr size_t kKeptFoldCapacity = size_t{64} << 10;
+
+} // namespace
+
+ListItems::ListItems() : m_index(m_tree) {}
+
+ListItems::~ListItems() = default;
+
+uint32_t ListItems::FoldInto(std::string_view text, std::string& out) {
+    return CaseFolding::FoldInto(text, out);
+}
+
+std::string ListItems::Fold(std::string_view text) {
+    return CaseFolding::Fold(text);
+}
+
+void ListItems::ReleaseFold() const {
+    if (m_fold.capacity() > kKeptFoldCapacity) {
+        std::string().swap(m_fold);
+    }
+}
+
+bool ListItems::Insert(int32_t position, std::string_view text) {
+    if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
+        return false;
+    }
+    Link(position, text);
+    return true;
+}
+
+bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) {
+    if (position < 0 || position > Count() || Count() == INT32_MAX) {
+        return false;
+    }
+    Link(position, text);
+    if (data != 0) {
+        m_data.emplace(m_tree.IdAt(position), data);
+    }
+    return true;
+}
+
+// Links text in at position: into the order, and into the group of its text
+// at once when it lands among the indexed items, else when the index is next
+// read that far (IndexUpTo).
+void ListItems::Link(int32_t position, std::string_view text) {
+    if (position >= m_indexed) {
+        m_tree.Insert(position, text);
+        m_scanBudget += kScanBudgetPerInsert;
+    } else {
+        // The indexed items from position on move down.
+        m_index.RanksShifted();
+        const Id id = m_tree.Insert(position, text);
+        Index(id, text, position, false);
+        ++m_indexed;
+        ReleaseFold();
+    }
+    m_textBytes += text.size();
+    if (m_selected >= position) {
+        ++m_selected;
+    }
+    if (m_caret >= position) {
+        ++m_caret;
+    }
+}
+
+bool ListItems::Probed(std::string_view text) const {
+    // Equal bytes fold to the same text, so the probe holds for the item.
+    return m_index.Current(m_probe) && text == m_probeText;
+}
+
+void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) const {
+    if (Probed(text) && m_probeFolded) {
+        m_index.Add(id, m_probe, m_probeFold, rank, last);
+        return;
+    }
+    const uint32_t hash = FoldInto(text, m_fold);
+    m_index.Add(id, hash, m_fold, rank, last);
+}
+
+void ListItems::Flush() const {
+    IndexUpTo(Count());
+}
+
+// Appends leave their items out of the index, so that a load that asks
+// nothing of it pays nothing for it; the first operation that needs the index
+// as far as item end adds them, each after every other item of its group.
+void ListItems::IndexUpTo(int32_t end) const {
+    if (m_indexed >= end) {
+        return;
+    }
+    constexpr int kBatch = 16;
+    if (end - m_indexed < kBatch) {
+        // A few appends since the last read, as in a load that checks each
+        // line: no batch to set up.
+        m_tree.Visit(m_indexed, end - m_indexed, [&](int32_t index, Id id, std::string_view text) {
+            Index(id, text, index, true);
+            return true;
+        });
+        m_indexed = end;
+        ReleaseFold();
+        return;
+    }
+    // As a pipeline: each text is folded and hashed and its slot asked for;
+    // kBatch items later its group's folded text and links are asked for;
+    // kBatch items after that it is added. The cache misses of the slots and
+    // of the groups overlap instead of following one another.
+    constexpr int kRing = 2 * kBatch;
+    std::string folds[kRing];
+    Id ring[kRing];
+    uint32_t hashes[kRing];
+    const int32_t first = m_indexed;
+    int32_t folded = first;
+    int32_t added = first;
+    auto addOldest = [&] {
+        const int k = (added - first) % kRing;
+        m_index.Add(ring[k], hashes[k], folds[k], added, true);
+        ++added;
+    };
+    m_tree.Visit(first, end - first, [&](int32_t, Id id, std::string_view text) {
+        if (folded - added == kRing) {
+            addOldest();
+        }
+        const int k = (folded - first) % kRing;
+        hashes[k] = FoldInto(text, folds[k]);
+        m_index.Prefetch(hashes[k]);
+        ring[k] = id;
+        ++folded;
+        if (folded - first > kBatch) {
+            m_index.PrefetchGroup(hashes[(folded - 1 - kBatch - first) % kRing]);
+        }
+        return true;
+    });
+    while (added < folded) {
+        addOldest();
+    }
+    m_indexed = end;
+}
+
+bool ListItems::Remove(int32_t index) {
+    return Unlink(index, nullptr);
+}
+
+bool ListItems::TakeText(int32_t index, std::string& texts, intptr_t& data) {
+    if (!IsValid(index)) {
+        return false;
+    }
+    texts.append(m_tree.Text(index));
+    data = 0;
+    return Unlink(index, &data);
+}
+
+// Removes the item at index, handing its value to *data when there is one.
+bool ListItems::Unlink(int32_t index, intptr_t* data) {
+    if (!IsValid(index)) {
+        return false;
+    }
+    const Id id = m_tree.IdAt(index);
+    const std::string_view text = m_tree.Text(index);
+    if (index < m_indexed) {
+        // The indexed items after index move up.
+        m_index.RanksShifted();
+        if (Probed(text)) {
+            m_index.Remove(id, m_probe, index);
+        } else {
+            FoldInto(text, m_fold);
+            m_index.Remove(id, m_fold, index);
+        }
+        --m_indexed;
+    }
+    m_textBytes -= text.size();
+    m_tree.Erase(index);
+    m_selected = Shifted(m_selected, index);
+    m_caret = Shifted(m_caret, index);
+    ReleaseFold();
+    if (!m_data.empty()) {
+        if (auto found = m_data.find(id); found != m_data.end()) {
+            if (data != nullptr) {
+                *data = found->second;
+            }
+            m_data.erase(found);
+        }
+    }
+    if (Count() == 0) {
+        // The tree starts its ids afresh: so does the index.
+        m_index.Clear();
+    } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
+        Renumber();
+    }
+    return true;
+}
+
+void ListItems::ReleaseRenumbering() {
+    if (m_renumberHolds > 0 && --m_renumberHolds == 0 && Count() > 0 && m_tree.IdsSparse()) {
+        Renumber();
+    }
+}
+
+// Gives the items ids 0 to Count() - 1 again, so that the memory kept by id
+// follows the count: O(n), once a quarter of the ids are free, so O(1)
+// amortised per removal. What it needs is allocated before anything changes;
+// without the memory, the ids stay as they are. The items not indexed yet
+// have nodes without links, which move with their ids as the others do.
+void ListItems::Renumber() {
+    std::vector<Id> newOf;
+    std::vector<decltype(m_data)::node_type> values;
+    try {
+        newOf = m_tree.CompactIds();
+        values.reserve(m_data.size());
+        m_tree.Renumber(newOf);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_index.Renumber(newOf, Count());
+    // The values change keys in their own nodes, allocating nothing.
+    while (!m_data.empty()) {
+        values.push_back(m_data.extract(m_data.begin()));
+    }
+    for (auto& value : values) {
+        Q_ASSERT(newOf[value.key()] != CountedTree::kNoId);
+        value.key() = newOf[value.key()];
+        m_data.insert(std::move(value));
+    }
+}
+
+void ListItems::Clear() {
+    m_tree.Clear();
+    m_data.clear();
+    m_index.Clear();
+    m_indexed = 0;
+    m_scanBudget = 0;
+    std::string().swap(m_fold);
+    std::string().swap(m_probeText);
+    std::string().swap(m_probeFold);
+    m_ahead = {};
+    m_aheadFirst = 0;
+    m_aheadCount = 0;
+    m_textBytes = 0;
+    m_selected = -1;
+    m_caret = -1;
+}
+
+void ListItems::DropIndex() {
+    m_index.Clear();
+    m_indexed = 0;
+    m_probe = {};
+}
+
+std::string_view ListItems::Text(int32_t index) const {
+    return m_tree.Text(index);
+}
+
+TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
+    TextIndex::Probe probe;
+    uint32_t hash = 0;
+    const bool announced = TakeAnnounced(text, hash);
+    if (announced) {
+        probe = m_index.Locate(m_probeFold, hash);
+    } else {
+        hash = FoldInto(text, m_fold);
+        probe = m_index.Locate(m_fold, hash);
+        if (text.size() <= kProbeText) {
+            m_probeFold.assign(m_fold);
+        }
+        ReleaseFold();
+    }
+    // An announced text is never longer than kProbeText; TakeAnnounced moved
+    // its bytes into m_probeText.
+    if (text.size() <= kProbeText) {
+        if (!announced) {
+            m_probeText.assign(text);
+        }
+        m_probeFolded = true;
+        m_probe = probe;
+    } else {
+        m_probe = {};
+    }
+    return probe;
+}
+
+int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
+    if (!IsValid(start)) {
+        start = -1;
+    }
+    int32_t own = -1;
+    std::string_view read;
+    const Id last = m_tree.LastRead(own, read);
+    if (last == CountedTree::kNoId || read != text) {
+        own = -1;
+    }
+    if (own >= m_indexed) {
+        if (const int32_t found = FindOwnText(start, text, own); found != kUndecided) {
+            return found;
+        }
+    }
+    Flush();
+    TextIndex::Probe probe;
+    if (own >= 0 && text.size() <= kProbeText && m_index.LocateGroupOf(last, probe)) {
+        // A search for the text of the item just read: the group is that
+        // item's, found by the hash kept for it, without folding the text.
+        m_probeText.assign(text);
+        m_probeFolded = false;
+        m_probe = probe;
+    } else {
+        probe = ProbeOf(text);
+    }
+    // A scan that searches for each item's text in turn asks next for the
+    // texts of the items after the one it read: the slot of the third one,
+    // the group of the second one (whose slot the search before fetched), and
+    // the leaf of the next one's group come from memory while this search
+    // finishes.
+    if (const Id next = m_tree.AfterLastRead(1); next != CountedTree::kNoId) {
+        m_index.PrefetchFirstLeaf(m_index.HashOf(next));
+        if (const Id second = m_tree.AfterLastRead(2); second != CountedTree::kNoId) {
+            m_index.PrefetchGroup(m_index.HashOf(second));
+            if (const Id third = m_tree.AfterLastRead(3); third != CountedTree::kNoId) {
+                m_index.Prefetch(m_index.HashOf(third));
+            }
+        }
+    }
+    return m_index.Find(probe, start);
+}
+
+// The items after own are not needed to answer a search for own's text: a
+// match before own comes first if it lies after start, and own itself
+// otherwise, when own lies after start. A duplicate removal, which searches
+// for each item's text in turn from the start of the list, so indexes only
+// the items that it keeps, a step after their search, and never the ones it
+// removes.
+int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own) const {
+    if (own > m_indexed) {
+        IndexUpTo(own);
+        // Indexing read the items before own: the place read goes back to own.
+        m_tree.Text(own);
+    }
+    const TextIndex::Probe probe = ProbeOf(text);
+    // The text of an item further on, whose search comes in a few steps of
+    // such a removal, is folded and asked for now.
+    if (std::string_view later; m_tree.TextAfterLastRead(kAnnounceAhead, later)) {
+        Anticipate(later);
+    }
+    if (own > start) {
+        const int32_t found = m_index.Find(probe, start, false);
+        return found >= 0 ? found : own;
+    }
+    // A match after start lies after own, where nothing is indexed: the items
+    // there are scanned, as far as the scans' budget goes (eight items for
+    // each one inserted there, so that scans cost O(1) amortised an item),
+    // each item whose first characters differ passed over by its first four
+    // bytes, as a prefix search does. A duplicate removal's first steps,
+    // which search for the text of the item at position 0 until no later
+    // item holds it, read the list a few times over in all.
+    const int32_t after = Count() - 1 - start;
+    const int32_t scan = static_cast<int32_t>(std::min<int64_t>(after, m_scanBudget));
+    // ProbeOf left the folded text in m_probeFold, unless it is long.
+    std::string longFold;
+    std::string_view folded = m_probeFold;
+    if (text.size() > kProbeText) {
+        longFold = Fold(text);
+        folded = longFold;
+    }
+    const std::u32string key = CaseFolding::KeyOf(text);
+    int32_t from = start + 1;
+    const int32_t end = start + 1 + scan;
+    int32_t found = -1;
+    while (found < 0 && from < end) {
+        const int32_t candidate = m_tree.ScanPrefix(from, end - from, key);
+        if (candidate < 0) {
+            from = end;
+        } else {
+            if (CaseFolding::EqualsFolded(m_tree.Text(candidate), folded)) {
+                found = candidate;
+            }
+            from = candidate + 1;
+        }
+    }
+    m_scanBudget -= from - (start + 1);
+    if (found >= 0) {
+        return found;
+    }
+    if (scan < after) {
+        return kUndecided;
+    }
+    // No match after start: the first one from item 0 on is the first that
+    // the index holds, else own.
+    found = m_index.Find(probe, -1, false);
+    return found >= 0 ? found : own;
+}
+
+void ListItems::Anticipate(std::string_view text) const {
+    if (m_aheadCount == kAhead) {
+        m_aheadFirst = (m_aheadFirst + 1) % kAhead;
+        --m_aheadCount;
+    }
+    const auto at = [this](int back) -> const Ahead& {
+        return m_ahead[(m_aheadFirst + m_aheadCount - 1 - back) % kAhead];
+    };
+    Ahead& entry = m_ahead[(m_aheadFirst + m_aheadCount) % kAhead];
+    ++m_aheadCount;
+    entry.kept = text.size() <= kProbeText;
+    if (!entry.kept) {
+        return;
+    }
+    entry.text.assign(text);
+    entry.hash = FoldInto(text, entry.fold);
+    // As a pipeline: a text's slot is asked for now, its group's folded text
+    // and first links four texts later, once the slot is there, and the leaf
+    // of the group's first item four texts after that.
+    constexpr int kStage = 4;
+    m_index.Prefetch(entry.hash);
+    if (m_aheadCount > kStage && at(kStage).kept) {
+        m_index.PrefetchGroup(at(kStage).hash, true);
+    }
+    if (m_aheadCount > 2 * kStage && at(2 * kStage).kept) {
+        m_index.PrefetchFirstLeaf(at(2 * kStage).hash);
+    }
+}
+
+bool ListItems::TakeAnnounced(std::string_view text, uint32_t& hash) const {
+    for (int k = 0; k < m_aheadCount; ++k) {
+        Ahead& entry = m_ahead[(m_aheadFirst + k) % kAhead];
+        if (entry.kept && entry.text == text) {
+            // The texts announced before it were not searched for in turn:
+            // they are dropped.
+            m_aheadFirst = (m_aheadFirst + k + 1) % kAhead;
+            m_aheadCount -= k + 1;
+            hash = entry.hash;
+            m_probeFold.swap(entry.fold);
+            m_probeText.swap(entry.text);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t ListItems::Shifted(int32_t mark, int32_t removed) {
+    if (mark == removed) {
+        return -1;
+    }
+    return mark > removed ? mark - 1 : mark;
+}
+
+bool ListItems::Select(int32_t index) {
+    if (index != -1 && !IsValid(index)) {
+        return false;
+    }
+    m_selected = index;
+    if (index != -1) {
+        m_caret = index;
+    }
+    return true;
+}
+
+bool ListItems::SetCaret(int32_t index) {
+    if (!IsValid(index)) {
+        return false;
+    }
+    m_caret = index;
+    return true;
+}
+
+intptr_t ListItems::Data(int32_t index) const {
+    if (m_data.empty()) {
+        return 0;
+    }
+    const auto found = m_data.find(m_tree.IdAt(index));
+    return found != m_data.end() ? found->second : 0;
+}
+
+bool ListItems::SetData(int32_t index, intptr_t data) {
+    const Id id = m_tree.IdAt(index);
+    if (id == CountedTree::kNoId) {
+        return false;
+    }
+    if (data != 0) {
+        m_data.insert_or_assign(id, data);
+    } else {
+        m_data.erase(id);
+    }
+    return true;
+}
+
+int32_t ListItems::FindPrefix(int32_t start, std::string_view prefix) const {
+    const int32_t count = Count();
+    if (count == 0) {
+        return -1;
+    }
+    // The prefix as folded characters, so that it matches whole characters
+    // only; each item is then read only as far as the prefix goes.
+    const std::u32string key = CaseFolding::KeyOf(prefix);
+    if (!IsValid(start)) {
+        start = -1;
+    }
+    // From the item after start to the last, then from item 0 up to start.
+    int32_t found = -1;
+    if (start + 1 < count) {
+        found = m_tree.ScanPrefix(start + 1, count - start - 1, key);
+    }
+    if (found < 0) {
+        found = m_tree.ScanPrefix(0, start + 1, key);
+    }
+    return found;
+}
+
+void ListItems::Visit(int32_t first, int32_t count,
+                      const std::function<bool(int32_t, std::string_view)>& visit) const {
+    m_tree.Visit(first, count,
+                 [&](int32_t index, Id, std::string_view text) { return visit(index, text); });
+}
+
+bool ListItems::CheckInvariants(std::string* why) const {
+    Flush();
+    uint64_t bytes = 0;
+    if (!m_tree.CheckInvariants(why, &bytes) || !m_index.CheckInvariants(Count(), why)) {
+        return false;
+    }
+    const char* wrong = nullptr;
+    if (bytes != m_textBytes) {
+        wrong = "the text bytes are wrong";
+    } else if (m_selected < -1 || m_selected >= Count() || m_caret < -1 || m_caret >= Count()) {
+        wrong = "the selection or the caret is outside the list";
+    } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
+        wrong = "a quarter of the ids are free outside a held renumbering";
+    }
+    for (const auto& [id, data] : m_data) {
+        if (wrong == nullptr && (data == 0 || !m_tree.Holds(id))) {
+            wrong = "a value is kept for an item outside the list, or a value of 0 is kept";
+        }
+    }
+    if (wrong != nullptr && why != nullptr) {
+        *why = wrong;
+    }
+    return wrong == nullptr;
+}

@@ -1,0 +1,219 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "Platform/Store/CountedTree.h"
+#include "Platform/Store/TextIndex.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The items of a list control: UTF-8 texts in list order, with the selection
+// and the caret. It is made of two parts: the counted tree (CountedTree), which
+// keeps the order and the texts, and the text index (TextIndex), which finds
+// the items of a case-folded text; every operation costs O(log n) expected on
+// a list of n items (a removal amortised: once a quarter of the items' ids are
+// free, one removal gives every item a new one, in O(n)), a prefix search
+// O(n) (see each part for its invariants and costs).
+//
+// The index holds a leading run of the items, the first m_indexed: items
+// inserted after them join it when a search first needs them, in one pass
+// amortised O(log n) an item. A search for the text of the item read last
+// needs only the items before it, so that a duplicate removal indexes only
+// the items it keeps; a search for it from a start at or after it scans the
+// items after it, within a budget that the inserts fund, O(1) amortised an
+// item.
+class ListItems {
+public:
+    ListItems();
+    ~ListItems();
+    ListItems(const ListItems&) = delete;
+    ListItems& operator=(const ListItems&) = delete;
+
+    // The longest text an item can hold, in bytes.
+    static constexpr size_t kMaxText = UINT32_MAX;
+
+    // The number of items.
+    int32_t Count() const { return m_tree.Count(); }
+
+    // Inserts text as the item at position (0 to Count()); later items move
+    // down. Another position inserts nothing and answers false.
+    bool Insert(int32_t position, std::string_view text);
+
+    // Removes the item at index; an invalid index changes nothing and answers
+    // false. Removing the selected item leaves no selection.
+    bool Remove(int32_t index);
+
+    // Removes every item and the selection.
+    void Clear();
+
+    // Takes the item at index out of the list, as Remove does, appending its
+    // text to texts and handing its value (0 for none) to data; an invalid
+    // index takes nothing and answers false. Without the memory for the text,
+    // throws std::bad_alloc and takes nothing.
+    bool TakeText(int32_t index, std::string& texts, intptr_t& data);
+
+    // Puts an item of text and value data back as the item at position (0 to
+    // Count()), as Insert does; another position changes nothing and answers
+    // false.
+    bool PutText(int32_t position, std::string_view text, intptr_t data);
+
+    // Forgets the text index, which the next search builds again in one pass:
+    // for a change that puts back many items, each of which would otherwise
+    // join its group by rank. Changes nothing that can be seen.
+    void DropIndex();
+
+    // Between HoldRenumbering and its ReleaseRenumbering (nested pairs count
+    // as one), removals leave the ids of removed items free; the last release
+    // renumbers once if a quarter of the ids are free. So a run of many
+    // removals renumbers once instead of once for each quarter of the items.
+    // Changes nothing that can be seen; a release without a hold does nothing.
+    void HoldRenumbering() { ++m_renumberHolds; }
+    void ReleaseRenumbering();
+
+    // The sum of the lengths of every item's text, in bytes.
+    uint64_t TextBytes() const { return m_textBytes; }
+
+    // Whether index names an item.
+    bool IsValid(int32_t index) const { return index >= 0 && index < Count(); }
+
+    // The text of the item at index, valid until the list changes; an invalid
+    // index gives an empty text.
+    std::string_view Text(int32_t index) const;
+
+    // The index of the first item equal to text after case folding, searching
+    // from the item after start to the last, then from item 0 up to start
+    // itself. A start of -1 or outside the list searches from item 0. Answers
+    // -1 when no item matches.
+    int32_t FindExact(int32_t start, std::string_view text) const;
+
+    // Readies a FindExact for text that follows soon: folds and hashes text
+    // and asks the processor for what the search reads, so that the searches
+    // of texts announced a few ahead (kAhead at most are kept, the oldest
+    // dropped first) wait for memory side by side instead of one after
+    // another. Changes nothing that can be seen: a FindExact for the oldest
+    // text announced uses its folded form, any other folds as usual.
+    void Anticipate(std::string_view text) const;
+    static constexpr int kAhead = 16;
+
+    // The index of the first item whose text starts with prefix, whole
+    // characters compared after the case folding of FindExact, searching as
+    // FindExact does; -1 when none. It scans the items in order, reading each
+    // only as far as the prefix goes and allocating nothing per item.
+    int32_t FindPrefix(int32_t start, std::string_view prefix) const;
+
+    // The selected index, or -1 when none is selected. It follows its item
+    // when items before it come and go, and is -1 once its item is removed.
+    int32_t Selection() const { return m_selected; }
+
+    // Selects the item at index (and makes it the caret), or nothing for -1.
+    // Another index changes nothing and answers false.
+    bool Select(int32_t index);
+
+    // The caret: the item that has the focus, set by a selection or by
+    // SetCaret, following its item as the selection does; -1 when none.
+    int32_t Caret() const { return m_caret; }
+
+    // Makes the item at index the caret; an invalid index changes nothing and
+    // answers false.
+    bool SetCaret(int32_t index);
+
+    // The caller's value of the item at index (0 until set), which stays with
+    // its item; an invalid index gives 0.
+    intptr_t Data(int32_t index) const;
+
+    // Sets the caller's value of the item at index; an invalid index changes
+    // nothing and answers false.
+    bool SetData(int32_t index, intptr_t data);
+
+    // Calls visit with the index and text of up to count items from first on,
+    // in order, until visit answers false. An invalid first visits nothing.
+    void Visit(int32_t first, int32_t count,
+               const std::function<bool(int32_t, std::string_view)>& visit) const;
+
+    // Checks every internal invariant of the store: the counted tree's sizes,
+    // parent and slot links and leaf chain, each group's order, shape and
+    // text, each index slot's place, the count and the selection. Costs O(n);
+    // for tests. On failure, says what is wrong in why.
+    bool CheckInvariants(std::string* why = nullptr) const;
+
+    // Case-folded form of a UTF-8 text (Unicode simple case folding of each
+    // valid sequence; a byte that starts none stays as it is), the key by
+    // which texts are compared.
+    static std::string Fold(std::string_view text);
+    // Fold into out, answering the folded text's hash.
+    static uint32_t FoldInto(std::string_view text, std::string& out);
+
+private:
+    using Id = CountedTree::Id;
+    void Link(int32_t position, std::string_view text);
+    bool Unlink(int32_t index, intptr_t* data);
+    void Renumber();
+    void Index(Id id, std::string_view text, int32_t rank, bool last) const;
+    void Flush() const;
+    void IndexUpTo(int32_t end) const;
+    TextIndex::Probe ProbeOf(std::string_view text) const;
+    // What FindOwnText answers when the search needs the whole list indexed.
+    static constexpr int32_t kUndecided = -2;
+    int32_t FindOwnText(int32_t start, std::string_view text, int32_t own) const;
+    void ReleaseFold() const;
+    static int32_t Shifted(int32_t mark, int32_t removed);
+
+    CountedTree m_tree;
+    // The index holds the first m_indexed items; the rest were inserted
+    // since it was last read that far (see IndexUpTo).
+    mutable TextIndex m_index;
+    mutable int32_t m_indexed = 0;
+    // How many items the scans of FindOwnText may still read: eight for each
+    // item inserted beyond the indexed ones.
+    mutable int64_t m_scanBudget = 0;
+    static constexpr int kScanBudgetPerInsert = 8;
+    // How far ahead of its search a duplicate removal's step announces an
+    // item's text (Anticipate).
+    static constexpr int kAnnounceAhead = 12;
+    uint64_t m_textBytes = 0;
+    int m_renumberHolds = 0;
+    int32_t m_selected = -1;
+    int32_t m_caret = -1;
+    // The caller's values that are not 0, by item: few items have one.
+    std::unordered_map<Id, intptr_t> m_data;
+    mutable std::string m_fold;
+    // The last text FindExact looked for, as given, with its folded form and
+    // its probe: the item of that very text that is indexed or removed next
+    // (a load that checks each line and then appends it, a duplicate removal
+    // that deletes what a search found) starts from the probe instead of
+    // folding and probing again, while the probe is current. Texts longer
+    // than kProbeText are not kept.
+    static constexpr size_t kProbeText = 256;
+    mutable std::string m_probeText;
+    mutable std::string m_probeFold;
+    mutable TextIndex::Probe m_probe;
+    // Whether m_probeFold holds the folded form of m_probeText: a search for
+    // the text of the item read last finds its group without folding.
+    mutable bool m_probeFolded = false;
+    bool Probed(std::string_view text) const;
+    // The texts announced by Anticipate and not yet searched for, oldest
+    // first from m_aheadFirst on: each with its folded form and its hash, or
+    // kept false for a text longer than kProbeText, which is left to fold
+    // when searched for.
+    struct Ahead {
+        std::string text;
+        std::string fold;
+        uint32_t hash = 0;
+        bool kept = false;
+    };
+    mutable std::array<Ahead, kAhead> m_ahead;
+    mutable int m_aheadFirst = 0;
+    mutable int m_aheadCount = 0;
+    // Answers the hash of text and moves its folded form into m_probeFold
+    // and its bytes into m_probeText, when text is one announced and kept
+    // (those announced before it are dropped); else answers false and
+    // leaves the announcements as they are.
+    bool TakeAnnounced(std::string_view text, uint32_t& hash) const;
+};

@@ -1,0 +1,484 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Platform/Store/TextIndex.h"
+
+#include "Platform/Store/CaseFolding.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <new>
+
+TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree), m_slots(kMinSlots) {}
+
+std::string_view TextIndex::KeyOf(const Slot& slot) const {
+    uint64_t size = 0;
+    const char* key = m_keys.Address(slot.key);
+    std::memcpy(&size, key, sizeof size);
+    return {key + KeyStore::kHead, static_cast<size_t>(size)};
+}
+
+TextIndex::KeptRank TextIndex::KeptRankOf(const Slot& slot) const {
+    KeptRank kept;
+    std::memcpy(&kept, m_keys.Address(slot.key) + sizeof(uint64_t), sizeof kept);
+    return kept;
+}
+
+void TextIndex::KeepRank(const Slot& slot, KeptRank kept) const {
+    std::memcpy(m_keys.Address(slot.key) + sizeof(uint64_t), &kept, sizeof kept);
+}
+
+uint64_t TextIndex::KeyStore::Store(std::string_view folded, KeptRank kept) {
+    const uint64_t size = folded.size();
+    const size_t need = kHead + folded.size();
+    size_t block = openBlock;
+    size_t at = openFill;
+    if (need > kBlock) {
+        blocks.push_back({std::make_unique_for_overwrite<char[]>(need), need});
+        block = blocks.size() - 1;
+        at = 0;
+    } else {
+        if (blocks.empty() || at + need > kBlock) {
+            blocks.push_back({std::make_unique_for_overwrite<char[]>(kBlock), kBlock});
+            openBlock = block = blocks.size() - 1;
+            at = 0;
+        }
+        openFill = at + need;
+    }
+    char* to = blocks[block].bytes.get() + at;
+    std::memcpy(to, &size, sizeof size);
+    std::memcpy(to + sizeof size, &kept, sizeof kept);
+    if (!folded.empty()) {
+        std::memcpy(to + kHead, folded.data(), folded.size());
+    }
+    bytes += need;
+    return (uint64_t{block} << 32) | at;
+}
+
+void TextIndex::GroupSplit(Id t, int32_t rank, Id& left, Id& right) {
+    if (t == kNone) {
+        left = right = kNone;
+        return;
+    }
+    if (m_tree.RankOf(t) < rank) {
+        GroupSplit(m_nodes[t].right, rank, m_nodes[t].right, right);
+        left = t;
+    } else {
+        GroupSplit(m_nodes[t].left, rank, left, m_nodes[t].left);
+        right = t;
+    }
+}
+
+TextIndex::Id TextIndex::GroupMerge(Id left, Id right) {
+    if (left == kNone) {
+        return right;
+    }
+    if (right == kNone) {
+        return left;
+    }
+    if (Priority(left) > Priority(right)) {
+        m_nodes[left].right = GroupMerge(m_nodes[left].right, right);
+        return left;
+    }
+    m_nodes[right].left = GroupMerge(left, m_nodes[right].left);
+    return right;
+}
+
+TextIndex::Id TextIndex::GroupInsert(Id t, Id item, int32_t rank) {
+    if (t == kNone) {
+        return item;
+    }
+    if (Priority(item) > Priority(t)) {
+        GroupSplit(t, rank, m_nodes[item].left, m_nodes[item].right);
+        return item;
+    }
+    if (rank < m_tree.RankOf(t)) {
+        m_nodes[t].left = GroupInsert(m_nodes[t].left, item, rank);
+    } else {
+        m_nodes[t].right = GroupInsert(m_nodes[t].right, item, rank);
+    }
+    return t;
+}
+
+TextIndex::Id TextIndex::GroupErase(Id t, Id item, int32_t rank) {
+    Q_ASSERT(t != kNone);
+    if (t == item) {
+        return GroupMerge(m_nodes[t].left, m_nodes[t].right);
+    }
+    if (rank < m_tree.RankOf(t)) {
+        m_nodes[t].left = GroupErase(m_nodes[t].left, item, rank);
+    } else {
+        m_nodes[t].right = GroupErase(m_nodes[t].right, item, rank);
+    }
+    return t;
+}
+
+bool TextIndex::GroupUnlinkEarly(Id* link, Id item) {
+    // Down the left spine to the group's first item...
+    while (*link != item && *link != kNone && m_nodes[*link].left != kNone) {
+        link = &m_nodes[*link].left;
+    }
+    if (*link == kNone) {
+        return false;
+    }
+    if (*link != item) {
+        // ...then down the left side of its right subtree, where the second
+        // ends.
+        for (link = &m_nodes[*link].right; *link != kNone && *link != item;
+             link = &m_nodes[*link].left) {
+        }
+        if (*link == kNone) {
+            return false;
+        }
+    }
+    *link = GroupMerge(m_nodes[item].left, m_nodes[item].right);
+    return true;
+}
+
+TextIndex::Id TextIndex::GroupAppend(Id t, Id item) {
+    if (t == kNone) {
+        return item;
+    }
+    if (Priority(item) > Priority(t)) {
+        m_nodes[item].left = t;
+        return item;
+    }
+    m_nodes[t].right = GroupAppend(m_nodes[t].right, item);
+    return t;
+}
+
+size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].root != kNone) {
+        if (m_slots[i].hash == hash && KeyOf(m_slots[i]) == folded) {
+            return i;
+        }
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void TextIndex::EraseSlot(size_t slot) {
+    ++m_version;
+    const size_t mask = m_slots.size() - 1;
+    m_deadKeyBytes += KeyStore::kHead + KeyOf(m_slots[slot]).size();
+    m_slots[slot] = Slot{};
+    --m_groups;
+    size_t hole = slot;
+    for (size_t j = (slot + 1) & mask; m_slots[j].root != kNone; j = (j + 1) & mask) {
+        const size_t home = m_slots[j].hash & mask;
+        // The entry at j may move into the hole when its home does not lie
+        // cyclically in (hole, j].
+        const bool stays = (hole <= j) ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!stays) {
+            m_slots[hole] = m_slots[j];
+            m_slots[j] = Slot{};
+            hole = j;
+        }
+    }
+    if (m_deadKeyBytes * 8 > m_keys.bytes) {
+        CompactKeys();
+    }
+    // A table that fell below three eighths full halves, so that its memory
+    // follows the count; only after a sixteenth of its size in groups went
+    // since it last changed size, so that groups coming and going at the
+    // bound cost O(1) amortised.
+    ++m_erasedSinceResize;
+    if (m_slots.size() > kMinSlots && m_groups * 8 < m_slots.size() * 3 &&
+        m_erasedSinceResize * 16 >= m_slots.size()) {
+        try {
+            Resize(m_slots.size() / 2);
+        } catch (const std::bad_alloc&) {
+            // A smaller table only saves memory: without the memory for
+            // it, a removal keeps the table as it is.
+        }
+    }
+}
+
+// Copies the folded texts of the groups into a store of their size, leaving
+// out those of emptied groups: O(1) amortised per byte given up, as an eighth
+// of the store is gone each time.
+void TextIndex::CompactKeys() {
+    // Everything is copied before any slot changes: without the memory, the
+    // store stays as it is.
+    KeyStore kept;
+    std::vector<uint64_t> keys(m_slots.size());
+    try {
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].root != kNone) {
+                keys[i] = kept.Store(KeyOf(m_slots[i]), KeptRankOf(m_slots[i]));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        m_slots[i].key = keys[i];
+    }
+    m_keys = std::move(kept);
+    m_deadKeyBytes = 0;
+}
+
+void TextIndex::Resize(size_t size) {
+    Q_ASSERT(size >= kMinSlots && std::has_single_bit(size) && m_groups * 4 <= size * 3);
+    ++m_version;
+    m_erasedSinceResize = 0;
+    std::vector<Slot> old(size);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& entry : old) {
+        if (entry.root != kNone) {
+            size_t i = entry.hash & mask;
+            while (m_slots[i].root != kNone) {
+                i = (i + 1) & mask;
+            }
+            m_slots[i] = entry;
+        }
+    }
+}
+
+TextIndex::Probe TextIndex::Locate(std::string_view folded) const {
+    const uint32_t hash = CaseFolding::HashOf(folded);
+    return Probe{FindSlot(hash, folded), hash, m_version};
+}
+
+bool TextIndex::LocateGroupOf(Id id, Probe& probe) const {
+    const uint32_t hash = m_nodes[id].hash;
+    const size_t mask = m_slots.size() - 1;
+    size_t found = SIZE_MAX;
+    for (size_t i = hash & mask; m_slots[i].root != kNone; i = (i + 1) & mask) {
+        if (m_slots[i].hash == hash) {
+            if (found != SIZE_MAX) {
+                return false;
+            }
+            found = i;
+        }
+    }
+    Q_ASSERT(found != SIZE_MAX);
+    probe = Probe{found, hash, m_version};
+    return true;
+}
+
+void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last) {
+    Add(id, Probe{FindSlot(hash, folded), hash, m_version}, folded, rank, last);
+}
+
+void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last) {
+    Q_ASSERT(Current(probe) && probe.hash == CaseFolding::HashOf(folded));
+    if (id >= m_nodes.size()) {
+        m_nodes.resize(std::max<size_t>(m_tree.IdBound(), size_t{id} + 1));
+    }
+    m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
+    Slot& entry = m_slots[probe.slot];
+    if (entry.root == kNone) {
+        entry = Slot{id, probe.hash, m_keys.Store(folded, KeptRank{rank, m_rankEpoch})};
+        ++m_version;
+        if (++m_groups * 4 > m_slots.size() * 3) {
+            Resize(m_slots.size() * 2);
+        }
+    } else if (last) {
+        // The last item follows every other of its group.
+        entry.root = GroupAppend(entry.root, id);
+    } else {
+        entry.root = GroupInsert(entry.root, id, rank);
+    }
+}
+
+void TextIndex::Remove(Id id, std::string_view folded, int32_t rank) {
+    Remove(id, Probe{FindSlot(m_nodes[id].hash, folded), m_nodes[id].hash, m_version}, rank);
+}
+
+void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
+    Q_ASSERT(Current(probe) && m_slots[probe.slot].root != kNone &&
+             m_slots[probe.slot].hash == m_nodes[id].hash);
+    const size_t slot = probe.slot;
+    // The group's first and second items, which a scan that removes the later
+    // items of each group takes, go without a rank to read: the search that
+    // found them walked that way.
+    Id group = m_slots[slot].root;
+    if (!GroupUnlinkEarly(&group, id)) {
+        group = GroupErase(group, id, rank);
+    }
+    m_nodes[id].left = m_nodes[id].right = kNone;
+    if (group == kNone) {
+        EraseSlot(slot);
+    } else {
+        m_slots[slot].root = group;
+    }
+}
+
+int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
+    Q_ASSERT(Current(probe));
+    if (m_findsSinceShift < kShiftWindow) {
+        ++m_findsSinceShift;
+    }
+    Id t = m_slots[probe.slot].root;
+    if (t == kNone) {
+        return -1;
+    }
+    // The group's first item answers most searches (from the start, or from
+    // an item before the group): one rank to read instead of one a level,
+    // or none while the group keeps it.
+    const Slot& slot = m_slots[probe.slot];
+    KeptRank kept = KeptRankOf(slot);
+    if (kept.epoch != m_rankEpoch) {
+        Id first = t;
+        while (m_nodes[first].left != kNone) {
+            first = m_nodes[first].left;
+        }
+        kept = KeptRank{m_tree.RankOf(first), m_rankEpoch};
+        KeepRank(slot, kept);
+    }
+    const int32_t firstRank = kept.firstRank;
+    if (firstRank > start) {
+        return firstRank;
+    }
+    int32_t after = -1;
+    while (t != kNone) {
+        const int32_t rank = m_tree.RankOf(t);
+        if (rank > start) {
+            after = rank;
+            t = m_nodes[t].left;
+        } else {
+            t = m_nodes[t].right;
+        }
+    }
+    return after >= 0 || !wrap ? after : firstRank;
+}
+
+void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
+    auto renamed = [&](Id id) { return id == kNone ? kNone : newOf[id]; };
+    // The new ids keep the order of the old, so each node moves down or
+    // stays, over nodes already moved.
+    const size_t bound = std::min(newOf.size(), m_nodes.size());
+    constexpr size_t kAhead = 16;
+    for (size_t id = 0; id < bound; ++id) {
+        // The new ids of the links of a node further on, from memory.
+        if (id + kAhead < bound) {
+            const Node& later = m_nodes[id + kAhead];
+            __builtin_prefetch(&newOf[later.left == kNone ? 0 : later.left]);
+            __builtin_prefetch(&newOf[later.right == kNone ? 0 : later.right]);
+        }
+        if (const Id to = newOf[id]; to != kNone) {
+            const Node node = m_nodes[id];
+            m_nodes[to] = Node{renamed(node.left), renamed(node.right), node.priority, node.hash};
+        }
+    }
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (i + kAhead < m_slots.size() && m_slots[i + kAhead].root != kNone) {
+            __builtin_prefetch(&newOf[m_slots[i + kAhead].root]);
+        }
+        if (m_slots[i].root != kNone) {
+            m_slots[i].root = newOf[m_slots[i].root];
+        }
+    }
+    m_nodes.resize(static_cast<size_t>(count));
+    m_nodes.shrink_to_fit();
+}
+
+void TextIndex::RanksShifted() {
+    m_findsSinceShift = 0;
+    if (++m_rankEpoch == 0) {
+        for (const Slot& slot : m_slots) {
+            if (slot.root != kNone) {
+                KeepRank(slot, KeptRank{});
+            }
+        }
+        m_rankEpoch = 1;
+    }
+}
+
+void TextIndex::Clear() {
+    std::vector<Slot>(kMinSlots).swap(m_slots);
+    m_groups = 0;
+    m_erasedSinceResize = 0;
+    std::vector<Node>().swap(m_nodes);
+    m_keys = KeyStore();
+    m_deadKeyBytes = 0;
+    m_findsSinceShift = kShiftWindow;
+    ++m_version;
+}
+
+bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
+    auto fail = [&](const std::string& what) {
+        if (why != nullptr) {
+            *why = what;
+        }
+        return false;
+    };
+    size_t groups = 0;
+    int64_t grouped = 0;
+    size_t keyBytes = 0;
+    const size_t mask = m_slots.size() - 1;
+    std::string folded;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot& entry = m_slots[i];
+        if (entry.root == kNone) {
+            continue;
+        }
+        ++groups;
+        for (size_t k = entry.hash & mask; k != i; k = (k + 1) & mask) {
+            if (m_slots[k].root == kNone) {
+                return fail("a group lies beyond an empty slot from its home");
+            }
+        }
+        const size_t block = entry.key >> 32;
+        const size_t at = entry.key & 0xFFFFFFFFu;
+        if (block >= m_keys.blocks.size() || at + KeyStore::kHead > m_keys.blocks[block].size ||
+            KeyOf(entry).size() > m_keys.blocks[block].size - at - KeyStore::kHead) {
+            return fail("a group's folded text lies outside the store");
+        }
+        const std::string_view key = KeyOf(entry);
+        keyBytes += KeyStore::kHead + key.size();
+        if (CaseFolding::HashOf(key) != entry.hash) {
+            return fail("a slot's hash is not its text's");
+        }
+        int32_t previous = -1;
+        int32_t first = -1;
+        std::function<bool(Id, uint32_t)> order = [&](Id t, uint32_t prio) {
+            if (t == kNone) {
+                return true;
+            }
+            if (t >= m_nodes.size() || !m_tree.Holds(t) || Priority(t) > prio ||
+                m_nodes[t].hash != entry.hash) {
+                return false;
+            }
+            if (!order(m_nodes[t].left, Priority(t))) {
+                return false;
+            }
+            const int32_t rank = m_tree.Rank(t);
+            CaseFolding::FoldInto(m_tree.TextOf(t), folded);
+            if (rank <= previous || folded != key || m_tree.IdAt(rank) != t) {
+                return false;
+            }
+            previous = rank;
+            if (first < 0) {
+                first = rank;
+            }
+            ++grouped;
+            return order(m_nodes[t].right, Priority(t));
+        };
+        if (!order(entry.root, UINT32_MAX)) {
+            return fail("a group is out of order or mixes texts");
+        }
+        if (const KeptRank kept = KeptRankOf(entry);
+            kept.epoch == m_rankEpoch && kept.firstRank != first) {
+            return fail("a group keeps a wrong rank for its first item");
+        }
+    }
+    if (groups != m_groups || grouped != count) {
+        return fail("the groups do not hold every item once");
+    }
+    if (m_groups * 4 > m_slots.size() * 3) {
+        return fail("the table is more than three quarters full");
+    }
+    if (keyBytes + m_deadKeyBytes != m_keys.bytes || m_deadKeyBytes * 8 > m_keys.bytes) {
+        return fail("the store of folded texts is miscounted, or more than an eighth gone");
+    }
+    return true;
+}

@@ -1,0 +1,289 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "Platform/Store/CountedTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Which items hold a text, after case folding: open addressing by the folded
+// text's hash, each slot a group (the items of one folded text) with the hash
+// and the folded text itself, so that a probe reads no item. A group is a
+// treap of item ids, ordered by list position and heap-ordered by a random
+// priority; each item's links, priority and hash are kept in an array by id. Positions are read
+// from the counted tree (CountedTree::RankOf).
+//
+// Invariants (CheckInvariants): each group's items share its folded text and
+// hash; a group that keeps the rank of its first item keeps the right one;
+// in-order they are in list order, each priority no higher than its
+// parent's; each slot lies after its home with no empty slot between; the
+// groups hold every item once; the table is at most three quarters full; the
+// folded texts of the groups take at least seven eighths of their store.
+//
+// Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
+// rank readings for a group of g items, each O(log n); removing a group's
+// first or second item reads no rank, and a rank read again costs no walk;
+// a Find from before a group's first item reads no rank while no item moved
+// since the group was made or last found (RanksShifted).
+// The table doubles past three quarters full and halves below three eighths
+// (after a sixteenth of its size in groups went), O(1) amortised per group;
+// the store of folded texts is compacted when an eighth of it is gone.
+class TextIndex {
+public:
+    using Id = CountedTree::Id;
+
+private:
+    static constexpr Id kNone = CountedTree::kNoId;
+    // An item in its group's treap: its links, its priority (a random
+    // number, heap-ordered in the treap) and the hash of its folded text.
+    struct Node {
+        Id left = kNone;
+        Id right = kNone;
+        uint32_t priority = 0;
+        uint32_t hash = 0;
+    };
+
+public:
+    // Where the group of one folded text lies in the table, or the empty slot
+    // where it would start. It stays true while the table's slots keep their
+    // groups (Current): adding to a group or removing from it, without
+    // emptying it, keeps every probe; a new group, an emptied one or a larger
+    // table ends them all.
+    struct Probe {
+        size_t slot = 0;
+        uint32_t hash = 0;
+        uint64_t version = UINT64_MAX;
+    };
+
+    // An index of the items that tree holds.
+    explicit TextIndex(const CountedTree& tree);
+
+    // Hashes folded and looks for its group.
+    Probe Locate(std::string_view folded) const;
+
+    // Looks for the group of folded, whose hash (CaseFolding::HashOf) is
+    // hash.
+    Probe Locate(std::string_view folded, uint32_t hash) const {
+        return Probe{FindSlot(hash, folded), hash, m_version};
+    }
+
+    // Looks for the group of item id, which the index holds, by the hash of
+    // its text alone: when no other group of that hash lies in the run of
+    // slots from its home to the next empty one, the group found is id's.
+    // Answers false, leaving probe as it is, when another does.
+    bool LocateGroupOf(Id id, Probe& probe) const;
+
+    // Whether probe still tells where its text's group lies.
+    bool Current(const Probe& probe) const { return probe.version == m_version; }
+
+    // Adds item id, at list position rank, to the group of its folded text,
+    // whose hash (CaseFolding::HashOf) is hash; last says that it follows
+    // every item of that group.
+    void Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last);
+
+    // Adds item id as Add does, for a current probe of its folded text.
+    void Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last);
+
+    // Removes item id, at list position rank, from the group of its folded
+    // text.
+    void Remove(Id id, std::string_view folded, int32_t rank);
+
+    // Removes item id as Remove does, for a current probe of its folded text.
+    void Remove(Id id, const Probe& probe, int32_t rank);
+
+    // The position of the first item of the probed group after start (-1 for
+    // the first of all), else, when wrap, the first of the group; -1 when no
+    // item holds the text (or, without wrap, none after start).
+    int32_t Find(const Probe& probe, int32_t start, bool wrap = true) const;
+
+    // The hash of item id's folded text, which the index holds.
+    uint32_t HashOf(Id id) const { return m_nodes[id].hash; }
+
+    // The prefetches are always inlined: GCC takes a helper that only reads
+    // memory and prefetches for a pure function and drops its calls.
+
+    // Asks the processor for the slot of hash ahead of an Add or a Locate.
+    [[gnu::always_inline]] void Prefetch(uint32_t hash) const {
+        __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
+
+    // Asks the processor for the folded text (with the rank that the group
+    // keeps) of the group whose slot is the home of hash or the slot after,
+    // and for its root's links (unless forFind while ranks are kept) and the
+    // root's place (while ranks are not kept, ShiftingRanks), ahead of a
+    // Locate that compares the text and a Find or an append that walks the
+    // links; after a Prefetch of hash. With forFind, ahead of a Locate and a
+    // Find alone, which walk no links while the group keeps its first item's
+    // rank.
+    [[gnu::always_inline]] void PrefetchGroup(uint32_t hash, bool forFind = false) const {
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
+            // The record's head and the text: they may span two cache lines.
+            const char* key = m_keys.Address(slot->key);
+            __builtin_prefetch(key);
+            __builtin_prefetch(key + 56);
+            const bool shifting = ShiftingRanks();
+            if (!forFind || shifting) {
+                __builtin_prefetch(&m_nodes[slot->root]);
+            }
+            if (shifting) {
+                m_tree.PrefetchWhere(slot->root);
+            }
+        }
+    }
+
+    // Asks the processor for what a Find walks when the group does not keep
+    // its first item's rank, after a PrefetchGroup of hash, which brought the
+    // record. When PrefetchGroup already asked for the root's links and place
+    // (ShiftingRanks): the leaf of the root when it is the group's first
+    // item, else the links and the leaf's entry of the root's left child.
+    // Otherwise the root's links and place.
+    [[gnu::always_inline]] void PrefetchFirstLeaf(uint32_t hash) const {
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr && !Ranked(*slot)) {
+            if (!ShiftingRanks()) {
+                __builtin_prefetch(&m_nodes[slot->root]);
+                m_tree.PrefetchWhere(slot->root);
+            } else if (const Id left = m_nodes[slot->root].left; left == kNone) {
+                m_tree.PrefetchLeaf(slot->root);
+            } else {
+                __builtin_prefetch(&m_nodes[left]);
+                m_tree.PrefetchWhere(left);
+            }
+        }
+    }
+
+    // Follows the tree's renumbering of its items (CountedTree::Renumber,
+    // with the same newOf), its array by id shrinking to the count: O(n),
+    // each item's node moved down in turn.
+    void Renumber(const std::vector<Id>& newOf, int32_t count);
+
+    // To be called before an item is inserted or removed before the last
+    // indexed item (and so before any Add other than at the end, and before
+    // any Remove), as the ranks of indexed items change: a
+    // group keeps the rank of its first item until then, so that a Find of
+    // a group while only appends follow reads no rank. O(1), and O(slots)
+    // once in four billion calls.
+    void RanksShifted();
+
+    // Forgets every group and gives back the index's memory.
+    void Clear();
+
+    // Checks the invariants above for a list of count items; on failure says
+    // what is wrong in why.
+    bool CheckInvariants(int32_t count, std::string* why) const;
+
+private:
+    // A group: its root, its hash, and where its record lies in the store
+    // (KeyStore): its folded text, and the rank of its first item that it
+    // keeps.
+    struct Slot {
+        Id root = kNone;
+        uint32_t hash = 0;
+        uint64_t key = 0;
+    };
+    // The rank of a group's first item as its record keeps it: true while
+    // epoch is m_rankEpoch.
+    struct KeptRank {
+        int32_t firstRank = -1;
+        uint32_t epoch = 0;
+    };
+
+    uint32_t Priority(Id id) const { return m_nodes[id].priority; }
+    // The next priority: a counter, mixed.
+    uint32_t NewPriority() {
+        uint64_t x = ++m_priorities;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ULL;
+        x ^= x >> 33;
+        return static_cast<uint32_t>(x);
+    }
+
+    // The group of hash whose slot is its home or the slot after, if any.
+    [[gnu::always_inline]] const Slot* HomeGroup(uint32_t hash) const {
+        const size_t mask = m_slots.size() - 1;
+        const Slot& home = m_slots[hash & mask];
+        if (home.root == kNone) {
+            return nullptr;
+        }
+        if (home.hash == hash) {
+            return &home;
+        }
+        const Slot& next = m_slots[(hash + 1) & mask];
+        return next.root != kNone && next.hash == hash ? &next : nullptr;
+    }
+    std::string_view KeyOf(const Slot& slot) const;
+    KeptRank KeptRankOf(const Slot& slot) const;
+    void KeepRank(const Slot& slot, KeptRank kept) const;
+    bool Ranked(const Slot& slot) const { return KeptRankOf(slot).epoch == m_rankEpoch; }
+    // Whether items moved within the last kShiftWindow Finds, so that most
+    // groups are likely not to keep their ranks: a guess for the prefetches
+    // alone, made before a group's record is there to tell.
+    bool ShiftingRanks() const { return m_findsSinceShift < kShiftWindow; }
+    static constexpr uint32_t kShiftWindow = 1024;
+    void GroupSplit(Id t, int32_t rank, Id& left, Id& right);
+    Id GroupMerge(Id left, Id right);
+    Id GroupInsert(Id t, Id item, int32_t rank);
+    Id GroupErase(Id t, Id item, int32_t rank);
+    // Unlinks item from the treap at *link when it is the first or the second
+    // item of the group; answers whether it was.
+    bool GroupUnlinkEarly(Id* link, Id item);
+    Id GroupAppend(Id t, Id item);
+    size_t FindSlot(uint32_t hash, std::string_view folded) const;
+    void EraseSlot(size_t slot);
+    void Resize(size_t size);
+    void CompactKeys();
+
+    const CountedTree& m_tree;
+    std::vector<Slot> m_slots;
+    size_t m_groups = 0;
+    // The items' nodes, by id: one read brings all a walk needs.
+    std::vector<Node> m_nodes;
+    uint64_t m_priorities = 0;
+    // The groups' records, in blocks of kBlock bytes (a longer one in a
+    // block of its own), so that the store grows without moving what it
+    // holds. A record's key names its block and the offset there,
+    // (block << 32) | offset; each record is its text's length in eight
+    // bytes, the group's KeptRank in eight more, then the text's bytes. The
+    // rank lies beside the text, which a search reads first, so that a slot
+    // needs no room for it.
+    struct KeyStore {
+        static constexpr size_t kBlock = size_t{1} << 20;
+        struct Block {
+            std::unique_ptr<char[]> bytes;
+            size_t size = 0;
+        };
+        std::vector<Block> blocks;
+        size_t openBlock = 0;
+        size_t openFill = 0;
+        // The bytes of every text stored, of emptied groups too.
+        uint64_t bytes = 0;
+
+        static constexpr size_t kHead = sizeof(uint64_t) + sizeof(KeptRank);
+
+        char* Address(uint64_t key) const {
+            return blocks[key >> 32].bytes.get() + (key & 0xFFFFFFFFu);
+        }
+        // Stores folded with kept and answers its key; throws
+        // std::bad_alloc, storing nothing, when out of memory.
+        uint64_t Store(std::string_view folded, KeptRank kept);
+    };
+    KeyStore m_keys;
+    // The bytes of the texts of emptied groups.
+    uint64_t m_deadKeyBytes = 0;
+    // Changes whenever a slot gains, loses or moves a group.
+    uint64_t m_version = 0;
+    // Changes whenever items move in the list (RanksShifted); never 0.
+    uint32_t m_rankEpoch = 1;
+    // Finds since items last moved, up to kShiftWindow.
+    mutable uint32_t m_findsSinceShift = kShiftWindow;
+    // Groups emptied since the table last changed size.
+    size_t m_erasedSinceResize = 0;
+    static constexpr size_t kMinSlots = 16;
+};
