@@ -160,7 +160,6 @@ ListBox::ListBox(QWidget* parent)
     connect(m_document.get(), &ListDocument::itemsInserted, this, &ListBox::ItemsChanged);
     connect(m_document.get(), &ListDocument::itemsRemoved, this, &ListBox::ItemsChanged);
     connect(m_document.get(), &ListDocument::reset, this, &ListBox::Reset);
-    connect(m_document.get(), &ListDocument::selectionMoved, this, &ListBox::NoteSelection);
     ListBoxAccessible::InstallFactory();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -228,9 +227,11 @@ void ListBox::EndChange() {
     m_document->EndChange();
 }
 
+// Items came or went, which may have moved the selection.
 void ListBox::ItemsChanged() {
     m_itemsAnnounced = false;
     ScheduleRefresh();
+    NoteSelection();
 }
 
 // All the items may have changed, by a clear or by an undo or redo, which
@@ -552,12 +553,12 @@ LRESULT ListBox::ItemFromPoint(LPARAM lParam) const {
 
 void ListBox::SetSelection(int32_t index) {
     const int32_t before = m_document->Selection();
+    m_document->Select(index);
     if (index >= 0) {
         EnsureVisible(index);
     }
-    // The document reports a selection that moved (NoteSelection).
-    m_document->Select(index);
     ScheduleRefresh();
+    NoteSelection();
     if (index != before || index != m_announcedRow) {
         AnnounceSelection();
     }
