@@ -119,6 +119,7 @@ void tst_Desktop::otherDropsAreRefused() {
                        QUrl(QStringLiteral("https://example.com/list.txt"))});
     }
     QVERIFY(!Drop(*window, data.get()));
+    // Nor does a load arrive a little later, from the event loop.
     QTest::qWait(20);
     QCOMPARE(ItemsOf(*window->List1), kInitial);
 }

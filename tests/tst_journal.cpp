@@ -425,7 +425,11 @@ void tst_Journal::deletingTheListWithAHistory() {
     }
     auto open = std::make_unique<ListChange>(box.get(), QStringLiteral("Open"));
     Send(*box, LB_DELETESTRING, 0);
+    const QPointer<ListJournal> journal(box->Journal());
     box.reset();
+    QVERIFY(journal.isNull());
+    // Ending the change touches nothing of the deleted list or its journal,
+    // which AddressSanitizer checks in the sanitizer build.
     open.reset();
 }
 
