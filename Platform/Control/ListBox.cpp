@@ -157,8 +157,8 @@ ListBox::ListBox(QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::make_unique<ListDocument>()),
       m_hWnd(NextHandle()) {
     Registry().insert(m_hWnd, this);
-    connect(m_document.get(), &ListDocument::itemsInserted, this, &ListBox::ItemsChanged);
-    connect(m_document.get(), &ListDocument::itemsRemoved, this, &ListBox::ItemsChanged);
+    // The control makes every insert and removal itself and shows it at once;
+    // a reset comes from a clear or from the journal.
     connect(m_document.get(), &ListDocument::reset, this, &ListBox::Reset);
     ListBoxAccessible::InstallFactory();
     setFocusPolicy(Qt::StrongFocus);
@@ -443,6 +443,7 @@ LRESULT ListBox::InsertString(int32_t position, LPARAM lParam) {
     if (!m_document->Insert(position, value)) {
         return LB_ERR;
     }
+    ItemsChanged();
     return position;
 }
 
@@ -450,6 +451,7 @@ LRESULT ListBox::DeleteString(WPARAM wParam) {
     if (!m_document->Remove(IndexOf(wParam))) {
         return LB_ERR;
     }
+    ItemsChanged();
     return m_document->Count();
 }
 
