@@ -53,22 +53,23 @@ std::string& ListEditCommand::Texts::Room(size_t size) {
     return chunks.back();
 }
 
-ListEditCommand::Kept ListEditCommand::TakeInto(ListDocument& items, int32_t index, Texts& texts) {
+ListEditCommand::Kept ListEditCommand::TakeInto(ListDocument& document, int32_t index,
+                                                Texts& texts) {
     Kept kept;
-    if (!items.IsValid(index)) {
+    if (!document.IsValid(index)) {
         return kept;
     }
-    std::string& chunk = texts.Room(items.Text(index).size());
+    std::string& chunk = texts.Room(document.Text(index).size());
     kept.at = (uint64_t{texts.chunks.size() - 1} << 32) | chunk.size();
-    kept.taken = items.TakeItem(index, chunk, kept.data);
+    kept.taken = document.TakeItem(index, chunk, kept.data);
     kept.size = static_cast<uint32_t>(chunk.size() - (kept.at & 0xFFFFFFFFu));
     return kept;
 }
 
-void ListEditCommand::PutFrom(ListDocument& items, int32_t position, const Texts& texts,
+void ListEditCommand::PutFrom(ListDocument& document, int32_t position, const Texts& texts,
                               const Kept& kept) {
     if (kept.taken) {
-        items.PutItem(position, texts.At(kept.at, kept.size), kept.data);
+        document.PutItem(position, texts.At(kept.at, kept.size), kept.data);
     }
 }
 
@@ -87,12 +88,12 @@ void ListEditCommand::RecordInsert(int32_t position) {
     step.count = 1;
 }
 
-void ListEditCommand::RecordRemove(int32_t position, ListDocument& items) {
+void ListEditCommand::RecordRemove(int32_t position, ListDocument& document) {
     // The room for the step first, so that a taken item is always recorded.
     Step& step = m_steps.emplace_back();
     Kept kept;
     try {
-        kept = TakeInto(items, position, m_texts);
+        kept = TakeInto(document, position, m_texts);
     } catch (const std::bad_alloc&) {
         m_steps.pop_back();
         throw;
@@ -142,28 +143,28 @@ void ListEditCommand::undo() {
     }
     const HeldChange held(m_document);
     m_hooks.undoing(this);
-    ListDocument* items = m_document;
+    ListDocument& document = *m_document;
     // Removed items going back each join their group by rank, at about four
     // times what indexing the list in one pass costs an item: past an
     // eighth of the list, the index is dropped, and the next search builds
     // it again.
     const auto removals = std::count_if(m_steps.begin(), m_steps.end(),
                                         [](const Step& step) { return step.kind == Step::Remove; });
-    if (removals > items->Count() / 8) {
-        items->DropIndex();
+    if (removals > document.Count() / 8) {
+        document.DropIndex();
     }
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         switch (step->kind) {
         case Step::Insert:
             for (int32_t k = step->count - 1; k >= 0; --k) {
-                m_undoneInserts.push_back(TakeInto(*items, step->position + k, m_undoneTexts));
+                m_undoneInserts.push_back(TakeInto(document, step->position + k, m_undoneTexts));
             }
             break;
         case Step::Remove:
-            PutFrom(*items, step->position, m_texts, step->Removed());
+            PutFrom(document, step->position, m_texts, step->Removed());
             break;
         case Step::Clear:
-            items->SwapStore(m_stores[static_cast<size_t>(step->count)]);
+            document.SwapStore(m_stores[static_cast<size_t>(step->count)]);
             break;
         }
     }
@@ -178,23 +179,23 @@ void ListEditCommand::redo() {
         return;
     }
     const HeldChange held(m_document);
-    ListDocument* items = m_document;
+    ListDocument& document = *m_document;
     // The selection before the command, which the steps move with its item,
     // or drop with it.
-    items->Select(items->IsValid(m_selectionBefore) ? m_selectionBefore : -1);
+    document.Select(document.IsValid(m_selectionBefore) ? m_selectionBefore : -1);
     for (Step& step : m_steps) {
         switch (step.kind) {
         case Step::Insert:
             for (int32_t k = 0; k < step.count; ++k) {
-                PutFrom(*items, step.position + k, m_undoneTexts, m_undoneInserts.back());
+                PutFrom(document, step.position + k, m_undoneTexts, m_undoneInserts.back());
                 m_undoneInserts.pop_back();
             }
             break;
         case Step::Remove:
-            step.SetRemoved(TakeInto(*items, step.position, m_texts));
+            step.SetRemoved(TakeInto(document, step.position, m_texts));
             break;
         case Step::Clear:
-            items->SwapStore(m_stores[static_cast<size_t>(step.count)]);
+            document.SwapStore(m_stores[static_cast<size_t>(step.count)]);
             break;
         }
     }
