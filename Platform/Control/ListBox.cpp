@@ -157,8 +157,8 @@ ListBox::ListBox(QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::make_unique<ListDocument>()),
       m_hWnd(NextHandle()) {
     Registry().insert(m_hWnd, this);
-    // The control makes every insert and removal itself and shows it at once;
-    // a reset comes from a clear or from the journal.
+    // The control makes every insert, removal and clear itself and shows it
+    // at once; the journal's undo and redo arrive as a reset.
     connect(m_document.get(), &ListDocument::reset, this, &ListBox::Reset);
     ListBoxAccessible::InstallFactory();
     setFocusPolicy(Qt::StrongFocus);
@@ -213,6 +213,7 @@ ListBox* ListBox::FromHandle(HWND hWnd) {
 
 void ListBox::Clear() {
     m_document->Clear();
+    Reset();
 }
 
 void ListBox::AnticipateSearch(std::string_view Text) const {

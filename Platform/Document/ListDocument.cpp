@@ -45,6 +45,70 @@ void ListDocument::Changed() {
     ++m_changes;
 }
 
+// An insert at position extends an inserted range that it falls within or
+// right after; anything else makes the block a reset.
+void ListDocument::NoteInserted(int32_t position) {
+    if (m_pending == Pending::None) {
+        m_pending = Pending::Inserted;
+        m_pendingFirst = position;
+        m_pendingCount = 1;
+    } else if (m_pending == Pending::Inserted && position >= m_pendingFirst &&
+               position <= m_pendingFirst + m_pendingCount) {
+        ++m_pendingCount;
+    } else {
+        m_pending = Pending::Reset;
+    }
+    if (m_changeDepth == 0) {
+        Announce();
+    }
+}
+
+// A removal at index extends a removed range that it continues, at the same
+// index or the one before it; anything else makes the block a reset.
+void ListDocument::NoteRemoved(int32_t index) {
+    if (m_pending == Pending::None) {
+        m_pending = Pending::Removed;
+        m_pendingFirst = index;
+        m_pendingCount = 1;
+    } else if (m_pending == Pending::Removed &&
+               (index == m_pendingFirst || index == m_pendingFirst - 1)) {
+        m_pendingFirst = index;
+        ++m_pendingCount;
+    } else {
+        m_pending = Pending::Reset;
+    }
+    if (m_changeDepth == 0) {
+        Announce();
+    }
+}
+
+void ListDocument::NoteReset() {
+    m_pending = Pending::Reset;
+    if (m_changeDepth == 0) {
+        Announce();
+    }
+}
+
+void ListDocument::Announce() {
+    const Pending pending = std::exchange(m_pending, Pending::None);
+    if (m_restoreDepth > 0) {
+        return;
+    }
+    switch (pending) {
+    case Pending::None:
+        break;
+    case Pending::Inserted:
+        emit itemsInserted(m_pendingFirst, m_pendingCount);
+        break;
+    case Pending::Removed:
+        emit itemsRemoved(m_pendingFirst, m_pendingCount);
+        break;
+    case Pending::Reset:
+        emit reset();
+        break;
+    }
+}
+
 void ListDocument::NoteSelection() {
     const int32_t row = m_items->Selection();
     if (row != m_notedSelection && m_restoreDepth == 0) {
@@ -67,9 +131,7 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
         m_recorder->Inserted(position);
     }
     Changed();
-    if (m_restoreDepth == 0) {
-        emit itemsInserted(position, 1);
-    }
+    NoteInserted(position);
     NoteSelection();
     return true;
 }
@@ -85,9 +147,7 @@ bool ListDocument::Remove(int32_t index) {
         m_items->Remove(index);
     }
     Changed();
-    if (m_restoreDepth == 0) {
-        emit itemsRemoved(index, 1);
-    }
+    NoteRemoved(index);
     NoteSelection();
     return true;
 }
@@ -102,9 +162,7 @@ void ListDocument::Clear() {
         m_items->Clear();
     }
     Changed();
-    if (m_restoreDepth == 0) {
-        emit reset();
-    }
+    NoteReset();
     NoteSelection();
 }
 
@@ -134,6 +192,7 @@ void ListDocument::BeginChange() {
 void ListDocument::EndChange() {
     if (m_changeDepth > 0 && --m_changeDepth == 0) {
         m_items->ReleaseRenumbering();
+        Announce();
     }
 }
 
@@ -146,7 +205,7 @@ void ListDocument::EndRestore() {
         return;
     }
     Changed();
-    emit reset();
+    NoteReset();
     NoteSelection();
 }
 

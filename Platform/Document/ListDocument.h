@@ -21,10 +21,12 @@ class ListRecorder;
 // the undo history edits it, assistive technology and type-ahead read it.
 // Every read costs O(log n) expected on n items (a prefix search O(n)).
 //
-// The editing operations (Insert, Remove, Clear, Select) announce what they
-// changed with one signal each, never one per item; they are recorded by the
-// recorder while one is set. The restoring operations (TakeItem, PutItem,
-// SwapStore), for the undo history, are never recorded, and between
+// The editing operations (Insert, Remove, Clear, Select) are recorded by the
+// recorder while one is set. What they change is announced once a change
+// block ends (BeginChange, EndChange), with one signal for the block, never
+// one per item: the range inserted or removed where the block's changes make
+// one, else a reset. Outside a block each operation is a block of its own. The restoring operations
+// (TakeItem, PutItem, SwapStore), for the undo history, are never recorded, and between
 // BeginRestore and EndRestore they announce nothing until one reset at the
 // end.
 class LISTEXT_PLATFORM_EXPORT ListDocument : public QObject {
@@ -118,9 +120,9 @@ public:
 
     // Between BeginChange and its EndChange (nested pairs count as one), the
     // store tidies the bookkeeping of removed items once, at the last
-    // EndChange, instead of once for each quarter of the items removed.
-    // Changes nothing that can be seen; an EndChange without a BeginChange
-    // does nothing.
+    // EndChange, instead of once for each quarter of the items removed, and
+    // the changes are announced then, in one signal. An EndChange without a
+    // BeginChange does nothing.
     void BeginChange();
     void EndChange();
 
@@ -128,8 +130,8 @@ public:
     void SetRecorder(ListRecorder* recorder) { m_recorder = recorder; }
 
     // Between BeginRestore and its EndRestore (nested pairs count as one),
-    // nothing is announced; the last EndRestore announces one reset and the
-    // selection where it moved.
+    // nothing is announced; the last EndRestore makes the block a reset and
+    // announces the selection where it moved.
     void BeginRestore();
     void EndRestore();
 
@@ -153,19 +155,30 @@ public:
     void DropIndex();
 
 signals:
-    // count items were inserted from first on.
+    // A block inserted count items from first on, and changed nothing else.
     void itemsInserted(int32_t first, int32_t count);
-    // count items were removed from first on.
+    // A block removed count items from first on, and changed nothing else.
     void itemsRemoved(int32_t first, int32_t count);
-    // The items may all have changed.
+    // The items may all have changed: a clear, a restore, or a block whose
+    // changes make no one range.
     void reset();
     // The selected index changed to row (-1 for none), by a selection or by
     // items coming and going before it.
     void selectionMoved(int32_t row);
 
 private:
+    // What the open block has changed so far, announced at its end.
+    enum class Pending { None, Inserted, Removed, Reset };
     void Changed();
+    void NoteInserted(int32_t position);
+    void NoteRemoved(int32_t index);
+    void NoteReset();
+    void Announce();
     void NoteSelection();
+
+    Pending m_pending = Pending::None;
+    int32_t m_pendingFirst = 0;
+    int32_t m_pendingCount = 0;
 
     std::unique_ptr<ListItems> m_items;
     ListRecorder* m_recorder = nullptr;

@@ -1,0 +1,138 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+// The list document on its own: what its signals announce. Links only the
+// document and the store.
+
+#include "Platform/Document/ListDocument.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using Edit = std::function<void(ListDocument&)>;
+
+void Append(ListDocument& document, int count) {
+    for (int i = 0; i < count; ++i) {
+        document.Insert(document.Count(), "item");
+    }
+}
+
+} // namespace
+
+class tst_Document : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oneSignalABlock_data();
+    void oneSignalABlock();
+    void eachChangeOutsideABlockIsAnnounced();
+    void restoreIsOneReset();
+};
+
+void tst_Document::oneSignalABlock_data() {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::newRow("appends") << Edit([](ListDocument& d) { Append(d, 3); })
+                             << QStringLiteral("inserted") << 5 << 3;
+    QTest::newRow("inserts within the run") << Edit([](ListDocument& d) {
+        d.Insert(2, "a");
+        d.Insert(3, "b");
+        d.Insert(2, "c");
+    }) << QStringLiteral("inserted") << 2 << 3;
+    QTest::newRow("removals at one index") << Edit([](ListDocument& d) {
+        d.Remove(1);
+        d.Remove(1);
+    }) << QStringLiteral("removed") << 1 << 2;
+    QTest::newRow("removals backwards") << Edit([](ListDocument& d) {
+        d.Remove(3);
+        d.Remove(2);
+        d.Remove(1);
+    }) << QStringLiteral("removed") << 1 << 3;
+    QTest::newRow("an insert and a removal") << Edit([](ListDocument& d) {
+        d.Insert(0, "a");
+        d.Remove(3);
+    }) << QStringLiteral("reset") << 0 << 0;
+    QTest::newRow("removals apart") << Edit([](ListDocument& d) {
+        d.Remove(0);
+        d.Remove(2);
+    }) << QStringLiteral("reset") << 0
+                                    << 0;
+    QTest::newRow("a clear") << Edit([](ListDocument& d) {
+        d.Insert(0, "a");
+        d.Clear();
+    }) << QStringLiteral("reset")
+                             << 0 << 0;
+    QTest::newRow("nothing") << Edit([](ListDocument& d) { d.Remove(99); }) << QString() << 0 << 0;
+}
+
+// Every change of a block is announced in one signal as the block ends.
+void tst_Document::oneSignalABlock() {
+    QFETCH(Edit, edit);
+    QFETCH(QString, signal);
+    QFETCH(int, first);
+    QFETCH(int, count);
+    ListDocument document;
+    Append(document, 5);
+    QSignalSpy inserted(&document, &ListDocument::itemsInserted);
+    QSignalSpy removed(&document, &ListDocument::itemsRemoved);
+    QSignalSpy reset(&document, &ListDocument::reset);
+    document.BeginChange();
+    document.BeginChange();
+    edit(document);
+    document.EndChange();
+    QCOMPARE(inserted.size() + removed.size() + reset.size(), 0);
+    document.EndChange();
+    QCOMPARE(inserted.size(), signal == QLatin1String("inserted") ? 1 : 0);
+    QCOMPARE(removed.size(), signal == QLatin1String("removed") ? 1 : 0);
+    QCOMPARE(reset.size(), signal == QLatin1String("reset") ? 1 : 0);
+    const QSignalSpy& ranged = signal == QLatin1String("inserted") ? inserted : removed;
+    if (!ranged.isEmpty()) {
+        QCOMPARE(ranged.at(0).at(0).toInt(), first);
+        QCOMPARE(ranged.at(0).at(1).toInt(), count);
+    }
+}
+
+void tst_Document::eachChangeOutsideABlockIsAnnounced() {
+    ListDocument document;
+    QSignalSpy inserted(&document, &ListDocument::itemsInserted);
+    QSignalSpy removed(&document, &ListDocument::itemsRemoved);
+    QSignalSpy selection(&document, &ListDocument::selectionMoved);
+    Append(document, 3);
+    QCOMPARE(inserted.size(), 3);
+    QVERIFY(document.Select(2));
+    QCOMPARE(selection.size(), 1);
+    QVERIFY(document.Remove(0));
+    QCOMPARE(removed.size(), 1);
+    // The selection followed its item.
+    QCOMPARE(selection.size(), 2);
+    QCOMPARE(selection.at(1).at(0).toInt(), 1);
+    QVERIFY(!document.Remove(5));
+    QCOMPARE(removed.size(), 1);
+}
+
+void tst_Document::restoreIsOneReset() {
+    ListDocument document;
+    Append(document, 4);
+    QSignalSpy inserted(&document, &ListDocument::itemsInserted);
+    QSignalSpy removed(&document, &ListDocument::itemsRemoved);
+    QSignalSpy reset(&document, &ListDocument::reset);
+    document.BeginRestore();
+    std::string texts;
+    intptr_t data = 0;
+    QVERIFY(document.TakeItem(0, texts, data));
+    QVERIFY(document.PutItem(3, texts, data));
+    QCOMPARE(reset.size(), 0);
+    document.EndRestore();
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(inserted.size() + removed.size(), 0);
+    QCOMPARE(document.Count(), 4);
+}
+
+QTEST_APPLESS_MAIN(tst_Document)
+#include "tst_document.moc"
