@@ -524,14 +524,17 @@ void ListItems::Visit(int32_t first, int32_t count,
                  [&](int32_t index, Id, std::string_view text) { return visit(index, text); });
 }
 
+// Reads only: the index is checked as far as it reaches, the first
+// m_indexed items.
 bool ListItems::CheckInvariants(std::string* why) const {
-    Flush();
     uint64_t bytes = 0;
-    if (!m_tree.CheckInvariants(why, &bytes) || !m_index.CheckInvariants(Count(), why)) {
+    if (!m_tree.CheckInvariants(why, &bytes) || !m_index.CheckInvariants(m_indexed, why)) {
         return false;
     }
     const char* wrong = nullptr;
-    if (bytes != m_textBytes) {
+    if (m_indexed < 0 || m_indexed > Count()) {
+        wrong = "the index reaches past the list";
+    } else if (bytes != m_textBytes) {
         wrong = "the text bytes are wrong";
     } else if (m_selected < -1 || m_selected >= Count() || m_caret < -1 || m_caret >= Count()) {
         wrong = "the selection or the caret is outside the list";

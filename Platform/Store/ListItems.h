@@ -139,8 +139,8 @@ public:
 
     // Checks every internal invariant of the store: the counted tree's sizes,
     // parent and slot links and leaf chain, each group's order, shape and
-    // text, each index slot's place, the count and the selection. Costs O(n);
-    // for tests. On failure, says what is wrong in why.
+    // text, each index slot's place, the count and the selection. Reads only,
+    // in O(n); for tests. On failure, says what is wrong in why.
     bool CheckInvariants(std::string* why = nullptr) const;
 
     // Case-folded form of a UTF-8 text (Unicode simple case folding of each

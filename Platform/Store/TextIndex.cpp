@@ -453,7 +453,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             }
             const int32_t rank = m_tree.Rank(t);
             CaseFolding::FoldInto(m_tree.TextOf(t), folded);
-            if (rank <= previous || folded != key || m_tree.IdAt(rank) != t) {
+            if (rank <= previous || rank >= count || folded != key || m_tree.IdAt(rank) != t) {
                 return false;
             }
             previous = rank;

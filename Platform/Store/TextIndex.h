@@ -173,8 +173,8 @@ public:
     // Forgets every group and gives back the index's memory.
     void Clear();
 
-    // Checks the invariants above for a list of count items; on failure says
-    // what is wrong in why.
+    // Checks the invariants above for an index of the first count items of
+    // the list; on failure says what is wrong in why.
     bool CheckInvariants(int32_t count, std::string* why) const;
 
 private:
