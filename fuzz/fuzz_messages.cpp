@@ -5,6 +5,7 @@
 // answered by the list control and by the plain vector model alike.
 #include "FuzzApplication.h"
 #include "ModelList.h"
+#include "Platform/Document/ListDocument.h"
 #include "Platform/ListBox.h"
 
 #include <cstdio>
@@ -51,6 +52,7 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzApplication();
+    ListDocument::SetSelfCheck(true);
     ListBox box;
     const HWND h = box.hWnd();
     ModelList model;

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "Platform/Document/ListDocument.h"
 #include "Platform/ListBox.h"
 
 #include <QSet>
@@ -23,3 +24,16 @@ QStringList ItemsOf(const ListBox& box);
 
 // The case-folded texts of the non-empty items.
 QSet<QString> FoldedTexts(const QStringList& items);
+
+// While it lives, the store is checked after every change (in the sanitizer
+// build; ListDocument::SetSelfCheck).
+class StoreSelfCheck {
+public:
+    StoreSelfCheck() : m_before(ListDocument::SetSelfCheck(true)) {}
+    ~StoreSelfCheck() { ListDocument::SetSelfCheck(m_before); }
+    StoreSelfCheck(const StoreSelfCheck&) = delete;
+    StoreSelfCheck& operator=(const StoreSelfCheck&) = delete;
+
+private:
+    bool m_before;
+};

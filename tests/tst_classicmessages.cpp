@@ -117,6 +117,7 @@ void tst_ClassicMessages::differential_data() {
 void tst_ClassicMessages::differential() {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
+    const StoreSelfCheck selfCheck;
     QRandomGenerator random(seed);
     const std::vector<std::string> words = {
         "apple",        "Apple",  "APPLE",    "apples",       "ap",      "a", "",

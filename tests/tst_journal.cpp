@@ -12,6 +12,7 @@
 #include <QUndoStack>
 #include <QUndoView>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,11 @@ void tst_Journal::differential() {
     QFETCH(int, initial);
     QFETCH(int, commands);
     QFETCH(int, stepsPerCommand);
+    // Checked after every change, but on the list of 100,000 items.
+    std::optional<StoreSelfCheck> selfCheck;
+    if (initial < 1000) {
+        selfCheck.emplace();
+    }
     QRandomGenerator random(seed);
     const std::vector<std::string> words = {"apple",  "Apple",   "pear", "",
                                             "Straße", "STRASSE", "\xFF", "kiwi"};

@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QTest>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -109,6 +110,11 @@ void tst_ListBox::differential() {
     QFETCH(int, steps);
     QFETCH(bool, growThenShrink);
     QFETCH(int, fullCompareEvery);
+    // Checked after every change, but on the deep trees of the long row.
+    std::optional<StoreSelfCheck> selfCheck;
+    if (!growThenShrink) {
+        selfCheck.emplace();
+    }
     QRandomGenerator random(seed);
     const std::vector<std::string> words = {
         "apple",   "Apple",   "APPLE",    "apple ",   " apple",  "",      "  ",

@@ -5,7 +5,28 @@
 
 #include "Platform/Document/ListRecorder.h"
 
+#include <QtGlobal>
+
 #include <utility>
+
+namespace {
+
+bool selfCheckOn = false;
+
+} // namespace
+
+bool ListDocument::SetSelfCheck(bool on) {
+    return std::exchange(selfCheckOn, on);
+}
+
+void ListDocument::SelfCheck() const {
+#ifdef LISTEXT_SELF_CHECK
+    std::string why;
+    if (selfCheckOn && !m_items->CheckInvariants(&why)) {
+        qFatal("list store after a change: %s", why.c_str());
+    }
+#endif
+}
 
 ListDocument::ListDocument(QObject* parent)
     : QObject(parent), m_items(std::make_unique<ListItems>()) {}
@@ -133,6 +154,7 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
     Changed();
     NoteInserted(position);
     NoteSelection();
+    SelfCheck();
     return true;
 }
 
@@ -149,6 +171,7 @@ bool ListDocument::Remove(int32_t index) {
     Changed();
     NoteRemoved(index);
     NoteSelection();
+    SelfCheck();
     return true;
 }
 
@@ -164,6 +187,7 @@ void ListDocument::Clear() {
     Changed();
     NoteReset();
     NoteSelection();
+    SelfCheck();
 }
 
 bool ListDocument::Select(int32_t index) {
@@ -172,6 +196,7 @@ bool ListDocument::Select(int32_t index) {
     }
     Changed();
     NoteSelection();
+    SelfCheck();
     return true;
 }
 
@@ -207,14 +232,19 @@ void ListDocument::EndRestore() {
     Changed();
     NoteReset();
     NoteSelection();
+    SelfCheck();
 }
 
 bool ListDocument::TakeItem(int32_t index, std::string& texts, intptr_t& data) {
-    return m_items->TakeText(index, texts, data);
+    const bool taken = m_items->TakeText(index, texts, data);
+    SelfCheck();
+    return taken;
 }
 
 bool ListDocument::PutItem(int32_t position, std::string_view text, intptr_t data) {
-    return m_items->PutText(position, text, data);
+    const bool put = m_items->PutText(position, text, data);
+    SelfCheck();
+    return put;
 }
 
 void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
@@ -223,6 +253,7 @@ void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
         other->HoldRenumbering();
     }
     std::swap(m_items, other);
+    SelfCheck();
 }
 
 void ListDocument::DropIndex() {

@@ -149,6 +149,13 @@ public:
     // moving the hold of an open change block along.
     void SwapStore(std::unique_ptr<ListItems>& other);
 
+    // In a build with LISTEXT_SELF_CHECK defined (the sanitizer and fuzzing
+    // builds), while on, checks the store's invariants after every editing
+    // and restoring operation and ends the program with the reason when one
+    // fails: for differential tests and fuzzers. Elsewhere does nothing.
+    // Returns the setting before.
+    static bool SetSelfCheck(bool on);
+
     // Forgets the text index, which the next search builds again in one pass:
     // for a restore that puts back many items. Changes nothing that can be
     // seen.
@@ -175,6 +182,7 @@ private:
     void NoteReset();
     void Announce();
     void NoteSelection();
+    void SelfCheck() const;
 
     Pending m_pending = Pending::None;
     int32_t m_pendingFirst = 0;
