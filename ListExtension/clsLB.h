@@ -20,9 +20,9 @@
 class QFileDevice;
 
 // A list extension bound to one ListBox. It keeps no copy of the items, the
-// count or the selection: every answer is asked of the control at the time of
+// count or the selection: every value is asked of the control at the time of
 // the call, through its list messages. Unbound, or once the control is gone,
-// reads answer an empty text, 0 or -1 and every other operation does nothing.
+// reads return an empty text, 0 or -1 and every other operation does nothing.
 // Failures of the few operations that compute (ExtendToolTip, RightClickMenu,
 // HorizontalScroll) are thrown as exceptions derived from std::exception.
 class LISTEXT_EXPORT clsLB {

@@ -65,7 +65,7 @@ public:
     // The window that holds the control, or nullptr when it stands alone.
     QWidget* Parent() const;
 
-    // Returns the answer to the list message Msg (see ListMessages.h); an
+    // Returns the result of the list message Msg (see ListMessages.h); an
     // unknown message returns 0.
     LRESULT HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam);
 

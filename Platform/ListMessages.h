@@ -18,11 +18,11 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
-// The answer of a message that failed: an invalid index or position, or no
+// The return value of a message that failed: an invalid index or position, or no
 // text where one is needed.
 inline constexpr LRESULT LB_ERR = -1;
 
-// The answer of an insert whose text is too long for the list to hold (4 GiB
+// The return value of an insert whose text is too long for the list to hold (4 GiB
 // or more); nothing is inserted.
 inline constexpr LRESULT LB_ERRSPACE = -2;
 
@@ -131,9 +131,9 @@ inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 
 // Hit test of the point in lParam: x in the low 16 bits, y in the high 16
 // bits, each a signed pixel offset from the client area's top-left corner.
-// Inside the client area answers the index of the nearest item (the last one
-// below the rows); outside answers the nearest index in the low 16 bits with
-// 1 in the high 16 bits. Lists of more than 65,536 items answer the exact index
-// inside and the item count outside, so an outside answer is never below the
-// count. An empty list answers 0 inside and 0x10000 outside.
+// Inside the client area returns the index of the nearest item (the last one
+// below the rows); outside returns the nearest index in the low 16 bits with
+// 1 in the high 16 bits. Lists of more than 65,536 items return the exact index
+// inside and the item count outside, so an outside return value is never below the
+// count. An empty list returns 0 inside and 0x10000 outside.
 inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-// Buttons-and-icon values of MsgBox, and the buttons it answers.
+// Buttons-and-icon values of MsgBox, and the buttons it returns.
 namespace MsgBoxStyle {
 inline constexpr int OkOnly = 0;
 inline constexpr int YesNo = 4;
@@ -22,9 +22,9 @@ inline constexpr int Yes = 6;
 inline constexpr int No = 7;
 } // namespace MsgBoxResult
 
-// Shows a modal message box (a QMessageBox) and answers the button pressed.
+// Shows a modal message box (a QMessageBox) and returns the button pressed.
 // Buttons is 0 (OK), 4 (Yes and No) or either plus 64 (information icon).
 // The text is shown as plain text, a CR LF pair as one line break. An empty
-// title shows the application's name. Closing a Yes/No box answers No.
+// title shows the application's name. Closing a Yes/No box returns No.
 LISTEXT_PLATFORM_EXPORT int MsgBox(const QString& Prompt, int Buttons = MsgBoxStyle::OkOnly,
                                    const QString& Title = QString(), QWidget* Parent = nullptr);

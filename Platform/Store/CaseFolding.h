@@ -28,7 +28,7 @@ inline uint64_t LowerAsciiWord(uint64_t word) {
     return word | ((fromA & ~pastZ & (kOnes * 0x80)) >> 2);
 }
 
-// Replaces out with the folded form of text and answers its hash (HashOf),
+// Replaces out with the folded form of text and returns its hash (HashOf),
 // made in the same pass for an ASCII text.
 uint32_t FoldInto(std::string_view text, std::string& out);
 

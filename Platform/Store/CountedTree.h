@@ -69,7 +69,7 @@ public:
     // One more than the largest id in use: arrays by id need this size.
     Id IdBound() const { return static_cast<Id>(m_where.size()); }
 
-    // Places a copy of text at position (0 to Count()) and answers the new
+    // Places a copy of text at position (0 to Count()) and returns the new
     // item's id. Throws std::bad_alloc when out of memory, inserting
     // nothing.
     Id Insert(int32_t position, std::string_view text);
@@ -100,19 +100,19 @@ public:
     // a scan reads it soon.
     Id AfterLastRead(int ahead) const;
 
-    // Asks the processor for the entry that tells id's leaf, ahead of a Rank.
+    // Prefetches the entry that tells id's leaf, ahead of a Rank.
     // Always inlined: GCC takes a helper that only reads memory and
     // prefetches for a pure function and drops its calls.
     [[gnu::always_inline]] void PrefetchWhere(Id id) const {
         __builtin_prefetch(m_where.data() + id);
     }
 
-    // Asks the processor for the leaf of id, once PrefetchWhere brought its
+    // Prefetches the leaf of id, once PrefetchWhere brought its
     // entry, ahead of a Rank; id must be one the tree holds.
     void PrefetchLeaf(Id id) const;
 
     // Calls visit with the index, id and text of each of up to count items
-    // from first on, until visit answers false. An invalid first visits
+    // from first on, until visit returns false. An invalid first visits
     // nothing.
     void Visit(int32_t first, int32_t count,
                const std::function<bool(int32_t, Id, std::string_view)>& visit) const;

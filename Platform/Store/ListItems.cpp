@@ -269,8 +269,8 @@ std::string_view ListItems::Text(int32_t index) const {
 TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
     TextIndex::Probe probe;
     uint32_t hash = 0;
-    const bool announced = TakeAnnounced(text, hash);
-    if (announced) {
+    const bool hinted = TakeHinted(text, hash);
+    if (hinted) {
         probe = m_index.Locate(m_probeFold, hash);
     } else {
         hash = FoldInto(text, m_fold);
@@ -280,10 +280,10 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
         }
         ReleaseFold();
     }
-    // An announced text is never longer than kProbeText; TakeAnnounced moved
+    // A hinted text is never longer than kProbeText; TakeHinted moved
     // its bytes into m_probeText.
     if (text.size() <= kProbeText) {
-        if (!announced) {
+        if (!hinted) {
             m_probeText.assign(text);
         }
         m_probeFolded = true;
@@ -432,11 +432,11 @@ void ListItems::Anticipate(std::string_view text) const {
     }
 }
 
-bool ListItems::TakeAnnounced(std::string_view text, uint32_t& hash) const {
+bool ListItems::TakeHinted(std::string_view text, uint32_t& hash) const {
     for (int k = 0; k < m_aheadCount; ++k) {
         Ahead& entry = m_ahead[(m_aheadFirst + k) % kAhead];
         if (entry.kept && entry.text == text) {
-            // The texts announced before it were not searched for in turn:
+            // The texts hinted before it were not searched for in turn:
             // they are dropped.
             m_aheadFirst = (m_aheadFirst + k + 1) % kAhead;
             m_aheadCount -= k + 1;

@@ -43,10 +43,10 @@ public:
     int32_t Count() const { return m_tree.Count(); }
 
     // Inserts text as the item at position (0 to Count()); later items move
-    // down. Another position inserts nothing and answers false.
+    // down. Another position inserts nothing and returns false.
     bool Insert(int32_t position, std::string_view text);
 
-    // Removes the item at index; an invalid index changes nothing and answers
+    // Removes the item at index; an invalid index changes nothing and returns
     // false. Removing the selected item leaves no selection.
     bool Remove(int32_t index);
 
@@ -55,12 +55,12 @@ public:
 
     // Takes the item at index out of the list, as Remove does, appending its
     // text to texts and handing its value (0 for none) to data; an invalid
-    // index takes nothing and answers false. Without the memory for the text,
+    // index takes nothing and returns false. Without the memory for the text,
     // throws std::bad_alloc and takes nothing.
     bool TakeText(int32_t index, std::string& texts, intptr_t& data);
 
     // Puts an item of text and value data back as the item at position (0 to
-    // Count()), as Insert does; another position changes nothing and answers
+    // Count()), as Insert does; another position changes nothing and returns
     // false.
     bool PutText(int32_t position, std::string_view text, intptr_t data);
 
@@ -94,11 +94,11 @@ public:
     int32_t FindExact(int32_t start, std::string_view text) const;
 
     // Readies a FindExact for text that follows soon: folds and hashes text
-    // and asks the processor for what the search reads, so that the searches
-    // of texts announced a few ahead (kAhead at most are kept, the oldest
+    // and prefetches what the search reads, so that the searches
+    // of texts hinted a few ahead (kAhead at most are kept, the oldest
     // dropped first) wait for memory side by side instead of one after
     // another. Changes nothing that can be seen: a FindExact for the oldest
-    // text announced uses its folded form, any other folds as usual.
+    // text hinted uses its folded form, any other folds as usual.
     void Anticipate(std::string_view text) const;
     static constexpr int kAhead = 16;
 
@@ -113,7 +113,7 @@ public:
     int32_t Selection() const { return m_selected; }
 
     // Selects the item at index (and makes it the caret), or nothing for -1.
-    // Another index changes nothing and answers false.
+    // Another index changes nothing and returns false.
     bool Select(int32_t index);
 
     // The caret: the item that has the focus, set by a selection or by
@@ -121,7 +121,7 @@ public:
     int32_t Caret() const { return m_caret; }
 
     // Makes the item at index the caret; an invalid index changes nothing and
-    // answers false.
+    // returns false.
     bool SetCaret(int32_t index);
 
     // The caller's value of the item at index (0 until set), which stays with
@@ -129,11 +129,11 @@ public:
     intptr_t Data(int32_t index) const;
 
     // Sets the caller's value of the item at index; an invalid index changes
-    // nothing and answers false.
+    // nothing and returns false.
     bool SetData(int32_t index, intptr_t data);
 
     // Calls visit with the index and text of up to count items from first on,
-    // in order, until visit answers false. An invalid first visits nothing.
+    // in order, until visit returns false. An invalid first visits nothing.
     void Visit(int32_t first, int32_t count,
                const std::function<bool(int32_t, std::string_view)>& visit) const;
 
@@ -159,7 +159,7 @@ private:
     void Flush() const;
     void IndexUpTo(int32_t end) const;
     TextIndex::Probe ProbeOf(std::string_view text) const;
-    // What FindOwnText answers when the search needs the whole list indexed.
+    // What FindOwnText returns when the search needs the whole list indexed.
     static constexpr int32_t kUndecided = -2;
     int32_t FindOwnText(int32_t start, std::string_view text, int32_t own) const;
     void ReleaseFold() const;
@@ -198,7 +198,7 @@ private:
     // the text of the item read last finds its group without folding.
     mutable bool m_probeFolded = false;
     bool Probed(std::string_view text) const;
-    // The texts announced by Anticipate and not yet searched for, oldest
+    // The texts hinted by Anticipate and not yet searched for, oldest
     // first from m_aheadFirst on: each with its folded form and its hash, or
     // kept false for a text longer than kProbeText, which is left to fold
     // when searched for.
@@ -212,8 +212,8 @@ private:
     mutable int m_aheadFirst = 0;
     mutable int m_aheadCount = 0;
     // Answers the hash of text and moves its folded form into m_probeFold
-    // and its bytes into m_probeText, when text is one announced and kept
-    // (those announced before it are dropped); else answers false and
+    // and its bytes into m_probeText, when text is one hinted and kept
+    // (those hinted before it are dropped); else returns false and
     // leaves the announcements as they are.
-    bool TakeAnnounced(std::string_view text, uint32_t& hash) const;
+    bool TakeHinted(std::string_view text, uint32_t& hash) const;
 };

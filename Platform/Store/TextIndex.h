@@ -108,12 +108,12 @@ public:
     // The prefetches are always inlined: GCC takes a helper that only reads
     // memory and prefetches for a pure function and drops its calls.
 
-    // Asks the processor for the slot of hash ahead of an Add or a Locate.
+    // Prefetches the slot of hash ahead of an Add or a Locate.
     [[gnu::always_inline]] void Prefetch(uint32_t hash) const {
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
 
-    // Asks the processor for the folded text (with the rank that the group
+    // Prefetches the folded text (with the rank that the group
     // keeps) of the group whose slot is the home of hash or the slot after,
     // and for its root's links (unless forFind while ranks are kept) and the
     // root's place (while ranks are not kept, ShiftingRanks), ahead of a
@@ -137,7 +137,7 @@ public:
         }
     }
 
-    // Asks the processor for what a Find walks when the group does not keep
+    // Prefetches what a Find walks when the group does not keep
     // its first item's rank, after a PrefetchGroup of hash, which brought the
     // record. When PrefetchGroup already asked for the root's links and place
     // (ShiftingRanks): the leaf of the root when it is the group's first
@@ -232,7 +232,7 @@ private:
     Id GroupInsert(Id t, Id item, int32_t rank);
     Id GroupErase(Id t, Id item, int32_t rank);
     // Unlinks item from the treap at *link when it is the first or the second
-    // item of the group; answers whether it was.
+    // item of the group; returns whether it was.
     bool GroupUnlinkEarly(Id* link, Id item);
     Id GroupAppend(Id t, Id item);
     size_t FindSlot(uint32_t hash, std::string_view folded) const;
@@ -270,7 +270,7 @@ private:
         char* Address(uint64_t key) const {
             return blocks[key >> 32].bytes.get() + (key & 0xFFFFFFFFu);
         }
-        // Stores folded with kept and answers its key; throws
+        // Stores folded with kept and returns its key; throws
         // std::bad_alloc, storing nothing, when out of memory.
         uint64_t Store(std::string_view folded, KeptRank kept);
     };
