@@ -326,9 +326,25 @@ void tst_ClassicMessages::valuesAndGroupsOutliveMostRemovals() {
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }
 
+// Every message that takes an index, at the boundaries: an invalid one fails
+// and changes nothing.
 void tst_ClassicMessages::invalidIndexes() {
     QFETCH(int, index);
     QFETCH(bool, valid);
+    {
+        auto box = MakeList({"a", "b", "c"});
+        char buffer[8] = "xxxxxxx";
+        QCOMPARE(Send(*box, LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer)) == LB_ERR,
+                 !valid);
+        if (!valid) {
+            QCOMPARE(QByteArray(buffer), QByteArray("xxxxxxx"));
+        }
+        QCOMPARE(Send(*box, LB_SETCURSEL, index) == LB_ERR, !valid);
+        QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(valid ? index : -1));
+        QCOMPARE(Send(*box, LB_DELETESTRING, index), LRESULT(valid ? 2 : LB_ERR));
+        QCOMPARE(ItemsOf(*box).size(), valid ? 2 : 3);
+        QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(-1));
+    }
     auto box = MakeList({"a", "b", "c"});
     const LRESULT error = valid ? 0 : LB_ERR;
     QCOMPARE(Send(*box, LB_SETITEMDATA, index, 77), error);

@@ -66,8 +66,6 @@ private slots:
     void differential();
     void findStringExact_data();
     void findStringExact();
-    void invalidIndexes_data();
-    void invalidIndexes();
     void deadHandleAnswersZero();
     void itemFromPoint_data();
     void itemFromPoint();
@@ -257,35 +255,6 @@ void tst_ListBox::findStringExact() {
     QFETCH(int, found);
     auto box = MakeList(items);
     QCOMPARE(Find(*box, start, text.toStdString()), LRESULT(found));
-}
-
-void tst_ListBox::invalidIndexes_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("-2") << -2 << false;
-    QTest::newRow("0") << 0 << true;
-    QTest::newRow("middle") << 1 << true;
-    QTest::newRow("last") << 2 << true;
-    QTest::newRow("count") << 3 << false;
-    QTest::newRow("beyond count") << 4 << false;
-}
-
-void tst_ListBox::invalidIndexes() {
-    QFETCH(int, index);
-    QFETCH(bool, valid);
-    auto box = MakeList({"a", "b", "c"});
-    const auto w = static_cast<WPARAM>(static_cast<std::intptr_t>(index));
-    char buffer[8] = "xxxxxxx";
-    QCOMPARE(SendMessageA(H(*box), LB_GETTEXT, w, reinterpret_cast<LPARAM>(buffer)) == LB_ERR,
-             !valid);
-    if (!valid) {
-        QCOMPARE(QByteArray(buffer), QByteArray("xxxxxxx"));
-    }
-    QCOMPARE(SendMessageA(H(*box), LB_SETCURSEL, w, 0) == LB_ERR, !valid);
-    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(valid ? index : -1));
-    QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, w, 0), LRESULT(valid ? 2 : LB_ERR));
-    QCOMPARE(ItemsOf(*box).size(), valid ? 2 : 3);
-    QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), LRESULT(-1));
 }
 
 void tst_ListBox::deadHandleAnswersZero() {
