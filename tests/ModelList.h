@@ -5,6 +5,7 @@
 
 #include "Platform/ListMessages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,4 +66,63 @@ public:
 
     std::vector<std::string> items;
     std::intptr_t selected = -1;
+};
+
+// The messages of ModelList and those for ported code, over vectors: each
+// item's value moves with it, and the caret follows its item as the selection
+// does.
+struct ClassicModel : ModelList {
+    std::vector<std::intptr_t> data;
+    std::intptr_t caret = -1;
+
+    static std::intptr_t Shifted(std::intptr_t mark, std::intptr_t removed) {
+        return mark == removed ? -1 : mark > removed ? mark - 1 : mark;
+    }
+    LRESULT Add(const std::string& text) { return InsertAt(-1, text); }
+    LRESULT InsertAt(std::intptr_t position, const std::string& text) {
+        const LRESULT answer = Insert(position, text);
+        if (answer >= 0) {
+            data.insert(data.begin() + answer, 0);
+            if (caret >= answer) {
+                ++caret;
+            }
+        }
+        return answer;
+    }
+    LRESULT DeleteAt(std::intptr_t index) {
+        const LRESULT answer = Delete(index);
+        if (answer >= 0) {
+            data.erase(data.begin() + index);
+            caret = Shifted(caret, index);
+        }
+        return answer;
+    }
+    LRESULT Select(std::intptr_t index) {
+        const LRESULT answer = SetCurSel(index);
+        if (answer >= 0) {
+            caret = answer;
+        }
+        return answer;
+    }
+    void Reset() {
+        items.clear();
+        data.clear();
+        selected = caret = -1;
+    }
+    bool Valid(std::intptr_t index) const { return index >= 0 && index < Count(); }
+    LRESULT FindPrefix(std::intptr_t start, const std::string& prefix) const {
+        if (!Valid(start)) {
+            start = -1;
+        }
+        const std::vector<std::uint32_t> wanted = Key(prefix);
+        for (std::intptr_t k = 1; k <= Count(); ++k) {
+            const std::intptr_t i = (start + k) % Count();
+            const std::vector<std::uint32_t> key = Key(items[static_cast<size_t>(i)]);
+            if (key.size() >= wanted.size() &&
+                std::equal(wanted.begin(), wanted.end(), key.begin())) {
+                return i;
+            }
+        }
+        return LB_ERR;
+    }
 };

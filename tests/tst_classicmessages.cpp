@@ -25,73 +25,12 @@ LRESULT SendText(const ListBox& box, UINT msg, std::intptr_t wParam, const std::
     return Send(box, msg, wParam, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-// The messages of ModelList and those for ported code, over vectors: each
-// item's value moves with it, and the caret follows its item as the selection
-// does.
-struct ClassicModel : ModelList {
-    std::vector<std::intptr_t> data;
-    std::intptr_t caret = -1;
-
-    static std::intptr_t Shifted(std::intptr_t mark, std::intptr_t removed) {
-        return mark == removed ? -1 : mark > removed ? mark - 1 : mark;
-    }
-    LRESULT Add(const std::string& text) { return InsertAt(-1, text); }
-    LRESULT InsertAt(std::intptr_t position, const std::string& text) {
-        const LRESULT answer = Insert(position, text);
-        if (answer >= 0) {
-            data.insert(data.begin() + answer, 0);
-            if (caret >= answer) {
-                ++caret;
-            }
-        }
-        return answer;
-    }
-    LRESULT DeleteAt(std::intptr_t index) {
-        const LRESULT answer = Delete(index);
-        if (answer >= 0) {
-            data.erase(data.begin() + index);
-            caret = Shifted(caret, index);
-        }
-        return answer;
-    }
-    LRESULT Select(std::intptr_t index) {
-        const LRESULT answer = SetCurSel(index);
-        if (answer >= 0) {
-            caret = answer;
-        }
-        return answer;
-    }
-    void Reset() {
-        items.clear();
-        data.clear();
-        selected = caret = -1;
-    }
-    bool Valid(std::intptr_t index) const { return index >= 0 && index < Count(); }
-    LRESULT FindPrefix(std::intptr_t start, const std::string& prefix) const {
-        if (!Valid(start)) {
-            start = -1;
-        }
-        const std::vector<std::uint32_t> wanted = Key(prefix);
-        for (std::intptr_t k = 1; k <= Count(); ++k) {
-            const std::intptr_t i = (start + k) % Count();
-            const std::vector<std::uint32_t> key = Key(items[static_cast<size_t>(i)]);
-            if (key.size() >= wanted.size() &&
-                std::equal(wanted.begin(), wanted.end(), key.begin())) {
-                return i;
-            }
-        }
-        return LB_ERR;
-    }
-};
-
 } // namespace
 
 class tst_ClassicMessages : public QObject {
     Q_OBJECT
 
 private slots:
-    void differential_data();
-    void differential();
     void findString_data();
     void findString();
     void nullTextsAreRefused();
@@ -103,96 +42,6 @@ private slots:
     void caretIndex();
     void currentRowChanged();
 };
-
-void tst_ClassicMessages::differential_data() {
-    QTest::addColumn<quint32>("seed");
-    QTest::addColumn<int>("steps");
-    QTest::newRow("seed 1") << 1u << 5000;
-    QTest::newRow("seed 2") << 2u << 5000;
-    QTest::newRow("seed 3, long") << 3u << 20000;
-}
-
-// Random messages of both sets against the model, comparing every answer and,
-// after each step, every item's text and value.
-void tst_ClassicMessages::differential() {
-    QFETCH(quint32, seed);
-    QFETCH(int, steps);
-    const StoreSelfCheck selfCheck;
-    QRandomGenerator random(seed);
-    const std::vector<std::string> words = {
-        "apple",        "Apple",  "APPLE",    "apples",       "ap",      "a", "",
-        "pear",         "Straße", "STRASSE",  "\xE2\x84\xAA", "k",       "K", "kelvin",
-        "\xC3\x84rger", "\xC3",   "\xC3\x84", "\xFF",         "\xFF\xFE"};
-    auto word = [&] { return words[random.bounded(static_cast<quint32>(words.size()))]; };
-    auto index = [&](const ClassicModel& m) -> std::intptr_t {
-        switch (random.bounded(8)) {
-        case 0:
-            return -1;
-        case 1:
-            return m.Count();
-        case 2:
-            return -2;
-        default:
-            return m.Count() == 0 ? 0 : random.bounded(static_cast<quint32>(m.Count()));
-        }
-    };
-    auto box = MakeList({});
-    ClassicModel model;
-    std::intptr_t nextData = 1000;
-    for (int step = 0; step < steps; ++step) {
-        const quint32 op = random.bounded(100);
-        const std::intptr_t i = index(model);
-        if (op < 20) {
-            const std::string text = word();
-            QCOMPARE(SendText(*box, LB_ADDSTRING, i, text), model.Add(text));
-        } else if (op < 35) {
-            const std::string text = word();
-            QCOMPARE(SendText(*box, LB_INSERTSTRING, i, text), model.InsertAt(i, text));
-        } else if (op < 50) {
-            QCOMPARE(Send(*box, LB_DELETESTRING, i), model.DeleteAt(i));
-        } else if (op < 58) {
-            const std::intptr_t value = nextData++;
-            QCOMPARE(Send(*box, LB_SETITEMDATA, i, value), model.Valid(i) ? 0 : LB_ERR);
-            if (model.Valid(i)) {
-                model.data[static_cast<size_t>(i)] = value;
-            }
-        } else if (op < 72) {
-            const std::string text = word();
-            QCOMPARE(SendText(*box, LB_FINDSTRING, i, text), model.FindPrefix(i, text));
-        } else if (op < 80) {
-            const std::string text = word();
-            const LRESULT found = model.FindPrefix(i, text);
-            QCOMPARE(SendText(*box, LB_SELECTSTRING, i, text), found);
-            if (found >= 0) {
-                model.Select(found);
-            }
-        } else if (op < 86) {
-            QCOMPARE(Send(*box, LB_SETCURSEL, i), model.Select(i));
-        } else if (op < 92) {
-            QCOMPARE(Send(*box, LB_SETCARETINDEX, i), model.Valid(i) ? 0 : LB_ERR);
-            if (model.Valid(i)) {
-                model.caret = i;
-            }
-        } else if (op < 99) {
-            QCOMPARE(Send(*box, LB_GETITEMDATA, i),
-                     model.Valid(i) ? model.data[static_cast<size_t>(i)] : LB_ERR);
-        } else {
-            QCOMPARE(Send(*box, LB_RESETCONTENT, 0), LRESULT(0));
-            model.Reset();
-        }
-        QCOMPARE(Send(*box, LB_GETCOUNT, 0), model.Count());
-        QCOMPARE(Send(*box, LB_GETCURSEL, 0), model.selected);
-        // Without a caret the top row stands in.
-        QCOMPARE(Send(*box, LB_GETCARETINDEX, 0),
-                 model.caret >= 0 ? model.caret : LRESULT(box->TopIndex()));
-        for (std::intptr_t k = 0; k < model.Count(); ++k) {
-            QCOMPARE(Send(*box, LB_GETITEMDATA, k), model.data[static_cast<size_t>(k)]);
-        }
-        std::string why;
-        QVERIFY2(box->CheckInvariants(&why), why.c_str());
-    }
-    QCOMPARE(ItemsOf(*box).size(), qsizetype(model.Count()));
-}
 
 void tst_ClassicMessages::findString_data() {
     QTest::addColumn<QStringList>("items");
@@ -334,8 +183,7 @@ void tst_ClassicMessages::invalidIndexes() {
     {
         auto box = MakeList({"a", "b", "c"});
         char buffer[8] = "xxxxxxx";
-        QCOMPARE(Send(*box, LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer)) == LB_ERR,
-                 !valid);
+        QCOMPARE(Send(*box, LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer)) == LB_ERR, !valid);
         if (!valid) {
             QCOMPARE(QByteArray(buffer), QByteArray("xxxxxxx"));
         }

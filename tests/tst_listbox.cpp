@@ -96,13 +96,16 @@ void tst_ListBox::differential_data() {
     QTest::newRow("seed 1") << 1u << 6000 << false << 1;
     QTest::newRow("seed 2") << 2u << 6000 << false << 1;
     QTest::newRow("seed 3, long") << 3u << 20000 << false << 1;
+    QTest::newRow("seed 5") << 5u << 5000 << false << 1;
+    QTest::newRow("seed 6, long") << 6u << 20000 << false << 1;
     // Deep trees: nodes split on the way up to about 12,000 items, then
     // empty out and go away on the way down.
     QTest::newRow("grow then shrink") << 4u << 60000 << true << 997;
 }
 
-// Random messages against the vector model, comparing every answer, and the
-// whole list after each step (or every few steps on large lists).
+// Random messages of both sets, the list's own and those for ported code,
+// against the vector model, comparing every answer, and the whole list (its
+// texts and values) after each step, or every few steps on large lists.
 void tst_ListBox::differential() {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
@@ -115,10 +118,11 @@ void tst_ListBox::differential() {
     }
     QRandomGenerator random(seed);
     const std::vector<std::string> words = {
-        "apple",   "Apple",   "APPLE",    "apple ",   " apple",  "",      "  ",
-        "pear",    "Straße",  "STRASSE",  "straße",   "Ärger",   "ärger", "\xE2\x84\xAA",
-        "k",       "K",       "\xC7\x85", "\xC7\x86", "zz",      "\xFF",  "\xFE",
-        "caf\xE9", "CAF\xE9", "caf\xE8",  "\xC3",     "\xE2\x82"};
+        "apple",   "Apple",   "APPLE",    "apple ",   " apple",      "",       "  ",
+        "pear",    "Straße",  "STRASSE",  "straße",   "Ärger",       "ärger",  "\xE2\x84\xAA",
+        "k",       "K",       "\xC7\x85", "\xC7\x86", "zz",          "\xFF",   "\xFE",
+        "caf\xE9", "CAF\xE9", "caf\xE8",  "\xC3",     "\xE2\x82",    "apples", "ap",
+        "a",       "kelvin",  "\xC3\x84", "\xFF\xFE", "\xC3\x84rger"};
     // Texts at and past the length that a leaf keeps among its own bytes,
     // in both letter cases: longer ones are kept apart, and must move, match
     // and go with their items as the short ones do.
@@ -145,31 +149,42 @@ void tst_ListBox::differential() {
             return m.Count() == 0 ? 0 : random.bounded(static_cast<quint32>(m.Count()));
         }
     };
-
     auto box = MakeList({});
-    ModelList model;
+    auto send = [&](UINT msg, std::intptr_t wParam, LPARAM lParam = 0) {
+        return SendMessageA(H(*box), msg, static_cast<WPARAM>(wParam), lParam);
+    };
+    auto sendText = [&](UINT msg, std::intptr_t wParam, const std::string& text) {
+        return send(msg, wParam, reinterpret_cast<LPARAM>(text.c_str()));
+    };
+
+    ClassicModel model;
+    std::intptr_t nextData = 1000;
     std::intptr_t peak = 0;
     for (int step = 0; step < steps; ++step) {
         peak = std::max(peak, model.Count());
         quint32 op = random.bounded(100);
         if (growThenShrink) {
-            // Inserts or deletes, in the proportion of the phase.
+            // Inserts or deletes, in the proportion of the phase, and the
+            // reads that follow the sequence of draws.
             const bool growing = step < steps * 2 / 5;
             if (op < 60) {
-                op = random.bounded(100) < (growing ? 85 : 8) ? 0 : 40;
+                op = random.bounded(100) < (growing ? 85 : 8) ? 0 : 30;
+            } else {
+                op = op < 65 ? 45 : op < 90 ? 50 : 65;
             }
         }
-        std::intptr_t i = index(model);
-        if (op < 35) {
+        const std::intptr_t i = index(model);
+        if (op < 17) {
             const std::string text = word();
-            QCOMPARE(Insert(*box, i, text), model.Insert(i, text));
-        } else if (op < 55 || (growThenShrink && op < 60)) {
-            QCOMPARE(SendMessageA(H(*box), LB_DELETESTRING, static_cast<WPARAM>(i), 0),
-                     model.Delete(i));
+            QCOMPARE(Insert(*box, i, text), model.InsertAt(i, text));
+        } else if (op < 27) {
+            const std::string text = word();
+            QCOMPARE(sendText(LB_ADDSTRING, i, text), model.Add(text));
+        } else if (op < 45) {
+            QCOMPARE(send(LB_DELETESTRING, i), model.DeleteAt(i));
+        } else if (op < 50) {
+            QCOMPARE(send(LB_SETCURSEL, i), model.Select(i));
         } else if (op < 65) {
-            QCOMPARE(SendMessageA(H(*box), LB_SETCURSEL, static_cast<WPARAM>(i), 0),
-                     model.SetCurSel(i));
-        } else if (op < 90) {
             // Some searches are told ahead, some after other texts told
             // ahead, and some look for the text of an item just read, as a
             // load and a duplicate removal do (not while growing and
@@ -183,24 +198,54 @@ void tst_ListBox::differential() {
                 text = Text(*box, random.bounded(static_cast<quint32>(model.Count())));
             }
             QCOMPARE(Find(*box, i, text), model.Find(i, text));
-        } else if (op < 99 || growThenShrink) {
-            QCOMPARE(SendMessageA(H(*box), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0),
-                     model.TextLen(i));
+        } else if (op < 70) {
+            QCOMPARE(send(LB_GETTEXTLEN, i), model.TextLen(i));
+        } else if (op < 75) {
+            const std::intptr_t value = nextData++;
+            QCOMPARE(send(LB_SETITEMDATA, i, value), model.Valid(i) ? 0 : LB_ERR);
+            if (model.Valid(i)) {
+                model.data[static_cast<size_t>(i)] = value;
+            }
+        } else if (op < 82) {
+            const std::string text = word();
+            QCOMPARE(sendText(LB_FINDSTRING, i, text), model.FindPrefix(i, text));
+        } else if (op < 86) {
+            const std::string text = word();
+            const LRESULT found = model.FindPrefix(i, text);
+            QCOMPARE(sendText(LB_SELECTSTRING, i, text), found);
+            if (found >= 0) {
+                model.Select(found);
+            }
+        } else if (op < 90) {
+            QCOMPARE(send(LB_SETCARETINDEX, i), model.Valid(i) ? 0 : LB_ERR);
+            if (model.Valid(i)) {
+                model.caret = i;
+            }
+        } else if (op < 98) {
+            QCOMPARE(send(LB_GETITEMDATA, i),
+                     model.Valid(i) ? model.data[static_cast<size_t>(i)] : LB_ERR);
+        } else if (op < 99) {
+            QCOMPARE(send(LB_RESETCONTENT, 0), LRESULT(0));
+            model.Reset();
         } else {
             box->Clear();
-            model.items.clear();
-            model.selected = -1;
+            model.Reset();
         }
-        QCOMPARE(SendMessageA(H(*box), LB_GETCOUNT, 0, 0), model.Count());
-        QCOMPARE(SendMessageA(H(*box), LB_GETCURSEL, 0, 0), model.selected);
+        QCOMPARE(send(LB_GETCOUNT, 0), model.Count());
+        QCOMPARE(send(LB_GETCURSEL, 0), model.selected);
+        // Without a caret the top row stands in.
+        QCOMPARE(send(LB_GETCARETINDEX, 0),
+                 model.caret >= 0 ? model.caret : LRESULT(box->TopIndex()));
         if (step % fullCompareEvery == 0 || step == steps - 1) {
             for (std::intptr_t k = 0; k < model.Count(); ++k) {
                 QCOMPARE(Text(*box, k), model.items[static_cast<size_t>(k)]);
+                QCOMPARE(send(LB_GETITEMDATA, k), model.data[static_cast<size_t>(k)]);
             }
             std::string why;
             QVERIFY2(box->CheckInvariants(&why), why.c_str());
         }
     }
+    QCOMPARE(ItemsOf(*box).size(), qsizetype(model.Count()));
     if (growThenShrink) {
         QVERIFY(peak > 64 * 64 * 2);
         QVERIFY(model.Count() < 1000);
