@@ -3,8 +3,6 @@
 
 #include "Platform/Store/CountedTree.h"
 
-#include "Platform/Store/CaseFolding.h"
-
 #include <QtGlobal>
 
 #include <algorithm>
@@ -16,210 +14,16 @@
 #include <new>
 #include <vector>
 
-// A node: a leaf of items, or an inner node of children.
-struct CountedTree::NodeBase {
-    Inner* parent;
-    int32_t count; // items of a leaf, or children of an inner node
-    uint16_t slot; // place in the parent
-    bool isLeaf;
-    // Whether an inner node's children are leaves (every leaf lies at the same
-    // depth), so that a descent never reads a leaf's header.
-    bool leafChildren;
-};
-
-// A text longer than kInlineText, kept in an allocation of its own; the
-// leaf's buffer holds this record in its place.
-struct OutsideText {
-    char* data;
-    size_t size;
-};
-
-// A leaf's records fit in the sixteen bits of its ends, however its buffer
-// grows.
-static_assert(CountedTree::kLeafFanout * CountedTree::kInlineText * 2 <= UINT16_MAX);
-
-// Leaves are chained in list order, for sequential reads. The texts of the
-// items lie side by side in bytes, in list order: item j's record runs from
-// the end of item j - 1's to ends[j]. Bit j of outside says that the record
-// is an OutsideText. heads[j] holds the first four bytes of item j's text
-// (CaseFolding::HeadOf), so that a prefix search passes over the items that
-// cannot match without reading their texts.
-struct TreeLeaf : CountedTree::NodeBase {
-    TreeLeaf* prev;
-    TreeLeaf* next;
-    char* bytes;
-    uint32_t capacity;
-    uint64_t outside;
-    CountedTree::Id ids[CountedTree::kLeafFanout];
-    uint16_t ends[CountedTree::kLeafFanout];
-    uint32_t heads[CountedTree::kLeafFanout];
-
-    TreeLeaf()
-        : NodeBase{nullptr, 0, 0, true, false}, prev(nullptr), next(nullptr), bytes(nullptr),
-          capacity(0), outside(0) {
-        std::fill(std::begin(ids), std::end(ids), CountedTree::kNoId);
-    }
-    ~TreeLeaf() {
-        for (int j = 0; j < count; ++j) {
-            FreeOutside(j);
-        }
-        std::free(bytes);
-    }
-    TreeLeaf(const TreeLeaf&) = delete;
-    TreeLeaf& operator=(const TreeLeaf&) = delete;
-
-    uint32_t Start(int j) const { return j == 0 ? 0 : ends[j - 1]; }
-    uint32_t Used() const { return count == 0 ? 0 : ends[count - 1]; }
-    bool IsOutside(int j) const { return (outside >> j) & 1u; }
-
-    std::string_view TextAt(int j) const {
-        const char* record = bytes + Start(j);
-        if (IsOutside(j)) {
-            OutsideText text;
-            std::memcpy(&text, record, sizeof text);
-            return {text.data, text.size};
-        }
-        return {record, ends[j] - Start(j)};
-    }
-
-    void FreeOutside(int j) {
-        if (IsOutside(j)) {
-            OutsideText text;
-            std::memcpy(&text, bytes + Start(j), sizeof text);
-            std::free(text.data);
-        }
-    }
-
-    // Makes room for need bytes in all, and gives every leaf a buffer, so
-    // that even an empty text lies somewhere; throws std::bad_alloc, changing
-    // nothing, when out of memory.
-    void Reserve(size_t need) {
-        if (need <= capacity && bytes != nullptr) {
-            return;
-        }
-        const size_t grown = std::max<size_t>({need, size_t{capacity} + capacity / 4, 256});
-        void* moved = std::realloc(bytes, grown);
-        if (moved == nullptr) {
-            throw std::bad_alloc();
-        }
-        bytes = static_cast<char*>(moved);
-        capacity = static_cast<uint32_t>(grown);
-    }
-
-    // Gives back the room of a buffer that fell below three quarters full.
-    // A buffer grows by a quarter when full, so that between growing and
-    // shrinking a twentieth of its bytes at least come or go.
-    void ShrinkIfSparse() {
-        const uint32_t used = Used();
-        if (capacity > 256 && used < capacity / 4 * 3) {
-            Resize(std::max<uint32_t>(used, 256));
-        }
-    }
-
-    // Gives back the buffer's room beyond its records.
-    void ShrinkToFit() {
-        const uint32_t used = Used();
-        if (used == capacity || used == 0) {
-            return;
-        }
-        Resize(used);
-    }
-
-    // Makes the buffer size bytes, at least Used(); when out of memory the
-    // buffer stays as it is.
-    void Resize(uint32_t size) {
-        if (void* moved = std::realloc(bytes, size); moved != nullptr) {
-            bytes = static_cast<char*>(moved);
-            capacity = size;
-        }
-    }
-
-    // Places a record of size bytes for item id at j; Reserve made room.
-    void InsertRecord(int j, CountedTree::Id id, const void* record, uint32_t size, bool isOutside,
-                      uint32_t head) {
-        Q_ASSERT(count < CountedTree::kLeafFanout && j >= 0 && j <= count &&
-                 Used() + size <= capacity);
-        const uint32_t start = Start(j);
-        if (size != 0) {
-            std::memmove(bytes + start + size, bytes + start, Used() - start);
-            std::memcpy(bytes + start, record, size);
-        }
-        // Apart, so that each is a plain move or a vector add.
-        const auto after = static_cast<size_t>(count - j);
-        std::memmove(&ids[j + 1], &ids[j], sizeof ids[0] * after);
-        std::memmove(&ends[j + 1], &ends[j], sizeof ends[0] * after);
-        std::memmove(&heads[j + 1], &heads[j], sizeof heads[0] * after);
-        for (int k = j + 1; k <= count; ++k) {
-            ends[k] = static_cast<uint16_t>(ends[k] + size);
-        }
-        ids[j] = id;
-        ends[j] = static_cast<uint16_t>(start + size);
-        heads[j] = head;
-        const uint64_t low = (uint64_t{1} << j) - 1;
-        outside = (outside & low) | ((outside & ~low) << 1) | (uint64_t{isOutside} << j);
-        ++count;
-    }
-
-    // Removes item j's record, freeing a text kept outside.
-    void EraseRecord(int j) {
-        Q_ASSERT(j >= 0 && j < count);
-        FreeOutside(j);
-        const uint32_t start = Start(j);
-        const uint32_t size = ends[j] - start;
-        if (size != 0) {
-            std::memmove(bytes + start, bytes + ends[j], Used() - ends[j]);
-        }
-        const auto after = static_cast<size_t>(count - j - 1);
-        std::memmove(&ids[j], &ids[j + 1], sizeof ids[0] * after);
-        std::memmove(&ends[j], &ends[j + 1], sizeof ends[0] * after);
-        std::memmove(&heads[j], &heads[j + 1], sizeof heads[0] * after);
-        for (int k = j; k + 1 < count; ++k) {
-            ends[k] = static_cast<uint16_t>(ends[k] - size);
-        }
-        const uint64_t low = (uint64_t{1} << j) - 1;
-        outside = (outside & low) | ((outside >> 1) & ~low);
-        --count;
-        ids[count] = CountedTree::kNoId;
-    }
-
-    // Moves the records from j on to the end of into, which has room for them
-    // in its entries; throws std::bad_alloc, changing nothing, when out of
-    // memory.
-    void MoveTail(int j, TreeLeaf* into) {
-        Q_ASSERT(j >= 0 && j <= count && into->count + count - j <= CountedTree::kLeafFanout);
-        const uint32_t start = Start(j);
-        const uint32_t size = Used() - start;
-        const uint32_t base = into->Used();
-        into->Reserve(size_t{base} + size);
-        if (size != 0) {
-            std::memcpy(into->bytes + base, bytes + start, size);
-        }
-        for (int k = j; k < count; ++k) {
-            const int at = into->count + k - j;
-            into->ids[at] = ids[k];
-            into->heads[at] = heads[k];
-            into->ends[at] = static_cast<uint16_t>(base + ends[k] - start);
-            if (IsOutside(k)) {
-                into->outside |= uint64_t{1} << at;
-            }
-        }
-        into->count += count - j;
-        outside &= j == CountedTree::kLeafFanout ? outside : (uint64_t{1} << j) - 1;
-        std::fill(ids + j, ids + count, CountedTree::kNoId);
-        count = j;
-    }
-};
-
 // ends[j] is the number of items under children[0] to children[j], so that
 // a descent and a rank read one entry a level; the entries from count on hold
 // kNoEnd, so that a descent counts over the whole array without a bound.
-struct CountedTree::Inner : NodeBase {
+struct TreeInner : TreeNode {
     static constexpr int32_t kNoEnd = INT32_MAX;
 
-    int32_t ends[kFanout];
-    NodeBase* children[kFanout];
+    int32_t ends[CountedTree::kFanout];
+    TreeNode* children[CountedTree::kFanout];
 
-    Inner() : NodeBase{nullptr, 0, 0, false, false}, children{} {
+    TreeInner() : TreeNode{nullptr, 0, 0, false, false}, children{} {
         std::fill(std::begin(ends), std::end(ends), kNoEnd);
     }
     // The items under the children before child j.
@@ -240,9 +44,9 @@ struct CountedTree::Inner : NodeBase {
     // random read's descent and leaf start before the comparisons are done;
     // that beats both a count over all 64 ends and a search without branches.
     int ChildOf(int32_t index) const {
-        static_assert(std::has_single_bit(static_cast<unsigned>(kFanout)));
+        static_assert(std::has_single_bit(static_cast<unsigned>(CountedTree::kFanout)));
         int j = 0;
-        for (int step = kFanout / 2; step > 0; step /= 2) {
+        for (int step = CountedTree::kFanout / 2; step > 0; step /= 2) {
             if (ends[j + step - 1] <= index) {
                 j += step;
             }
@@ -675,7 +479,7 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             }
         }
         leaf->Reserve(size_t{leaf->Used()} + size);
-        leaf->InsertRecord(offset, id, record, size, isOutside, CaseFolding::HeadOf(text));
+        leaf->InsertRecord(offset, id, record, size, isOutside, m_headOf(text));
         kept.release();
         m_where[id] = leaf;
         for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
@@ -807,44 +611,12 @@ void CountedTree::Visit(int32_t first, int32_t count,
     }
 }
 
-int32_t CountedTree::ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const {
+CountedTree::Scanner CountedTree::Scan(int32_t first, int32_t count, const HeadTest& test) const {
+    if (first < 0 || first >= m_count || count <= 0) {
+        return Scanner(nullptr, 0, 0, 0, test);
+    }
     const Place place = Locate(first);
-    const TreeLeaf* leaf = place.leaf;
-    int slot = place.slot;
-    int32_t index = first;
-    const int32_t end = first + count;
-    // The prefix's leading ASCII characters (at most four), as the heads hold
-    // them. An item can match only if its head agrees with them up to its
-    // first byte beyond ASCII (a character that may fold to anything, and
-    // after which the bytes no longer line up); ASCII folds only to ASCII.
-    int ascii = 0;
-    uint32_t wanted = 0;
-    while (ascii < 4 && ascii < static_cast<int>(key.size()) && key[ascii] < 0x80) {
-        wanted |= static_cast<uint32_t>(key[ascii]) << (8 * ascii);
-        ++ascii;
-    }
-    const uint32_t mask = ascii == 4 ? 0xFFFFFFFFu : (1u << (8 * ascii)) - 1;
-    const bool startsBeyondAscii = !key.empty() && ascii == 0;
-    auto candidate = [&](uint32_t head) {
-        const uint32_t high = head & 0x80808080u;
-        if (high == 0) {
-            return !startsBeyondAscii && (head & mask) == wanted;
-        }
-        const int plain = std::countr_zero(high) / 8;
-        const uint32_t before = plain == 0 ? 0 : mask & ((1u << (8 * plain)) - 1);
-        return (head & before) == (wanted & before) && (!startsBeyondAscii || plain == 0);
-    };
-    while (leaf != nullptr && index < end) {
-        for (; slot < leaf->count && index < end; ++slot, ++index) {
-            if (candidate(leaf->heads[slot]) &&
-                CaseFolding::StartsWithKey(leaf->TextAt(slot), key)) {
-                return index;
-            }
-        }
-        leaf = leaf->next;
-        slot = 0;
-    }
-    return -1;
+    return Scanner(place.leaf, place.slot, first, first + std::min(count, m_count - first), test);
 }
 
 bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
@@ -873,7 +645,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
                     (leaf->IsOutside(j) && leaf->TextAt(j).size() <= kInlineText)) {
                     return -1;
                 }
-                if (leaf->heads[j] != CaseFolding::HeadOf(leaf->TextAt(j))) {
+                if (leaf->heads[j] != m_headOf(leaf->TextAt(j))) {
                     return -1;
                 }
                 end = leaf->ends[j];

@@ -3,13 +3,14 @@
 
 #pragma once
 
+#include "Platform/Store/TreeLeaf.h"
+
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct TreeLeaf;
 
 // The order of a list's items and their texts: a counted B+-tree whose leaves
 // hold up to 64 items, with their texts side by side in one buffer, and whose
@@ -23,8 +24,8 @@ struct TreeLeaf;
 // two children or more; every leaf lies at the same depth, and each inner node
 // knows whether its children are leaves; the leaves, in order, form the chain
 // from the first to the last leaf; a leaf's texts lie in its buffer in order,
-// each ending where its entry says, with its first four bytes beside it
-// (CaseFolding::HeadOf), and its unused entries name no id; every id in the
+// each ending where its entry says, with its head beside it (the owner's
+// HeadFunction), and its unused entries name no id; every id in the
 // tree names its leaf, and every other id is free.
 //
 // Costs at n items: Text, IdAt, Insert, Erase and Rank O(log n) (three levels
@@ -40,13 +41,17 @@ struct TreeLeaf;
 class CountedTree {
 public:
     static constexpr int kFanout = 64;
-    static constexpr int kLeafFanout = 64;
-    static constexpr size_t kInlineText = 256;
+    static constexpr int kLeafFanout = TreeLimits::kLeafFanout;
+    static constexpr size_t kInlineText = TreeLimits::kInlineText;
 
-    using Id = uint32_t;
-    static constexpr Id kNoId = UINT32_MAX;
+    using Id = TreeLimits::Id;
+    static constexpr Id kNoId = TreeLimits::kNoId;
 
-    CountedTree() = default;
+    // The first four bytes of a text as the tree's owner keys them, kept
+    // beside each item so that a scan tests them before it reads the text.
+    using HeadFunction = uint32_t (*)(std::string_view text);
+
+    explicit CountedTree(HeadFunction headOf) : m_headOf(headOf) {}
     ~CountedTree();
     CountedTree(const CountedTree&) = delete;
     CountedTree& operator=(const CountedTree&) = delete;
@@ -117,9 +122,61 @@ public:
     void Visit(int32_t first, int32_t count,
                const std::function<bool(int32_t, Id, std::string_view)>& visit) const;
 
-    // The index of the first of count items from first on whose text starts
-    // with the folded characters of key (CaseFolding::KeyOf), or -1.
-    int32_t ScanPrefix(int32_t first, int32_t count, std::u32string_view key) const;
+    // What a scan asks of an item's head before it reads the text. A head
+    // whose bytes are all up to 0x7F passes when (head & mask) == wanted and
+    // not leadAboveAscii; one whose first byte above 0x7F is byte p passes
+    // when its bytes before p agree with wanted under mask and, with
+    // leadAboveAscii, p is 0. The caller's own test of the text decides.
+    struct HeadTest {
+        uint32_t wanted = 0;
+        uint32_t mask = 0;
+        bool leadAboveAscii = false;
+
+        bool Passes(uint32_t head) const {
+            const uint32_t high = head & 0x80808080u;
+            if (high == 0) {
+                return !leadAboveAscii && (head & mask) == wanted;
+            }
+            const int plain = std::countr_zero(high) / 8;
+            const uint32_t before = plain == 0 ? 0 : mask & ((1u << (8 * plain)) - 1);
+            return (head & before) == (wanted & before) && (!leadAboveAscii || plain == 0);
+        }
+    };
+
+    // A walk over items in order that gives those whose head passes a test.
+    class Scanner {
+    public:
+        Scanner(const TreeLeaf* leaf, int slot, int32_t index, int32_t end, const HeadTest& test)
+            : m_leaf(leaf), m_slot(slot), m_index(index), m_end(end), m_test(test) {}
+
+        // The next item whose head passes, with its index and its text (valid
+        // until the tree changes); false once the walk is over.
+        bool Next(int32_t& index, std::string_view& text) {
+            while (m_leaf != nullptr && m_index < m_end) {
+                for (; m_slot < m_leaf->count && m_index < m_end; ++m_slot, ++m_index) {
+                    if (m_test.Passes(m_leaf->heads[m_slot])) {
+                        index = m_index++;
+                        text = m_leaf->TextAt(m_slot++);
+                        return true;
+                    }
+                }
+                m_leaf = m_leaf->next;
+                m_slot = 0;
+            }
+            return false;
+        }
+
+    private:
+        const TreeLeaf* m_leaf;
+        int m_slot;
+        int32_t m_index;
+        int32_t m_end;
+        HeadTest m_test;
+    };
+
+    // A walk over count items from first on (an invalid first walks none)
+    // that gives those whose head passes test.
+    Scanner Scan(int32_t first, int32_t count, const HeadTest& test) const;
 
     // Whether a quarter of the ids are free, so that renumbering the items
     // would give back a good part of the memory kept by id, here and in
@@ -146,8 +203,8 @@ public:
     bool CheckInvariants(std::string* why, uint64_t* textBytes) const;
 
 private:
-    struct NodeBase;
-    struct Inner;
+    using NodeBase = TreeNode;
+    using Inner = TreeInner;
     struct Place {
         TreeLeaf* leaf = nullptr;
         int slot = 0;
@@ -181,6 +238,7 @@ private:
 
     NodeBase* m_root = nullptr;
     TreeLeaf* m_last = nullptr;
+    HeadFunction m_headOf;
     int32_t m_count = 0;
     // The leaf of each id; a free id's entry links the free ids, from
     // m_freeHead on.
@@ -198,6 +256,4 @@ private:
         m_cachedLeaf = nullptr;
         m_rankedId = kNoId;
     }
-
-    friend struct TreeLeaf;
 };

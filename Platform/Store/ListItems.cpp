@@ -17,9 +17,27 @@ namespace {
 // grew it, so that one huge text does not keep its size in memory.
 constexpr size_t kKeptFoldCapacity = size_t{64} << 10;
 
+// What an item's head must be for its text to start with the folded
+// characters of key: the heads hold the first four bytes with ASCII capitals
+// lowered (CaseFolding::HeadOf), and ASCII folds only to ASCII, so the key's
+// leading ASCII characters (at most four) must agree up to the head's first
+// byte beyond ASCII, a character that may fold to anything and after which
+// the bytes no longer line up.
+CountedTree::HeadTest HeadTestOf(std::u32string_view key) {
+    CountedTree::HeadTest test;
+    int ascii = 0;
+    while (ascii < 4 && ascii < static_cast<int>(key.size()) && key[ascii] < 0x80) {
+        test.wanted |= static_cast<uint32_t>(key[ascii]) << (8 * ascii);
+        ++ascii;
+    }
+    test.mask = ascii == 4 ? 0xFFFFFFFFu : (1u << (8 * ascii)) - 1;
+    test.leadAboveAscii = !key.empty() && ascii == 0;
+    return test;
+}
+
 } // namespace
 
-ListItems::ListItems() : m_index(m_tree) {}
+ListItems::ListItems() : m_tree(&CaseFolding::HeadOf), m_index(m_tree) {}
 
 ListItems::~ListItems() = default;
 
@@ -379,17 +397,16 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
     int32_t from = start + 1;
     const int32_t end = start + 1 + scan;
     int32_t found = -1;
-    while (found < 0 && from < end) {
-        const int32_t candidate = m_tree.ScanPrefix(from, end - from, key);
-        if (candidate < 0) {
-            from = end;
-        } else {
-            if (CaseFolding::EqualsFolded(m_tree.Text(candidate), folded)) {
-                found = candidate;
-            }
-            from = candidate + 1;
+    CountedTree::Scanner scanner = m_tree.Scan(from, end - from, HeadTestOf(key));
+    int32_t candidate = -1;
+    std::string_view candidateText;
+    while (found < 0 && scanner.Next(candidate, candidateText)) {
+        if (CaseFolding::StartsWithKey(candidateText, key) &&
+            CaseFolding::EqualsFolded(candidateText, folded)) {
+            found = candidate;
         }
     }
+    from = found >= 0 ? found + 1 : end;
     m_scanBudget -= from - (start + 1);
     if (found >= 0) {
         return found;
@@ -507,13 +524,25 @@ int32_t ListItems::FindPrefix(int32_t start, std::string_view prefix) const {
     if (!IsValid(start)) {
         start = -1;
     }
+    const CountedTree::HeadTest test = HeadTestOf(key);
+    auto scan = [&](int32_t first, int32_t n) {
+        CountedTree::Scanner scanner = m_tree.Scan(first, n, test);
+        int32_t index = -1;
+        std::string_view text;
+        while (scanner.Next(index, text)) {
+            if (CaseFolding::StartsWithKey(text, key)) {
+                return index;
+            }
+        }
+        return -1;
+    };
     // From the item after start to the last, then from item 0 up to start.
     int32_t found = -1;
     if (start + 1 < count) {
-        found = m_tree.ScanPrefix(start + 1, count - start - 1, key);
+        found = scan(start + 1, count - start - 1);
     }
     if (found < 0) {
-        found = m_tree.ScanPrefix(0, start + 1, key);
+        found = scan(0, start + 1);
     }
     return found;
 }
