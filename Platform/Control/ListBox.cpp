@@ -5,6 +5,7 @@
 
 #include "Platform/Classic/CodePage.h"
 #include "Platform/Classic/Screen.h"
+#include "Platform/Control/HandleRegistry.h"
 #include "Platform/Control/ListBoxAccessible.h"
 #include "Platform/Document/ListDocument.h"
 #include "Platform/ListJournal.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,24 +32,6 @@
 #include <utility>
 
 namespace {
-
-QHash<HWND, ListBox*>& Registry() {
-    static QHash<HWND, ListBox*> registry;
-    return registry;
-}
-
-// The control the last message went to: a run of messages to one control,
-// the usual case, skips the registry. A control forgets it as it ends.
-struct FoundHandle {
-    HWND handle = 0;
-    ListBox* box = nullptr;
-};
-constinit FoundHandle lastFound;
-
-HWND NextHandle() {
-    static HWND next = 0;
-    return ++next;
-}
 
 // Repaints of a changing list are held back this long, so that a caller that
 // changes the list and yields at every step pays for at most ~60 repaints a
@@ -155,8 +137,7 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 ListBox::ListBox(QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::make_unique<ListDocument>()),
-      m_hWnd(NextHandle()) {
-    Registry().insert(m_hWnd, this);
+      m_hWnd(HandleRegistry::Add(this)) {
     // The control makes every insert, removal and clear itself and shows it
     // at once; the journal's undo and redo arrive as a reset.
     connect(m_document.get(), &ListDocument::reset, this, &ListBox::Reset);
@@ -174,10 +155,7 @@ ListBox::ListBox(QWidget* parent)
 
 ListBox::~ListBox() {
     m_journal.reset();
-    Registry().remove(m_hWnd);
-    if (lastFound.handle == m_hWnd) {
-        lastFound = {};
-    }
+    HandleRegistry::Remove(m_hWnd);
 }
 
 void ListBox::SetJournal(bool On) {
@@ -201,14 +179,7 @@ const ListDocument& ListBox::Document() const {
 }
 
 ListBox* ListBox::FromHandle(HWND hWnd) {
-    if (hWnd != 0 && hWnd == lastFound.handle) {
-        return lastFound.box;
-    }
-    ListBox* box = Registry().value(hWnd, nullptr);
-    if (box != nullptr) {
-        lastFound = {hWnd, box};
-    }
-    return box;
+    return HandleRegistry::Find(hWnd);
 }
 
 void ListBox::Clear() {
