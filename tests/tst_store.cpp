@@ -4,11 +4,13 @@
 // The item store on its own, against plain containers: links only the store.
 
 #include "Platform/Store/CaseFolding.h"
+#include "Platform/Store/CountedTree.h"
 #include "Platform/Store/ListItems.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +83,8 @@ private slots:
     void fold();
     void foldAndHashAgree_data();
     void foldAndHashAgree();
+    void treeDifferential_data();
+    void treeDifferential();
     void differential_data();
     void differential();
 };
@@ -130,6 +134,89 @@ void tst_Store::foldAndHashAgree() {
         CaseFolding::FoldInto(std::string_view(text.constData(), text.size()), folded);
     QCOMPARE(folded, CaseFolding::Fold(std::string_view(text.constData(), text.size())));
     QCOMPARE(hash, CaseFolding::HashOf(folded));
+}
+
+void tst_Store::treeDifferential_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("growFor");
+    QTest::newRow("small, seed 1") << 1u << 3000 << 1500;
+    // Thousands of items, two levels of inner nodes, then back down.
+    QTest::newRow("deep, seed 2") << 2u << 30000 << 18000;
+}
+
+// The order tree alone against a vector: inserts and erases anywhere, reads
+// by index and by id, scans, renumbering, with its invariants after every
+// step. Its head is a text's first byte, whatever its owner's would be.
+void tst_Store::treeDifferential() {
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    QFETCH(int, growFor);
+    QRandomGenerator random(seed);
+    CountedTree tree([](std::string_view text) -> uint32_t {
+        return text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    });
+    std::vector<std::string> model;
+    const std::string longText(CountedTree::kInlineText + 5, 'L');
+    for (int step = 0; step < steps; ++step) {
+        const int32_t count = static_cast<int32_t>(model.size());
+        const bool growing = step < growFor;
+        if (count == 0 || random.bounded(100) < (growing ? 70 : 30)) {
+            const int32_t position = random.bounded(count + 1);
+            std::string text = random.bounded(50) == 0 ? longText : std::to_string(step);
+            const CountedTree::Id id = tree.Insert(position, text);
+            QVERIFY(tree.Holds(id));
+            QCOMPARE(tree.Rank(id), position);
+            model.insert(model.begin() + position, std::move(text));
+        } else {
+            const int32_t index = random.bounded(count);
+            const CountedTree::Id id = tree.IdAt(index);
+            tree.Erase(index);
+            QVERIFY(!tree.Holds(id));
+            model.erase(model.begin() + index);
+        }
+        QCOMPARE(tree.Count(), int32_t(model.size()));
+        if (!model.empty()) {
+            const int32_t probe = random.bounded(static_cast<quint32>(model.size()));
+            QCOMPARE(std::string(tree.Text(probe)), model[static_cast<size_t>(probe)]);
+            QCOMPARE(tree.RankOf(tree.IdAt(probe)), probe);
+        }
+        if (tree.IdsSparse()) {
+            tree.Renumber(tree.CompactIds());
+            QVERIFY(!tree.IdsSparse());
+        }
+        if (step % 97 == 0) {
+            uint64_t bytes = 0;
+            std::string why;
+            QVERIFY2(tree.CheckInvariants(&why, &bytes), why.c_str());
+        }
+    }
+    // A visit and a scan that every head passes give every item in order;
+    // a scan for heads of '1' gives exactly the items that start with it.
+    int32_t visited = 0;
+    tree.Visit(0, tree.Count(), [&](int32_t index, CountedTree::Id, std::string_view text) {
+        return index == visited++ && text == model[static_cast<size_t>(index)];
+    });
+    QCOMPARE(visited, tree.Count());
+    CountedTree::Scanner all = tree.Scan(0, tree.Count(), CountedTree::HeadTest{});
+    std::vector<std::string> scanned;
+    int32_t index = -1;
+    std::string_view text;
+    while (all.Next(index, text)) {
+        scanned.emplace_back(text);
+    }
+    QVERIFY(scanned == model);
+    CountedTree::Scanner ones = tree.Scan(0, tree.Count(), CountedTree::HeadTest{'1', 0xFF, false});
+    size_t found = 0;
+    while (ones.Next(index, text)) {
+        QCOMPARE(text.substr(0, 1), std::string_view("1"));
+        ++found;
+    }
+    QCOMPARE(found, size_t(std::count_if(model.begin(), model.end(), [](const std::string& t) {
+                 return !t.empty() && t[0] == '1';
+             })));
+    QCOMPARE(tree.Text(tree.Count()), std::string_view());
+    QCOMPARE(tree.IdAt(-1), CountedTree::kNoId);
 }
 
 void tst_Store::differential_data() {
