@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#include "Bench.h"
+
+int Profile(QString workload, size_t n, int wantedRuns) {
+    const bool bare = workload.endsWith(QLatin1String("-bare"));
+    workload.remove(QLatin1String("-bare"));
+    QTemporaryDir dir;
+    const std::vector<std::string> lines = Generate(n, 42);
+    const QString input = dir.filePath(QStringLiteral("in.txt"));
+    const QString output = dir.filePath(QStringLiteral("out.txt"));
+    WriteFile(input, Bytes(lines));
+    double spent = 0;
+    int runs = 0;
+    while (wantedRuns > 0 ? runs < wantedRuns : spent < 10000) {
+        Form1 window;
+        window.cLB().Clear();
+        window.List1->SetJournal(!bare);
+        QString path = input;
+        const bool unique = workload == QLatin1String("load-unique");
+        if (workload == QLatin1String("load") || unique) {
+            spent += Millis([&] { window.cLB().LoadListFromFile(path, !unique); });
+            ++runs;
+            continue;
+        }
+        window.cLB().LoadListFromFile(path, true);
+        // The first exact search after the load indexes the whole list.
+        auto indexWhole = [&] {
+            SendMessageA(window.List1->hWnd(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(lines[0].c_str()));
+        };
+        const bool indexed = workload == QLatin1String("remove-indexed");
+        if (workload == QLatin1String("remove") || indexed) {
+            if (indexed) {
+                indexWhole();
+            }
+            spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
+        } else if (workload == QLatin1String("remove-shown")) {
+            window.show();
+            QCoreApplication::processEvents();
+            spent += Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
+        } else if (workload == QLatin1String("index")) {
+            spent += Millis(indexWhole);
+        } else if (workload == QLatin1String("save")) {
+            spent += Millis([&] { window.cLB().SaveListToFile(output); });
+        } else if (workload == QLatin1String("gettext")) {
+            const HWND h = window.List1->hWnd();
+            std::mt19937 random(9);
+            std::string buffer(128, '\0');
+            spent += Millis([&] {
+                for (int i = 0; i < 1000000; ++i) {
+                    SendMessageA(h, LB_GETTEXT, random() % n,
+                                 reinterpret_cast<LPARAM>(buffer.data()));
+                }
+            });
+        } else {
+            std::fprintf(stderr, "unknown workload\n");
+            return 1;
+        }
+        ++runs;
+    }
+    std::printf("%d runs, %.1f ms each\n", runs, spent / runs);
+    return 0;
+}

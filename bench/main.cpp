@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+// Benchmark of the list extension beside the ordinary Qt way (a QListWidget)
+// and beside a plain hash-set reference of what the machine can do.
+//
+//   list-extension-bench [--max N] [--peer-limit SECONDS] [--no-huge] [--plot SVG]
+//   list-extension-bench --memory ours|peer N     (one measurement, used by the table)
+//   list-extension-bench --big-file PATH          (load and save of one file, used by the table)
+//   list-extension-bench --messages               (the message table alone)
+//   list-extension-bench --journal                (the undo journal's table alone)
+//   list-extension-bench --huge-only              (the huge item and the 2 GB file alone)
+//   list-extension-bench --limits                 (ours beside the machine's limit and the
+//                                                  Qt expert's way, at 1,000,000 items)
+//
+// Prints a Markdown table. Data is generated with a fixed seed: lines of 20 to
+// 60 characters, about half of them repeating an earlier line in another
+// letter case.
+
+#include "Bench.h"
+#include "MainTable.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--memory")) {
+        return MeasureMemory(args[2], args[3].toULong());
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("--big-file")) {
+        return MeasureBigFile(args[2]);
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("--profile")) {
+        return Profile(args[2], args.size() >= 4 ? args[3].toULong() : 1000000,
+                       args.size() >= 5 ? args[4].toInt() : 0);
+    }
+    if (args.contains(QStringLiteral("--huge-only"))) {
+        QTemporaryDir scratch;
+        HugeItemRow();
+        BigFileRow(scratch.path());
+        return 0;
+    }
+    // The tables that stand alone, each at 1,000,000 items.
+    const std::pair<const char*, void (*)(size_t)> tables[] = {
+        {"--halved", PrintHalvedMemory},
+        {"--limits", PrintLimitsTable},
+        {"--journal", PrintJournalTable},
+        {"--messages", PrintMessageTable},
+    };
+    for (const auto& [option, print] : tables) {
+        if (args.contains(QLatin1String(option))) {
+            print(1000000);
+            return 0;
+        }
+    }
+    return PrintMainTable(args);
+}
