@@ -98,16 +98,7 @@ void ListItems::Link(int32_t position, std::string_view text) {
     }
 }
 
-bool ListItems::Probed(std::string_view text) const {
-    // Equal bytes fold to the same text, so the probe holds for the item.
-    return m_index.Current(m_probe) && text == m_probeText;
-}
-
 void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) const {
-    if (Probed(text) && m_probeFolded) {
-        m_index.Add(id, m_probe, m_probeFold, rank, last);
-        return;
-    }
     const uint32_t hash = FoldInto(text, m_fold);
     m_index.Add(id, hash, m_fold, rank, last);
 }
@@ -194,12 +185,8 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     if (index < m_indexed) {
         // The indexed items after index move up.
         m_index.RanksShifted();
-        if (Probed(text)) {
-            m_index.Remove(id, m_probe, index);
-        } else {
-            FoldInto(text, m_fold);
-            m_index.Remove(id, m_fold, index);
-        }
+        FoldInto(text, m_fold);
+        m_index.Remove(id, m_fold, index);
         --m_indexed;
     }
     m_textBytes -= text.size();
@@ -264,8 +251,7 @@ void ListItems::Clear() {
     m_indexed = 0;
     m_scanBudget = 0;
     std::string().swap(m_fold);
-    std::string().swap(m_probeText);
-    std::string().swap(m_probeFold);
+    std::string().swap(m_searchFold);
     m_ahead = {};
     m_aheadFirst = 0;
     m_aheadCount = 0;
@@ -277,7 +263,6 @@ void ListItems::Clear() {
 void ListItems::DropIndex() {
     m_index.Clear();
     m_indexed = 0;
-    m_probe = {};
 }
 
 std::string_view ListItems::Text(int32_t index) const {
@@ -289,25 +274,14 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
     uint32_t hash = 0;
     const bool hinted = TakeHinted(text, hash);
     if (hinted) {
-        probe = m_index.Locate(m_probeFold, hash);
+        probe = m_index.Locate(m_searchFold, hash);
     } else {
         hash = FoldInto(text, m_fold);
         probe = m_index.Locate(m_fold, hash);
-        if (text.size() <= kProbeText) {
-            m_probeFold.assign(m_fold);
+        if (text.size() <= kKeptText) {
+            m_searchFold.assign(m_fold);
         }
         ReleaseFold();
-    }
-    // A hinted text is never longer than kProbeText; TakeHinted moved
-    // its bytes into m_probeText.
-    if (text.size() <= kProbeText) {
-        if (!hinted) {
-            m_probeText.assign(text);
-        }
-        m_probeFolded = true;
-        m_probe = probe;
-    } else {
-        m_probe = {};
     }
     return probe;
 }
@@ -329,13 +303,9 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     }
     Flush();
     TextIndex::Probe probe;
-    if (own >= 0 && text.size() <= kProbeText && m_index.LocateGroupOf(last, probe)) {
-        // A search for the text of the item just read: the group is that
+    if (own < 0 || text.size() > kKeptText || !m_index.LocateGroupOf(last, probe)) {
+        // Else a search for the text of the item just read: the group is that
         // item's, found by the hash kept for it, without folding the text.
-        m_probeText.assign(text);
-        m_probeFolded = false;
-        m_probe = probe;
-    } else {
         probe = ProbeOf(text);
     }
     // A scan that searches for each item's text in turn asks next for the
@@ -386,10 +356,10 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
     // item holds it, read the list a few times over in all.
     const int32_t after = Count() - 1 - start;
     const int32_t scan = static_cast<int32_t>(std::min<int64_t>(after, m_scanBudget));
-    // ProbeOf left the folded text in m_probeFold, unless it is long.
+    // ProbeOf left the folded text in m_searchFold, unless it is long.
     std::string longFold;
-    std::string_view folded = m_probeFold;
-    if (text.size() > kProbeText) {
+    std::string_view folded = m_searchFold;
+    if (text.size() > kKeptText) {
         longFold = Fold(text);
         folded = longFold;
     }
@@ -430,7 +400,7 @@ void ListItems::Anticipate(std::string_view text) const {
     };
     Ahead& entry = m_ahead[(m_aheadFirst + m_aheadCount) % kAhead];
     ++m_aheadCount;
-    entry.kept = text.size() <= kProbeText;
+    entry.kept = text.size() <= kKeptText;
     if (!entry.kept) {
         return;
     }
@@ -458,8 +428,7 @@ bool ListItems::TakeHinted(std::string_view text, uint32_t& hash) const {
             m_aheadFirst = (m_aheadFirst + k + 1) % kAhead;
             m_aheadCount -= k + 1;
             hash = entry.hash;
-            m_probeFold.swap(entry.fold);
-            m_probeText.swap(entry.text);
+            m_searchFold.swap(entry.fold);
             return true;
         }
     }

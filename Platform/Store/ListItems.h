@@ -184,23 +184,14 @@ private:
     // The caller's values that are not 0, by item: few items have one.
     std::unordered_map<Id, intptr_t> m_data;
     mutable std::string m_fold;
-    // The last text FindExact looked for, as given, with its folded form and
-    // its probe: the item of that very text that is indexed or removed next
-    // (a load that checks each line and then appends it, a duplicate removal
-    // that deletes what a search found) starts from the probe instead of
-    // folding and probing again, while the probe is current. Texts longer
-    // than kProbeText are not kept.
-    static constexpr size_t kProbeText = 256;
-    mutable std::string m_probeText;
-    mutable std::string m_probeFold;
-    mutable TextIndex::Probe m_probe;
-    // Whether m_probeFold holds the folded form of m_probeText: a search for
-    // the text of the item read last finds its group without folding.
-    mutable bool m_probeFolded = false;
-    bool Probed(std::string_view text) const;
+    // The folded form of the last text FindExact looked for, which its scan
+    // of the items after the indexed ones compares with, when it is at most
+    // kKeptText long; longer texts are folded again where needed.
+    static constexpr size_t kKeptText = 256;
+    mutable std::string m_searchFold;
     // The texts hinted by Anticipate and not yet searched for, oldest
     // first from m_aheadFirst on: each with its folded form and its hash, or
-    // kept false for a text longer than kProbeText, which is left to fold
+    // kept false for a text longer than kKeptText, which is left to fold
     // when searched for.
     struct Ahead {
         std::string text;
@@ -211,9 +202,8 @@ private:
     mutable std::array<Ahead, kAhead> m_ahead;
     mutable int m_aheadFirst = 0;
     mutable int m_aheadCount = 0;
-    // Answers the hash of text and moves its folded form into m_probeFold
-    // and its bytes into m_probeText, when text is one hinted and kept
-    // (those hinted before it are dropped); else returns false and
-    // leaves the announcements as they are.
+    // Returns true with the hash of text, and moves its folded form into
+    // m_searchFold, when text is one hinted and kept (those hinted before it
+    // are dropped); else returns false and leaves the hints as they are.
     bool TakeHinted(std::string_view text, uint32_t& hash) const;
 };
