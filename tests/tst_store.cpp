@@ -179,7 +179,7 @@ void tst_Store::treeDifferential() {
         if (!model.empty()) {
             const int32_t probe = random.bounded(static_cast<quint32>(model.size()));
             QCOMPARE(std::string(tree.Text(probe)), model[static_cast<size_t>(probe)]);
-            QCOMPARE(tree.RankOf(tree.IdAt(probe)), probe);
+            QCOMPARE(tree.Rank(tree.IdAt(probe)), probe);
         }
         if (tree.IdsSparse()) {
             tree.Renumber(tree.CompactIds());

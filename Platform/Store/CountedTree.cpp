@@ -81,17 +81,6 @@ int32_t CountedTree::Rank(Id id) const {
     return rank;
 }
 
-int32_t CountedTree::RankOf(Id id) const {
-    if (m_cachedLeaf != nullptr && m_cachedLeaf->ids[m_cachedSlot] == id) {
-        return m_cachedIndex;
-    }
-    if (id != m_rankedId) {
-        m_rankedId = id;
-        m_rankedIndex = Rank(id);
-    }
-    return m_rankedIndex;
-}
-
 CountedTree::Id CountedTree::LastRead(int32_t& index, std::string_view& text) const {
     if (m_cachedLeaf == nullptr) {
         return kNoId;

@@ -86,11 +86,6 @@ public:
     // The index of the item with id, which the tree holds.
     int32_t Rank(Id id) const;
 
-    // Rank, without a walk for the item read last or ranked last while the
-    // tree has not changed since, as a search followed by the removal of what
-    // it found asks twice for the same rank.
-    int32_t RankOf(Id id) const;
-
     // The id of the item read last, with its index and its text, while the
     // tree has not changed since; else kNoId.
     Id LastRead(int32_t& index, std::string_view& text) const;
@@ -248,12 +243,6 @@ private:
     mutable TreeLeaf* m_cachedLeaf = nullptr;
     mutable int m_cachedSlot = 0;
     mutable int32_t m_cachedIndex = -1;
-    // The item ranked last and its index, until the tree changes.
-    mutable Id m_rankedId = kNoId;
-    mutable int32_t m_rankedIndex = -1;
-    // Forgets the place read last and the item ranked last.
-    void Forget() const {
-        m_cachedLeaf = nullptr;
-        m_rankedId = kNoId;
-    }
+    // Forgets the place read last.
+    void Forget() const { m_cachedLeaf = nullptr; }
 };

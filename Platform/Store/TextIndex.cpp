@@ -64,7 +64,7 @@ void TextIndex::GroupSplit(Id t, int32_t rank, Id& left, Id& right) {
         left = right = kNone;
         return;
     }
-    if (m_tree.RankOf(t) < rank) {
+    if (m_tree.Rank(t) < rank) {
         GroupSplit(m_nodes[t].right, rank, m_nodes[t].right, right);
         left = t;
     } else {
@@ -96,7 +96,7 @@ TextIndex::Id TextIndex::GroupInsert(Id t, Id item, int32_t rank) {
         GroupSplit(t, rank, m_nodes[item].left, m_nodes[item].right);
         return item;
     }
-    if (rank < m_tree.RankOf(t)) {
+    if (rank < m_tree.Rank(t)) {
         m_nodes[t].left = GroupInsert(m_nodes[t].left, item, rank);
     } else {
         m_nodes[t].right = GroupInsert(m_nodes[t].right, item, rank);
@@ -109,7 +109,7 @@ TextIndex::Id TextIndex::GroupErase(Id t, Id item, int32_t rank) {
     if (t == item) {
         return GroupMerge(m_nodes[t].left, m_nodes[t].right);
     }
-    if (rank < m_tree.RankOf(t)) {
+    if (rank < m_tree.Rank(t)) {
         m_nodes[t].left = GroupErase(m_nodes[t].left, item, rank);
     } else {
         m_nodes[t].right = GroupErase(m_nodes[t].right, item, rank);
@@ -331,7 +331,7 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
         while (m_nodes[first].left != kNone) {
             first = m_nodes[first].left;
         }
-        kept = KeptRank{m_tree.RankOf(first), m_rankEpoch};
+        kept = KeptRank{m_tree.Rank(first), m_rankEpoch};
         KeepRank(slot, kept);
     }
     const int32_t firstRank = kept.firstRank;
@@ -340,7 +340,7 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
     }
     int32_t after = -1;
     while (t != kNone) {
-        const int32_t rank = m_tree.RankOf(t);
+        const int32_t rank = m_tree.Rank(t);
         if (rank > start) {
             after = rank;
             t = m_nodes[t].left;

@@ -17,7 +17,7 @@
 // and the folded text itself, so that a probe reads no item. A group is a
 // treap of item ids, ordered by list position and heap-ordered by a random
 // priority; each item's links, priority and hash are kept in an array by id. Positions are read
-// from the counted tree (CountedTree::RankOf).
+// from the counted tree (CountedTree::Rank).
 //
 // Invariants (CheckInvariants): each group's items share its folded text and
 // hash; a group that keeps the rank of its first item keeps the right one;
@@ -28,7 +28,7 @@
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
 // rank readings for a group of g items, each O(log n); removing a group's
-// first or second item reads no rank, and a rank read again costs no walk;
+// first or second item reads no rank;
 // a Find from before a group's first item reads no rank while no item moved
 // since the group was made or last found (RanksShifted).
 // The table doubles past three quarters full and halves below three eighths
