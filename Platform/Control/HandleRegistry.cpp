@@ -12,14 +12,6 @@ QHash<HWND, ListBox*>& Registry() {
     return registry;
 }
 
-// The control the last message went to: a run of messages to one control,
-// the usual case, skips the registry. A control forgets it as it ends.
-struct FoundHandle {
-    HWND handle = 0;
-    ListBox* box = nullptr;
-};
-constinit FoundHandle lastFound;
-
 } // namespace
 
 HWND HandleRegistry::Add(ListBox* box) {
@@ -31,18 +23,8 @@ HWND HandleRegistry::Add(ListBox* box) {
 
 void HandleRegistry::Remove(HWND handle) {
     Registry().remove(handle);
-    if (lastFound.handle == handle) {
-        lastFound = {};
-    }
 }
 
 ListBox* HandleRegistry::Find(HWND handle) {
-    if (handle != 0 && handle == lastFound.handle) {
-        return lastFound.box;
-    }
-    ListBox* box = Registry().value(handle, nullptr);
-    if (box != nullptr) {
-        lastFound = {handle, box};
-    }
-    return box;
+    return Registry().value(handle, nullptr);
 }
