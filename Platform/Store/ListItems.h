@@ -29,6 +29,21 @@
 // the items it keeps; a search for it from a start at or after it scans the
 // items after it, within a budget that the inserts fund, O(1) amortised an
 // item.
+//
+// The tuning kept, each for what it saves at 1,000,000 items (the benchmark's
+// medians of five runs in turns, with and without it):
+// - the four-byte heads of the texts (CountedTree::HeadTest): a failed
+//   LB_FINDSTRING takes 4.6 ms instead of 18.2 ms;
+// - the rank that each group keeps of its first item (TextIndex): a load
+//   without duplicates takes 213 ms instead of 299 ms, a duplicate removal
+//   260 ms instead of 384 ms;
+// - search hints (Anticipate): a load without duplicates takes 202 ms
+//   instead of 313 ms;
+// - FindExact's prefetch of the groups of the items after the one read: a
+//   duplicate removal from a list indexed whole takes 360 ms instead of
+//   633 ms;
+// - indexing as a pipeline of prefetches (IndexUpTo): the first search after
+//   a load takes 147 ms instead of 212 ms.
 class ListItems {
 public:
     ListItems();
