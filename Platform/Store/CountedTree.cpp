@@ -121,17 +121,6 @@ CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
     return place.leaf != nullptr ? place.leaf->ids[place.slot] : kNoId;
 }
 
-void CountedTree::PrefetchLeaf(Id id) const {
-    const TreeLeaf* leaf = m_where[id];
-    if (!IsFree(leaf)) {
-        // The header (the way up to the root) and the ids.
-        __builtin_prefetch(leaf);
-        for (int k = 0; k < kLeafFanout; k += 16) {
-            __builtin_prefetch(&leaf->ids[k]);
-        }
-    }
-}
-
 std::string_view CountedTree::Text(int32_t index) const {
     const Place place = Locate(index);
     return place.leaf != nullptr ? place.leaf->TextAt(place.slot) : std::string_view();

@@ -100,16 +100,12 @@ public:
     // a scan reads it soon.
     Id AfterLastRead(int ahead) const;
 
-    // Prefetches the entry that tells id's leaf, ahead of a Rank.
+    // Prefetches where id lies, the first thing a Rank of id reads.
     // Always inlined: GCC takes a helper that only reads memory and
     // prefetches for a pure function and drops its calls.
     [[gnu::always_inline]] void PrefetchWhere(Id id) const {
         __builtin_prefetch(m_where.data() + id);
     }
-
-    // Prefetches the leaf of id, once PrefetchWhere brought its
-    // entry, ahead of a Rank; id must be one the tree holds.
-    void PrefetchLeaf(Id id) const;
 
     // Calls visit with the index, id and text of each of up to count items
     // from first on, until visit returns false. An invalid first visits

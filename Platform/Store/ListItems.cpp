@@ -311,10 +311,10 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     // A scan that searches for each item's text in turn asks next for the
     // texts of the items after the one it read: the slot of the third one,
     // the group of the second one (whose slot the search before fetched), and
-    // the leaf of the next one's group come from memory while this search
-    // finishes.
+    // what the rank of the next one's group reads come from memory while this
+    // search finishes.
     if (const Id next = m_tree.AfterLastRead(1); next != CountedTree::kNoId) {
-        m_index.PrefetchFirstLeaf(m_index.HashOf(next));
+        m_index.PrefetchFirstRank(m_index.HashOf(next));
         if (const Id second = m_tree.AfterLastRead(2); second != CountedTree::kNoId) {
             m_index.PrefetchGroup(m_index.HashOf(second));
             if (const Id third = m_tree.AfterLastRead(3); third != CountedTree::kNoId) {
@@ -406,16 +406,16 @@ void ListItems::Anticipate(std::string_view text) const {
     }
     entry.text.assign(text);
     entry.hash = FoldInto(text, entry.fold);
-    // As a pipeline: a text's slot is asked for now, its group's folded text
-    // and first links four texts later, once the slot is there, and the leaf
-    // of the group's first item four texts after that.
+    // As a pipeline: a text's slot is prefetched now, its group's folded text
+    // four texts later, once the slot is there, and what the rank of the
+    // group's first item reads four texts after that.
     constexpr int kStage = 4;
     m_index.Prefetch(entry.hash);
     if (m_aheadCount > kStage && at(kStage).kept) {
         m_index.PrefetchGroup(at(kStage).hash, true);
     }
     if (m_aheadCount > 2 * kStage && at(2 * kStage).kept) {
-        m_index.PrefetchFirstLeaf(at(2 * kStage).hash);
+        m_index.PrefetchFirstRank(at(2 * kStage).hash);
     }
 }
 

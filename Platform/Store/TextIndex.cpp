@@ -314,9 +314,6 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
 
 int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
     Q_ASSERT(Current(probe));
-    if (m_findsSinceShift < kShiftWindow) {
-        ++m_findsSinceShift;
-    }
     Id t = m_slots[probe.slot].root;
     if (t == kNone) {
         return -1;
@@ -382,7 +379,6 @@ void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
 }
 
 void TextIndex::RanksShifted() {
-    m_findsSinceShift = 0;
     if (++m_rankEpoch == 0) {
         for (const Slot& slot : m_slots) {
             if (slot.root != kNone) {
@@ -400,7 +396,6 @@ void TextIndex::Clear() {
     std::vector<Node>().swap(m_nodes);
     m_keys = KeyStore();
     m_deadKeyBytes = 0;
-    m_findsSinceShift = kShiftWindow;
     ++m_version;
 }
 

@@ -113,47 +113,31 @@ public:
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
 
-    // Prefetches the folded text (with the rank that the group
-    // keeps) of the group whose slot is the home of hash or the slot after,
-    // and for its root's links (unless forFind while ranks are kept) and the
-    // root's place (while ranks are not kept, ShiftingRanks), ahead of a
-    // Locate that compares the text and a Find or an append that walks the
-    // links; after a Prefetch of hash. With forFind, ahead of a Locate and a
-    // Find alone, which walk no links while the group keeps its first item's
-    // rank.
+    // Prefetches the folded text (with the rank that the group keeps) of the
+    // group whose slot is the home of hash or the slot after, and its root's
+    // links unless forFind, ahead of a Locate that compares the text and a
+    // Find or an append that walks the links; after a Prefetch of hash. With
+    // forFind, ahead of a Locate and a Find alone, which walk no links while
+    // the group keeps its first item's rank.
     [[gnu::always_inline]] void PrefetchGroup(uint32_t hash, bool forFind = false) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
             // The record's head and the text: they may span two cache lines.
             const char* key = m_keys.Address(slot->key);
             __builtin_prefetch(key);
             __builtin_prefetch(key + 56);
-            const bool shifting = ShiftingRanks();
-            if (!forFind || shifting) {
+            if (!forFind) {
                 __builtin_prefetch(&m_nodes[slot->root]);
-            }
-            if (shifting) {
-                m_tree.PrefetchWhere(slot->root);
             }
         }
     }
 
-    // Prefetches what a Find walks when the group does not keep
-    // its first item's rank, after a PrefetchGroup of hash, which brought the
-    // record. When PrefetchGroup already asked for the root's links and place
-    // (ShiftingRanks): the leaf of the root when it is the group's first
-    // item, else the links and the leaf's entry of the root's left child.
-    // Otherwise the root's links and place.
-    [[gnu::always_inline]] void PrefetchFirstLeaf(uint32_t hash) const {
+    // Prefetches what a Find walks when the group does not keep its first
+    // item's rank, the root's links and place, after a PrefetchGroup of hash,
+    // which brought the record.
+    [[gnu::always_inline]] void PrefetchFirstRank(uint32_t hash) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr && !Ranked(*slot)) {
-            if (!ShiftingRanks()) {
-                __builtin_prefetch(&m_nodes[slot->root]);
-                m_tree.PrefetchWhere(slot->root);
-            } else if (const Id left = m_nodes[slot->root].left; left == kNone) {
-                m_tree.PrefetchLeaf(slot->root);
-            } else {
-                __builtin_prefetch(&m_nodes[left]);
-                m_tree.PrefetchWhere(left);
-            }
+            __builtin_prefetch(&m_nodes[slot->root]);
+            m_tree.PrefetchWhere(slot->root);
         }
     }
 
@@ -222,11 +206,6 @@ private:
     KeptRank KeptRankOf(const Slot& slot) const;
     void KeepRank(const Slot& slot, KeptRank kept) const;
     bool Ranked(const Slot& slot) const { return KeptRankOf(slot).epoch == m_rankEpoch; }
-    // Whether items moved within the last kShiftWindow Finds, so that most
-    // groups are likely not to keep their ranks: a guess for the prefetches
-    // alone, made before a group's record is there to tell.
-    bool ShiftingRanks() const { return m_findsSinceShift < kShiftWindow; }
-    static constexpr uint32_t kShiftWindow = 1024;
     void GroupSplit(Id t, int32_t rank, Id& left, Id& right);
     Id GroupMerge(Id left, Id right);
     Id GroupInsert(Id t, Id item, int32_t rank);
@@ -281,8 +260,6 @@ private:
     uint64_t m_version = 0;
     // Changes whenever items move in the list (RanksShifted); never 0.
     uint32_t m_rankEpoch = 1;
-    // Finds since items last moved, up to kShiftWindow.
-    mutable uint32_t m_findsSinceShift = kShiftWindow;
     // Groups emptied since the table last changed size.
     size_t m_erasedSinceResize = 0;
     static constexpr size_t kMinSlots = 16;
