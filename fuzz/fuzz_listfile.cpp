@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -87,15 +88,43 @@ struct Fixture {
     clsLB lb;
 };
 
+// The file an input stands for: its bytes, except that 0x01 and a scale
+// byte s and a byte c stand for a run of c of ((s & 7) + 1) << min(s >> 3, 20)
+// bytes (up to 8 MiB), so that small inputs make lines that fill the
+// reader's and the store's largest buffers; 0x01 0x00 is 0x01 itself.
+std::string Expanded(std::string_view input) {
+    std::string bytes;
+    for (size_t i = 0; i < input.size(); ++i) {
+        if (input[i] != '\x01' || i + 1 >= input.size()) {
+            bytes.push_back(input[i]);
+            continue;
+        }
+        const auto scale = static_cast<uint8_t>(input[++i]);
+        if (scale == 0 || i + 1 >= input.size()) {
+            bytes.push_back('\x01');
+            continue;
+        }
+        const size_t run = (size_t{scale & 7u} + 1) << std::min(scale >> 3, 20);
+        if (bytes.size() + run > (size_t{16} << 20)) {
+            break;
+        }
+        bytes.append(run, input[++i]);
+    }
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzApplication();
     static QTemporaryDir dir;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string expanded =
+        Expanded(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes = expanded;
 
     const int fd = memfd_create("list", 0);
-    Check(fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size), "memfd");
+    Check(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+          "memfd");
     const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     const std::vector<std::string> reference = ReferenceItems(bytes);
     const std::vector<std::string> initial{"Apple", "keep", " spaced "};

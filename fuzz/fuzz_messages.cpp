@@ -8,6 +8,7 @@
 #include "Platform/Document/ListDocument.h"
 #include "Platform/ListBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,9 +36,19 @@ struct Reader {
         }
         return static_cast<int8_t>(b) / 4;
     }
+    // A short text of up to 7 bytes; a length byte of 0xF8 or more makes a
+    // run of one character of up to 8 MiB before it, so that small inputs
+    // reach the texts that fill the store's largest buffers.
     std::string Text() {
-        const size_t length = Byte() % 8;
+        const uint8_t head = Byte();
         std::string text;
+        if (head >= 0xF8) {
+            const char c = static_cast<char>(Byte() | 1);
+            const uint8_t scale = Byte();
+            const size_t run = (size_t{scale & 7u} + 1) << std::min(scale >> 3, 20);
+            text.assign(run + (head & 7u), c);
+        }
+        const size_t length = Byte() % 8;
         for (size_t i = 0; i < length && !Empty(); ++i) {
             const char c = static_cast<char>(Byte());
             if (c != '\0') {

@@ -146,6 +146,14 @@ void tst_Extension::removeDuplicates_data() {
     QTest::newRow("long items compared whole")
         << QStringList{"z", longText + "1", longText + "2", longText + "1"}
         << QStringList{"z", longText + "1", longText + "2"};
+    // A text that fills more than a block of the search's key store, first
+    // and later.
+    const QString mebibyte((1 << 20) - 15, QLatin1Char('m'));
+    QTest::newRow("text over a key block first")
+        << QStringList{mebibyte, "x", "X"} << QStringList{mebibyte, "x"};
+    QTest::newRow("text over a key block later")
+        << QStringList{"x", mebibyte, "y", mebibyte.toUpper(), "X"}
+        << QStringList{"y", mebibyte.toUpper(), "X"};
     QTest::newRow("Unicode case folding")
         << QStringList{"k", "Straße", "STRASSE", "straße"} << QStringList{"k", "Straße", "STRASSE"};
     // Each step takes the second item of a group of hundreds, whose first

@@ -82,6 +82,8 @@ private slots:
     void changeTidiesRemovalsOnceAtItsEnd_data();
     void changeTidiesRemovalsOnceAtItsEnd();
     void searchesAfterUndoingALargeRemoval();
+    void removedTextsAtChunkBoundaries_data();
+    void removedTextsAtChunkBoundaries();
 };
 
 void tst_Journal::offByDefault() {
@@ -556,3 +558,47 @@ void tst_Journal::changeTidiesRemovalsOnceAtItsEnd() {
 }
 
 #include "tst_journal.moc"
+
+void tst_Journal::removedTextsAtChunkBoundaries_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("later");
+    // A command keeps the texts it removes in chunks of up to 1 MiB; the
+    // first chunk holds 64 bytes.
+    for (int bound : {64, 1 << 20}) {
+        for (int delta = -1; delta <= 1; ++delta) {
+            for (bool later : {false, true}) {
+                QTest::addRow("%d%+d %s", bound, delta, later ? "later" : "first")
+                    << bound + delta << later;
+            }
+        }
+    }
+}
+
+// Texts of a chunk's size, one below and one above, removed first or after
+// others in one command, come back whole with undo and go again with redo.
+void tst_Journal::removedTextsAtChunkBoundaries() {
+    QFETCH(int, size);
+    QFETCH(bool, later);
+    const QString big(size, QLatin1Char('q'));
+    auto box = JournaledList({"a", big, "b", QString(size, QLatin1Char('r')), "c"});
+    const State before = StateOf(*box);
+    {
+        ListChange change(box.get(), QStringLiteral("Remove"));
+        if (later) {
+            Send(*box, LB_DELETESTRING, 0);
+        }
+        // The big texts, then the small ones after them.
+        Send(*box, LB_DELETESTRING, later ? 0 : 1);
+        Send(*box, LB_DELETESTRING, later ? 1 : 2);
+        Send(*box, LB_DELETESTRING, 0);
+    }
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(later ? 1 : 2));
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(StateOf(*box), before);
+    QCOMPARE(Send(*box, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(big.toUtf8().constData())),
+             LRESULT(1));
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(later ? 1 : 2));
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(StateOf(*box), before);
+}

@@ -152,6 +152,18 @@ void tst_ListFiles::load_data() {
     QTest::newRow("NUL past the first read of a line")
         << QByteArray("a\r\n" + QByteArray(1 << 20, ' ') + QByteArray("\0y\r\nz", 6)) << true
         << QStringList{"a", "z"};
+    // Line ends on each side of the first read's end, in the first line and
+    // in a later one.
+    for (int delta : {-2, -1, 0}) {
+        for (const char* earlier : {"", "x\r\n"}) {
+            const QByteArray first(1 << 20, 'a');
+            const QByteArray line = first.left(first.size() + delta - int(std::strlen(earlier)));
+            QTest::addRow("line end at read end%+d, %s", delta, *earlier ? "later" : "first")
+                << QByteArray(earlier) + line + "\r\nb" << true
+                << (*earlier ? QStringList{"x"} : QStringList{}) +
+                       QStringList{QString::fromLatin1(line), "b"};
+        }
+    }
     QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
                                                         "first\r\n")
                                           << true << QStringList{QStringLiteral("\uFEFFfirst")};

@@ -87,6 +87,8 @@ private slots:
     void treeDifferential();
     void differential_data();
     void differential();
+    void blockBoundaries_data();
+    void blockBoundaries();
 };
 
 void tst_Store::fold_data() {
@@ -274,6 +276,68 @@ void tst_Store::differential() {
     QVERIFY(!items.Insert(model.Count() + 1, "x"));
     QVERIFY(!items.Remove(model.Count()));
     QCOMPARE(items.Text(model.Count()), std::string_view());
+}
+
+void tst_Store::blockBoundaries_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("earlier");
+    QTest::addColumn<bool>("compact");
+    // The sizes around each buffer of the store: a text kept in its leaf or in
+    // an allocation of its own (256), the search's kept text (256), the kept
+    // fold buffer (64 KiB) and a block of the text index's key store (1 MiB
+    // less its 16-byte record head).
+    const struct {
+        const char* name;
+        int size;
+    } bounds[] = {{"leaf text", 256}, {"fold buffer", 64 << 10}, {"key block", (1 << 20) - 16}};
+    for (const auto& bound : bounds) {
+        for (int delta = -1; delta <= 1; ++delta) {
+            for (int earlier : {0, 3}) {
+                for (bool compact : {false, true}) {
+                    QTest::addRow("%s%+d %s%s", bound.name, delta, earlier == 0 ? "first" : "later",
+                                  compact ? " compacted" : "")
+                        << bound.size + delta << earlier << compact;
+                }
+            }
+        }
+    }
+}
+
+// A text at a buffer's size, one below or one above, first or after others,
+// is found and removed like any other, also after the index compacted its
+// keys; a record larger than a key block once took the next small one's place.
+void tst_Store::blockBoundaries() {
+    QFETCH(int, size);
+    QFETCH(int, earlier);
+    QFETCH(bool, compact);
+    ListItems items;
+    std::vector<std::string> texts;
+    for (int i = 0; i < earlier; ++i) {
+        texts.push_back("early " + std::to_string(i));
+    }
+    texts.push_back(std::string(static_cast<size_t>(size), 'a'));
+    texts.push_back("x");
+    for (const std::string& text : texts) {
+        QVERIFY(items.Insert(items.Count(), text));
+    }
+    if (compact) {
+        // Distinct texts come and go until the key store compacts.
+        for (int i = 0; i < 64; ++i) {
+            const std::string text(static_cast<size_t>(size) / 4 + 32, char('b' + i % 20));
+            QVERIFY(items.Insert(items.Count(), text + std::to_string(i)));
+            QVERIFY(items.Remove(items.Count() - 1));
+        }
+    }
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        QCOMPARE(items.FindExact(-1, texts[i]), static_cast<int32_t>(i));
+        QCOMPARE(items.Text(static_cast<int32_t>(i)).size(), texts[i].size());
+    }
+    QVERIFY(items.Remove(earlier));
+    QCOMPARE(items.FindExact(-1, texts[static_cast<size_t>(earlier)]), -1);
+    QCOMPARE(items.FindExact(-1, "x"), earlier);
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
 }
 
 QTEST_APPLESS_MAIN(tst_Store)

@@ -42,7 +42,7 @@ uint64_t TextIndex::KeyStore::Store(std::string_view folded, KeptRank kept) {
         block = blocks.size() - 1;
         at = 0;
     } else {
-        if (blocks.empty() || at + need > kBlock) {
+        if (at + need > kBlock) {
             blocks.push_back({std::make_unique_for_overwrite<char[]>(kBlock), kBlock});
             openBlock = block = blocks.size() - 1;
             at = 0;

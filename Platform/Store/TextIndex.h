@@ -239,8 +239,11 @@ private:
             size_t size = 0;
         };
         std::vector<Block> blocks;
+        // The block that small records go to, and its fill; a full block
+        // (as at the start, and never a record's block of its own) makes
+        // the next record open a new one.
         size_t openBlock = 0;
-        size_t openFill = 0;
+        size_t openFill = kBlock;
         // The bytes of every text stored, of emptied groups too.
         uint64_t bytes = 0;
 
