@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class ListDocument;
 class ListEditCommand;
@@ -79,7 +80,8 @@ private:
     ListEditCommand* Recording();
     void CloseRecording();
     void Trim();
-    void Rebuild(int keepFrom);
+    void Rebuild(int keepFrom, int done, std::vector<std::unique_ptr<ListEditCommand>> undone,
+                 int clean);
     ListEditCommand* NewCommand(const QString& text, int32_t selectionBefore);
     void Forget(ListEditCommand* command);
     void Stopped(ListEditCommand* command);
@@ -97,4 +99,9 @@ private:
     bool m_closeQueued = false;
     // Every command of the stack in order, one for each of its entries.
     std::deque<ListEditCommand*> m_commands;
+    // While a command is open: the stack's index and clean index before it,
+    // and the undone commands that its macro dropped.
+    int m_doneBefore = 0;
+    int m_cleanBefore = -1;
+    std::vector<std::unique_ptr<ListEditCommand>> m_undoneAside;
 };

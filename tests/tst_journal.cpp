@@ -6,6 +6,7 @@
 #include "Platform/ListJournal.h"
 #include "TestLists.h"
 
+#include <QAction>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -74,6 +75,8 @@ private slots:
     void changesOutsideAGroupAreOnePerEventLoopPass();
     void groupThatChangesNothingLeavesNoCommand();
     void undoIsRefusedWhileAGroupIsOpen();
+    void undoActionRefusedBeforeTheFirstChange();
+    void groupThatChangesNothingKeepsTheRedoHistory();
     void oldestCommandsAreDropped_data();
     void oldestCommandsAreDropped();
     void cleanStateSurvivesDropping();
@@ -363,6 +366,64 @@ void tst_Journal::undoIsRefusedWhileAGroupIsOpen() {
     QCOMPARE(open.size(), 2);
     QVERIFY(journal->Undo());
     QCOMPARE(ItemsOf(*box), (QStringList{"a", "b"}));
+}
+
+// Regression: between the start of a group and its first change the undo
+// stack, and the actions made from it, undid the command before the group.
+void tst_Journal::undoActionRefusedBeforeTheFirstChange() {
+    auto box = JournaledList({"a"});
+    SendText(*box, LB_ADDSTRING, 0, "b");
+    QCoreApplication::processEvents();
+    QUndoStack* stack = box->Journal()->Stack();
+    std::unique_ptr<QAction> undo(stack->createUndoAction(nullptr));
+    std::unique_ptr<QAction> redo(stack->createRedoAction(nullptr));
+    QVERIFY(undo->isEnabled());
+    {
+        ListChange change(box.get(), QStringLiteral("Removal"));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!stack->canUndo());
+        undo->trigger();
+        QTest::ignoreMessage(QtWarningMsg,
+                             "QUndoStack::undo(): cannot undo in the middle of a macro");
+        stack->undo();
+        QCOMPARE(ItemsOf(*box), (QStringList{"a", "b"}));
+        Send(*box, LB_DELETESTRING, 0);
+    }
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(stack->undoText(), QStringLiteral("Removal"));
+    undo->trigger();
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b"}));
+    QVERIFY(redo->isEnabled());
+}
+
+// A group that changes nothing (a window command that only reads) leaves the
+// undone commands to redo, and the clean state where it was.
+void tst_Journal::groupThatChangesNothingKeepsTheRedoHistory() {
+    auto box = JournaledList({"a"});
+    QUndoStack* stack = box->Journal()->Stack();
+    for (const char* text : {"b", "c", "d"}) {
+        ListChange change(box.get(), QStringLiteral("Add %1").arg(text));
+        SendText(*box, LB_ADDSTRING, 0, text);
+    }
+    stack->setClean();
+    QVERIFY(box->Journal()->Undo());
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b"}));
+    {
+        ListChange change(box.get(), QStringLiteral("Read"));
+        QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(2));
+    }
+    QCOMPARE(stack->count(), 3);
+    QCOMPARE(stack->index(), 1);
+    QCOMPARE(stack->redoText(), QStringLiteral("Add c"));
+    QVERIFY(box->Journal()->Redo());
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b", "c", "d"}));
+    QVERIFY(stack->isClean());
+    QVERIFY(box->Journal()->Undo());
+    QVERIFY(box->Journal()->Undo());
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(ItemsOf(*box), QStringList{"a"});
 }
 
 void tst_Journal::oldestCommandsAreDropped_data() {

@@ -124,21 +124,24 @@ void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
 }
 
 void ListEditCommand::MoveTo(ListEditCommand& other) {
-    Q_ASSERT(m_undoneInserts.empty());
     other.m_steps = std::move(m_steps);
     other.m_stores = std::move(m_stores);
     other.m_texts = std::move(m_texts);
+    other.m_undoneInserts = std::move(m_undoneInserts);
+    other.m_undoneTexts = std::move(m_undoneTexts);
     other.m_selectionBefore = m_selectionBefore;
     other.m_removedBytes = m_removedBytes;
     other.m_done = m_done;
     m_steps.clear();
     m_stores.clear();
     m_texts = {};
+    m_undoneInserts.clear();
+    m_undoneTexts = {};
     m_removedBytes = 0;
 }
 
 void ListEditCommand::undo() {
-    if (m_document == nullptr || !m_done) {
+    if (m_document == nullptr || !m_done || m_quiet) {
         return;
     }
     const HeldChange held(m_document);
@@ -175,7 +178,7 @@ void ListEditCommand::undo() {
 }
 
 void ListEditCommand::redo() {
-    if (m_document == nullptr || m_done) {
+    if (m_document == nullptr || m_done || m_quiet) {
         return;
     }
     const HeldChange held(m_document);

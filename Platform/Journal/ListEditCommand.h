@@ -100,8 +100,13 @@ public:
     // The bytes of text that the command's removals and clears took out.
     uint64_t RemovedBytes() const { return m_removedBytes; }
 
-    // Moves the steps into another command, which then stands for this one.
+    // Moves the steps into another command, done or undone, which then
+    // stands for this one.
     void MoveTo(ListEditCommand& other);
+
+    // While quiet, undo and redo change nothing: the history calls them when
+    // it puts commands back into the undo stack in the state they are in.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
 
 private:
     static Kept TakeInto(ListDocument& document, int32_t index, Texts& texts);
@@ -129,4 +134,5 @@ private:
     // The changes were made before the command was pushed: its first redo,
     // which the undo stack calls on a push, does nothing.
     bool m_done = true;
+    bool m_quiet = false;
 };

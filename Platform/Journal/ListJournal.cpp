@@ -62,7 +62,7 @@ void ListJournal::SetLimits(int commands, int64_t bytes) {
         total -= m_commands[static_cast<size_t>(keepFrom)]->RemovedBytes();
         ++keepFrom;
     }
-    Rebuild(keepFrom);
+    Rebuild(keepFrom, m_stack.index(), {}, m_stack.cleanIndex());
 }
 
 void ListJournal::Begin(const QString& text) {
@@ -72,6 +72,19 @@ void ListJournal::Begin(const QString& text) {
     CloseRecording();
     m_text = text;
     m_selectionBefore = m_document.Selection();
+    // The undo stack refuses undo and redo, whoever asks and through its own
+    // actions too, while a macro is open: opened now, it refuses them from
+    // the command's first moment. Opening it drops the undone commands, so
+    // they are kept aside, to come back should the command change nothing.
+    m_doneBefore = m_stack.index();
+    m_cleanBefore = m_stack.cleanIndex();
+    for (size_t i = static_cast<size_t>(m_doneBefore); i < m_commands.size(); ++i) {
+        std::unique_ptr<ListEditCommand> copy(NewCommand(m_commands[i]->text(), -1));
+        m_commands[i]->MoveTo(*copy);
+        m_undoneAside.push_back(std::move(copy));
+    }
+    m_stack.beginMacro(text);
+    m_macro = true;
     emit OpenChanged(true);
 }
 
@@ -124,12 +137,12 @@ ListEditCommand* ListJournal::Recording() {
     const bool open = IsOpen();
     ListEditCommand* command = NewCommand(open ? m_text : QStringLiteral("Change"),
                                           open ? m_selectionBefore : m_document.Selection());
-    if (open) {
-        // A macro of one command: the undo stack refuses undo and redo until
-        // it ends, whoever asks.
+    if (open && !m_macro) {
+        // The limits were set while the command was open, which closed its
+        // macro: the rest of it is a command of its own.
         m_stack.beginMacro(m_text);
         m_macro = true;
-    } else if (!m_closeQueued) {
+    } else if (!open && !m_closeQueued) {
         m_closeQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_closeQueued = false;
@@ -151,14 +164,22 @@ ListEditCommand* ListJournal::NewCommand(const QString& text, int32_t selectionB
 }
 
 void ListJournal::CloseRecording() {
+    if (m_macro) {
+        m_macro = false;
+        m_stack.endMacro();
+        if (m_recording == nullptr) {
+            // The command changed nothing: its empty macro goes, and the
+            // undone commands come back.
+            Rebuild(0, m_doneBefore, std::move(m_undoneAside), m_cleanBefore);
+            m_undoneAside.clear();
+            return;
+        }
+        m_undoneAside.clear();
+    }
     if (m_recording == nullptr) {
         return;
     }
     m_recording = nullptr;
-    if (m_macro) {
-        m_macro = false;
-        m_stack.endMacro();
-    }
     Trim();
 }
 
@@ -177,16 +198,17 @@ void ListJournal::Trim() {
         ++keepFrom;
     }
     if (keepFrom > 0) {
-        Rebuild(keepFrom);
+        Rebuild(keepFrom, m_stack.index(), {}, m_stack.cleanIndex());
     }
 }
 
-// Keeps the done commands from keepFrom on and drops the rest: the undo stack
-// cannot drop its oldest commands, so it is refilled with the kept ones,
-// which move their steps over without applying them again.
-void ListJournal::Rebuild(int keepFrom) {
-    const int done = m_stack.index();
-    const int clean = m_stack.cleanIndex();
+// Keeps the done commands from keepFrom up to done, followed by the undone
+// ones given, and drops the rest: the undo stack can drop neither its oldest
+// commands nor an empty one, so it is refilled with copies, which take the
+// steps over without applying them again. clean is the clean index of the
+// stack before (-1 for none).
+void ListJournal::Rebuild(int keepFrom, int done,
+                          std::vector<std::unique_ptr<ListEditCommand>> undone, int clean) {
     std::vector<std::unique_ptr<ListEditCommand>> kept;
     for (int i = keepFrom; i < done; ++i) {
         ListEditCommand* old = m_commands[static_cast<size_t>(i)];
@@ -194,18 +216,31 @@ void ListJournal::Rebuild(int keepFrom) {
         old->MoveTo(*copy);
         kept.push_back(std::move(copy));
     }
+    const int doneKept = static_cast<int>(kept.size());
+    for (auto& command : undone) {
+        command->SetQuiet(true);
+        kept.push_back(std::move(command));
+    }
     m_stack.clear();
     m_stack.setUndoLimit(m_commandLimit);
     if (clean == keepFrom) {
         m_stack.setClean();
     }
+    std::vector<ListEditCommand*> pushed;
     for (size_t i = 0; i < kept.size(); ++i) {
         ListEditCommand* command = kept[i].release();
         m_commands.push_back(command);
         m_stack.push(command);
+        pushed.push_back(command);
         if (clean == keepFrom + static_cast<int>(i) + 1) {
             m_stack.setClean();
         }
+    }
+    // The undone ones go back below the stack's index, quietly: they are
+    // undone already.
+    m_stack.setIndex(doneKept);
+    for (ListEditCommand* command : pushed) {
+        command->SetQuiet(false);
     }
 }
 
