@@ -24,6 +24,8 @@ constexpr char16_t kCp1252High[32] = {
 
 ListFileReader::ListFileReader(const QString& path) : m_file(path) {}
 
+ListFileReader::ListFileReader(const QByteArray& nativePath) : m_file(nativePath) {}
+
 bool ListFileReader::Open() {
     if (!m_file.Open()) {
         m_failed = true;
@@ -91,18 +93,23 @@ bool ListFileReader::NextLine(std::string& line, bool* holdsNul) {
         const size_t stop =
             cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) - m_buffer.data())
                           : m_end;
-        if (holdsNul != nullptr && !*holdsNul) {
-            *holdsNul = NulAhead(stop);
+        // What lies after a NUL is passed over, not kept.
+        size_t keep = stop;
+        if (holdsNul != nullptr) {
+            if (*holdsNul) {
+                keep = m_pos;
+            } else if (NulAhead(stop)) {
+                *holdsNul = true;
+                keep = m_nul;
+            }
         }
+        line.append(start, keep - m_pos);
+        any = true;
         if (cr == nullptr) {
-            line.append(start, m_end - m_pos);
             m_pos = m_end;
-            any = true;
             continue;
         }
-        const auto length = static_cast<size_t>(static_cast<const char*>(cr) - start);
-        line.append(start, length);
-        m_pos += length + 1;
+        m_pos = stop + 1;
         m_skipLineFeed = true;
         return true;
     }

@@ -22,14 +22,17 @@
 class ListFileReader {
 public:
     explicit ListFileReader(const QString& path);
+    explicit ListFileReader(const QByteArray& nativePath);
 
     // Opens the file; false when it cannot be opened or is refused.
     bool Open();
 
-    // Reads the next line, without its line end, into line, and tells in
-    // *holdsNul, when given, whether it holds a NUL byte (each buffer of the
-    // file is searched for them once, not each line). Answers false at the
-    // end of the file and on a failed read (then Failed() is true).
+    // Reads the next line, without its line end, into line; returns false
+    // at the end of the file and on a failed read (then Failed() is true).
+    // With holdsNul given, the line ends at its first NUL byte, the rest up
+    // to the line end is skipped without being kept, and *holdsNul tells
+    // whether there was one (each buffer of the file is searched for NULs
+    // once, not each line).
     bool NextLine(std::string& line, bool* holdsNul = nullptr);
 
     bool Failed() const { return m_failed; }

@@ -9,16 +9,18 @@
 #include "Platform/Classic/Screen.h"
 #include "Platform/EventLoop/TimeSlicedYield.h"
 #include "Platform/Files/FileSystem.h"
+#include "Platform/Files/SafeSave.h"
 #include "Platform/ListChange.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
@@ -57,11 +59,9 @@ struct PendingLine {
 // of the file and on a failed read.
 bool NextItemLine(ListFileReader& reader, std::string& line) {
     bool holdsNul = false;
+    // The list holds texts up to a NUL: the reader ends a line's text at its
+    // first NUL.
     while (reader.NextLine(line, &holdsNul)) {
-        // The list holds texts up to a NUL; a line's text ends at its first NUL.
-        if (holdsNul) {
-            line.resize(line.find('\0'));
-        }
         if (line.find_first_not_of(' ') == std::string::npos) {
             continue;
         }
@@ -219,13 +219,36 @@ bool clsLB::AppendLine(const std::string& bytes) {
 }
 
 bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
+    ListFileReader reader(FilePath);
+    if (!LoadLines(reader, AllowDups)) {
+        return false;
+    }
+    FilePath.clear();
+    return true;
+}
+
+bool clsLB::LoadListFromFile(const QByteArray& NativePath, bool AllowDups) {
+    ListFileReader reader(NativePath);
+    return LoadLines(reader, AllowDups);
+}
+
+bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
     m_ErrorString.clear();
     ListChange change(m_LBox.data(), QStringLiteral("Load List From File"));
-    ListFileReader reader(FilePath);
     if (!reader.Open()) {
         m_ErrorString = reader.ErrorString();
         return false;
     }
+    try {
+        return AppendLines(reader, AllowDups);
+    } catch (const std::bad_alloc&) {
+        // The lines added so far stay, as after any failed load.
+        m_ErrorString = QString::fromLocal8Bit(std::strerror(ENOMEM));
+        return false;
+    }
+}
+
+bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups) {
     // Without duplicates, lines are read a few ahead of their searches and
     // the control is told of each, so that the searches overlap their memory
     // reads; the lines held ahead stay under kAheadBytes, beyond one line.
@@ -275,7 +298,6 @@ bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
         m_ErrorString = reader.ErrorString();
         return false;
     }
-    FilePath.clear();
     return true;
 }
 
@@ -313,58 +335,41 @@ bool clsLB::SaveListToFile(const QString& OutputFile, bool AppendFile) {
     if (!m_ErrorString.isEmpty()) {
         return false;
     }
-    const QFileInfo target(OutputFile);
-    if (target.exists() && !target.isFile()) {
-        m_ErrorString = target.isDir() ? QStringLiteral("Is a directory")
-                                       : QStringLiteral("Not a regular file");
+    try {
+        return SaveTo(OutputFile, AppendFile);
+    } catch (const std::bad_alloc&) {
+        m_ErrorString = QString::fromLocal8Bit(std::strerror(ENOMEM));
         return false;
     }
-    return AppendFile ? AppendTo(OutputFile) : Replace(OutputFile);
 }
 
-bool clsLB::Replace(const QString& path) {
-    // Unbuffered, so that each write reaches the file at once and a failing
-    // one reports its own reason. Destroyed without commit(), the temporary
-    // file is removed and the old file stays.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        m_ErrorString = file.errorString();
+bool clsLB::SaveTo(const QString& path, bool append) {
+    // Decided on the file opened, never on the name checked before: see
+    // SafeSave. Ended without Commit(), the save leaves the old file as it
+    // was.
+    SafeSave save(path, append ? SafeSave::Append : SafeSave::Replace);
+    if (!save.Open()) {
+        m_ErrorString = save.ErrorString();
         return false;
     }
-    KeepOwner(file, path);
+    // Unbuffered, so that each write reaches the file at once and a failing
+    // one reports its own reason.
+    QFile file;
+    if (!file.open(save.Handle(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::DontCloseHandle)) {
+        m_ErrorString = FailureOf(file);
+        return false;
+    }
     if (!WriteItems(file) || !file.flush()) {
         m_ErrorString = FailureOf(file);
         return false;
     }
-    if (!file.commit()) {
-        m_ErrorString = FailureOf(file);
+    file.close();
+    if (!save.Commit()) {
+        m_ErrorString = save.ErrorString();
         return false;
     }
     return true;
-}
-
-bool clsLB::AppendTo(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        m_ErrorString = file.errorString();
-        return false;
-    }
-    const qint64 before = file.size();
-    if (WriteItems(file) && file.flush()) {
-        file.close();
-        if (file.error() == QFileDevice::NoError) {
-            return true;
-        }
-    }
-    m_ErrorString = FailureOf(file);
-    // The file goes back to what it held before, so that a failed append
-    // leaves no partial tail.
-    file.unsetError();
-    if (!file.isOpen()) {
-        file.open(QIODevice::WriteOnly | QIODevice::Append);
-    }
-    file.resize(before);
-    return false;
 }
 
 void clsLB::RemoveDuplicateEntries(bool FastLag) {

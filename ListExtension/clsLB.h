@@ -8,6 +8,7 @@
 #include "Platform/Form.h"
 #include "Platform/ListBox.h"
 
+#include <QByteArray>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+class ListFileReader;
 
 class QFileDevice;
 
@@ -70,7 +73,12 @@ public:
     // letter case. Answers true and empties FilePath when the whole file was
     // read; on failure (ErrorString() says why) the lines added so far stay.
     // What is not a regular file is refused.
+    // Memory running out ends the load as a failure too.
     bool LoadListFromFile(QString& FilePath, bool AllowDups = true);
+
+    // As above, for the file of the name the system knows it by (its bytes,
+    // which need not be valid in the locale's encoding); the name is kept.
+    bool LoadListFromFile(const QByteArray& NativePath, bool AllowDups = true);
 
     // Writes every item, followed by CR LF, to OutputFile as UTF-8. Without
     // AppendFile the file is replaced only once every line was written, so a
@@ -115,6 +123,8 @@ public:
     void Clear();
 
 private:
+    bool LoadLines(ListFileReader& reader, bool AllowDups);
+    bool AppendLines(ListFileReader& reader, bool AllowDups);
     // Whether the component still lives, for an operation that yields: each
     // component, a copy too, has its own.
     struct Lifetime {
@@ -135,8 +145,7 @@ private:
     int32_t ItemFromPointer(float X, float Y) const;
     bool AppendLine(const std::string& bytes);
     bool WriteItems(QFileDevice& device) const;
-    bool Replace(const QString& path);
-    bool AppendTo(const QString& path);
+    bool SaveTo(const QString& path, bool append);
 
     Lifetime m_Lifetime;
     QPointer<ListBox> m_LBox;

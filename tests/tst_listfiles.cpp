@@ -12,13 +12,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -98,11 +103,17 @@ private slots:
     void fullDiskGivesTheSystemsReason_data();
     void fullDiskGivesTheSystemsReason();
     void replaceKeepsTheOwner();
-    void replaceSurvivesKill();
+    void replaceByAGroupMemberKeepsTheGroup();
+    void saveNeverTouchesAFileSwappedIn_data();
+    void saveNeverTouchesAFileSwappedIn();
+    void saveSurvivesKill_data();
+    void saveSurvivesKill();
     void saveThroughLinkKeepsLinkAndPermissions();
     void fileNames_data();
     void fileNames();
     void oneLineOf100Megabytes();
+    void loadWithinAMemoryLimit_data();
+    void loadWithinAMemoryLimit();
     void millionShortLines();
 
 private:
@@ -392,6 +403,117 @@ void tst_ListFiles::fullDiskGivesTheSystemsReason() {
 }
 
 // Regression: a replace save as root gave another user's file to root.
+// Regression: a file alice:project 0660 (with the set-group bit), replaced by
+// bob, a member of project, became bob's and bob's group's, locking alice
+// out: the owner may not be given away, but the group still can be.
+void tst_ListFiles::replaceByAGroupMemberKeepsTheGroup() {
+    if (!IsRoot()) {
+        QSKIP("only root may act as two other users");
+    }
+    constexpr uid_t alice = 60001;
+    constexpr uid_t bob = 60002;
+    constexpr gid_t bobGroup = 60002;
+    constexpr gid_t project = 60010;
+    const QByteArray file = QFile::encodeName(Path("shared.txt"));
+    QVERIFY(WriteBytes(Path("shared.txt"), "old\r\n"));
+    QCOMPARE(::chown(file.constData(), alice, project), 0);
+    QCOMPARE(::chmod(file.constData(), 02660), 0);
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777), 0);
+    BoundList list({"new"});
+    for (const bool append : {false, true}) {
+        std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+        QVERIFY(::getgroups(static_cast<int>(groups.size()), groups.data()) >= 0);
+        const gid_t member[] = {project};
+        QCOMPARE(::setgroups(1, member), 0);
+        QCOMPARE(::setegid(bobGroup), 0);
+        QCOMPARE(::seteuid(bob), 0);
+        const bool saved = list.lb.SaveListToFile(Path("shared.txt"), append);
+        QCOMPARE(::seteuid(0), 0);
+        QCOMPARE(::setegid(0), 0);
+        QCOMPARE(::setgroups(groups.size(), groups.data()), 0);
+        QVERIFY2(saved, qPrintable(list.lb.ErrorString()));
+        struct stat info {};
+        QCOMPARE(::stat(file.constData(), &info), 0);
+        QCOMPARE(info.st_gid, project);
+        QCOMPARE(info.st_mode & 07777, mode_t{02660});
+    }
+    QCOMPARE(ReadBytes(Path("shared.txt")), QByteArray("new\r\nnew\r\n"));
+}
+
+void tst_ListFiles::saveNeverTouchesAFileSwappedIn_data() {
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<bool>("device");
+    QTest::newRow("replace, pipe") << false << false;
+    QTest::newRow("append, pipe") << true << false;
+    QTest::newRow("replace, device") << false << true;
+    QTest::newRow("append, device") << true << true;
+}
+
+// Regression: with the target swapped for a pipe or a device between the
+// check and the open, an append hung in open() or wrote into the pipe, and a
+// replace put a regular file in the place of the pipe or device. A racing
+// thread swaps a regular file and the other one back and forth while the list
+// is saved again and again: no save hangs, nothing is written into the pipe,
+// the pipe or device stays, and the regular file holds old bytes and whole
+// lists only.
+void tst_ListFiles::saveNeverTouchesAFileSwappedIn() {
+    QFETCH(bool, append);
+    QFETCH(bool, device);
+    const QByteArray target = QFile::encodeName(Path("target.txt"));
+    const QByteArray other = QFile::encodeName(Path("other"));
+    QVERIFY(WriteBytes(Path("target.txt"), "old\r\n"));
+    if (device) {
+        // A node of the null device where one may be made, else a link to it.
+        if (::mknod(other.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), Path("other")));
+        }
+    } else {
+        QCOMPARE(::mkfifo(other.constData(), 0666), 0);
+    }
+    // A reader keeps the pipe open, so that a write into it would succeed.
+    const int reader = device ? -1 : ::open(other.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(device || reader >= 0);
+    struct stat special {};
+    QCOMPARE(::lstat(other.constData(), &special), 0);
+
+    std::atomic<bool> stop = false;
+    std::thread racer([&] {
+        while (!stop) {
+            ::renameat2(AT_FDCWD, target.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE);
+        }
+    });
+    BoundList list({"new"});
+    int saved = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        saved += list.lb.SaveListToFile(Path("target.txt"), append) ? 1 : 0;
+    }
+    stop = true;
+    racer.join();
+
+    struct stat a {};
+    struct stat b {};
+    QCOMPARE(::lstat(target.constData(), &a), 0);
+    QCOMPARE(::lstat(other.constData(), &b), 0);
+    const bool specialAtTarget = a.st_ino == special.st_ino;
+    const struct stat& stayed = specialAtTarget ? a : b;
+    QCOMPARE(stayed.st_ino, special.st_ino);
+    QCOMPARE(stayed.st_mode & S_IFMT, special.st_mode & S_IFMT);
+    const QByteArray regular = ReadBytes(Path(specialAtTarget ? "other" : "target.txt"));
+    if (append) {
+        QVERIFY(regular.startsWith("old\r\n"));
+        QCOMPARE(regular.mid(5), QByteArray("new\r\n").repeated(int(regular.size() - 5) / 5));
+    } else {
+        QVERIFY(regular == "old\r\n" || regular == "new\r\n");
+    }
+    if (reader >= 0) {
+        // At its end or empty: nothing was written into it.
+        char byte = 0;
+        QVERIFY(::read(reader, &byte, 1) <= 0);
+        ::close(reader);
+    }
+    qInfo("%d of 200 saves succeeded", saved);
+}
+
 void tst_ListFiles::replaceKeepsTheOwner() {
     if (!IsRoot()) {
         QSKIP("only root may give a file to another user");
@@ -407,13 +529,22 @@ void tst_ListFiles::replaceKeepsTheOwner() {
     QCOMPARE(ReadBytes(Path("theirs.txt")), QByteArray("x\r\n"));
 }
 
-// A replace save killed at any moment leaves the whole old or the whole new
-// file. (Killed in the instant between naming its temporary file and moving
-// it into place, it leaves that file beside the list: the rename needs a name.)
-void tst_ListFiles::replaceSurvivesKill() {
+void tst_ListFiles::saveSurvivesKill_data() {
+    QTest::addColumn<bool>("append");
+    QTest::newRow("replace") << false;
+    // Regression: an append killed half way left a torn tail.
+    QTest::newRow("append") << true;
+}
+
+// A save killed at any moment leaves the whole old or the whole new file: for
+// an append, the old bytes or the old bytes followed by the whole list.
+// (Killed in the instant between naming its temporary file and moving it into
+// place, it leaves that file beside the list: the rename needs a name.)
+void tst_ListFiles::saveSurvivesKill() {
+    QFETCH(bool, append);
     const QByteArray old = QByteArray("the old list\r\n").repeated(1000);
     BoundList list(ManyItems(200000));
-    QByteArray whole;
+    QByteArray whole = append ? old : QByteArray();
     for (const QString& item : list.Items()) {
         whole += item.toUtf8() + "\r\n";
     }
@@ -423,7 +554,7 @@ void tst_ListFiles::replaceSurvivesKill() {
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            ::_exit(list.lb.SaveListToFile(Path("killed.txt")) ? 0 : 1);
+            ::_exit(list.lb.SaveListToFile(Path("killed.txt"), append) ? 0 : 1);
         }
         ::usleep(random.bounded(60000));
         ::kill(child, SIGKILL);
@@ -474,6 +605,78 @@ void tst_ListFiles::fileNames() {
     QString path = Path(name);
     QVERIFY(loaded.lb.LoadListFromFile(path));
     QCOMPARE(loaded.Items(), QStringList({"one", "two"}));
+}
+
+void tst_ListFiles::loadWithinAMemoryLimit_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("loads");
+    // Regression: the bytes after a line's NUL were kept, so that a file of
+    // no line ends (512 MiB of zeros here) was held in memory whole.
+    QTest::newRow("NUL, then 512 MiB without a line end")
+        << QByteArray("a\0", 2) << (qint64{512} << 20) << true;
+    // Regression: std::bad_alloc terminated the program.
+    QTest::newRow("a line larger than the memory")
+        << QByteArray(1 << 20, 'a') << (qint64{384} << 20) << false;
+}
+
+// A load in a child process whose address space is its size now and 256 MiB
+// more: a file of zeros after a NUL loads within it, and a line that cannot
+// fit fails as a failed load does, with the system's reason.
+void tst_ListFiles::loadWithinAMemoryLimit() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("the sanitizers reserve far more address space than any limit here");
+#endif
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, size);
+    QFETCH(bool, loads);
+    const QString path = Path("big.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (head.at(head.size() - 1) == '\0') {
+            QCOMPARE(file.write(head), qint64(head.size()));
+            QVERIFY(file.resize(size));
+            file.seek(size);
+        } else {
+            for (qint64 written = 0; written < size; written += head.size()) {
+                QCOMPARE(file.write(head), qint64(head.size()));
+            }
+        }
+        QCOMPARE(file.write("\r\nb"), qint64(3));
+    }
+    BoundList list({"keep"});
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) {
+                pages = 0;
+            }
+            std::fclose(statm);
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+            (256u << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        QString given = path;
+        const bool loaded = list.lb.LoadListFromFile(given);
+        const QStringList items = list.Items();
+        bool right = false;
+        if (loaded) {
+            right = items == QStringList({"keep", "a", "b"});
+        } else {
+            right = list.lb.ErrorString() == QString::fromLocal8Bit(std::strerror(ENOMEM)) &&
+                    items.first() == QStringLiteral("keep");
+        }
+        ::_exit(right ? (loaded ? 10 : 11) : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the load ended the process");
+    QCOMPARE(WEXITSTATUS(status), loads ? 10 : 11);
 }
 
 void tst_ListFiles::oneLineOf100Megabytes() {

@@ -13,11 +13,6 @@ class QFileDevice;
 // a name whose symbolic links loop ("Too many levels of symbolic links").
 LISTEXT_PLATFORM_EXPORT QString LinkLoopError(const QString& path);
 
-// Gives the file written through written the owner and group of the existing
-// file at original (links followed), where the process may set them; a
-// missing original or a refused change leaves written as it is.
-LISTEXT_PLATFORM_EXPORT void KeepOwner(QFileDevice& written, const QString& original);
-
 // Starts writing to the disk what was written through written from byte from
 // on, without waiting for it, so that the flush to the disk that ends a save
 // (QSaveFile::commit) waits for less: the disk works while the rest is made.

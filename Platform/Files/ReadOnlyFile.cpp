@@ -38,7 +38,9 @@ bool IsKernelFileSystem(decltype(statfs::f_type) type) {
 
 } // namespace
 
-ReadOnlyFile::ReadOnlyFile(const QString& path) : m_path(path) {}
+ReadOnlyFile::ReadOnlyFile(const QString& path) : m_path(QFile::encodeName(path)) {}
+
+ReadOnlyFile::ReadOnlyFile(QByteArray nativePath) : m_path(std::move(nativePath)) {}
 
 ReadOnlyFile::~ReadOnlyFile() {
     if (m_fd >= 0) {
@@ -60,10 +62,9 @@ bool ReadOnlyFile::Open() {
         Fail(QStringLiteral("No file name was given"));
         return false;
     }
-    const QByteArray name = QFile::encodeName(m_path);
     // Non-blocking, so that opening a named pipe returns at once; it stays so,
     // and a read that would block fails instead of waiting.
-    m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    m_fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (m_fd < 0) {
         Fail(errno);
         return false;

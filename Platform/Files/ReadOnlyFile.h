@@ -5,6 +5,7 @@
 
 #include "Platform/PlatformExport.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -24,6 +25,8 @@ public:
     static constexpr int64_t kUnsizedLimit = int64_t{64} << 20;
 
     explicit ReadOnlyFile(const QString& path);
+    // The file of the name the system knows it by: any bytes it can open.
+    explicit ReadOnlyFile(QByteArray nativePath);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
@@ -48,7 +51,7 @@ private:
     int64_t Fail(int error);
     int64_t Fail(const QString& reason);
 
-    QString m_path;
+    QByteArray m_path;
     int m_fd = -1;
     int64_t m_size = 0;
     int64_t m_read = 0;
