@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -45,5 +46,13 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
         return 0;
     }
     m_files = parser.positionalArguments();
+    // Each file is the next argument, in order, that decodes to its name.
+    int next = 1;
+    for (const QString& file : m_files) {
+        while (next < argc && QString::fromLocal8Bit(argv[next]) != file) {
+            ++next;
+        }
+        m_nativeFiles << (next < argc ? QByteArray(argv[next++]) : QFile::encodeName(file));
+    }
     return std::nullopt;
 }

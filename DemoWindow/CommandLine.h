@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
@@ -21,6 +23,11 @@ public:
     // The list files named on the command line, in order.
     const QStringList& Files() const { return m_files; }
 
+    // The same files by the bytes given, which need not be valid in the
+    // locale's encoding (a name that QString cannot carry whole).
+    const QList<QByteArray>& NativeFiles() const { return m_nativeFiles; }
+
 private:
     QStringList m_files;
+    QList<QByteArray> m_nativeFiles;
 };

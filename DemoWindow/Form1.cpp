@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QSettings>
@@ -21,6 +22,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -376,28 +378,62 @@ QString Form1::ListFolder() {
 }
 
 void Form1::RememberFolder(const QString& Path) {
-    QSettings().setValue(QStringLiteral("ListFolder"), QFileInfo(Path).absolutePath());
+    QSettings settings;
+    // A settings file that is not a regular file (a link to a device, say) is
+    // left alone: saving the settings would put a regular file in its place.
+    struct stat info {};
+    if (::stat(QFile::encodeName(settings.fileName()).constData(), &info) == 0 &&
+        !S_ISREG(info.st_mode)) {
+        return;
+    }
+    settings.setValue(QStringLiteral("ListFolder"), QFileInfo(Path).absolutePath());
 }
 
 void Form1::LoadFiles(const QStringList& Paths) {
+    QList<QByteArray> native;
+    for (const QString& path : Paths) {
+        native << QFile::encodeName(path);
+    }
+    LoadFiles(native);
+}
+
+void Form1::LoadFiles(const QList<QByteArray>& NativePaths) {
     ListChange change(List1, Command8->text());
     clsLB& lb = cLB();
-    for (const QString& given : Paths) {
-        CD1->FileName(given);
-        QString path = given;
-        if (lb.LoadListFromFile(path, true)) {
-            RememberFolder(given);
+    QStringList failures;
+    QString loaded;
+    for (const QByteArray& given : NativePaths) {
+        const QString name = QFile::decodeName(given);
+        CD1->FileName(name);
+        if (lb.LoadListFromFile(given, true)) {
+            loaded = name;
         } else {
-            ReportFileFailure(QStringLiteral("The list could not be loaded from "));
+            failures << QStringLiteral("The list could not be loaded from ") + CD1->FileTitle() +
+                            QStringLiteral(": ") + lb.ErrorString();
         }
     }
+    // The settings are written once, however many files were given.
+    if (!loaded.isEmpty()) {
+        RememberFolder(loaded);
+    }
+    if (failures.isEmpty()) {
+        return;
+    }
+    // One box for all: the first twenty, and how many more there were.
+    constexpr qsizetype kShown = 20;
+    QString text = failures.mid(0, kShown).join(QStringLiteral("\r\n"));
+    if (failures.size() > kShown) {
+        text += QStringLiteral("\r\n(and %1 more)").arg(failures.size() - kShown);
+    }
+    MsgBox(text, MsgBoxStyle::Information, QStringLiteral("Error"), this);
 }
 
 namespace {
 
-// The local files that a drag carries, or none when it carries anything else.
-QStringList DraggedFiles(const QMimeData* data) {
-    QStringList paths;
+// The local files that a drag carries, by the names the system knows them by,
+// or none when it carries anything else.
+QList<QByteArray> DraggedFiles(const QMimeData* data) {
+    QList<QByteArray> paths;
     if (data == nullptr || !data->hasUrls()) {
         return {};
     }
@@ -405,7 +441,8 @@ QStringList DraggedFiles(const QMimeData* data) {
         if (!url.isLocalFile()) {
             return {};
         }
-        paths << url.toLocalFile();
+        // The name's bytes, which need not be valid in the locale's encoding.
+        paths << QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     }
     return paths;
 }
@@ -425,7 +462,7 @@ void Form1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void Form1::dropEvent(QDropEvent* event) {
-    const QStringList paths = DraggedFiles(event->mimeData());
+    const QList<QByteArray> paths = DraggedFiles(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;

@@ -93,7 +93,11 @@ public:
     // Appends the lines of each file in turn, as Load List does with a file
     // chosen in its dialog (duplicates allowed); a file that fails is
     // reported in the "Error" box and the next one is loaded.
+    // A start-up or a drop writes the settings once, and reports all of its
+    // failures in one box (the first twenty, then how many more).
     void LoadFiles(const QStringList& Paths);
+    // As above, for files named by the bytes the system knows them by.
+    void LoadFiles(const QList<QByteArray>& NativePaths);
 
     // The folder the file dialog opens in: that of the last file loaded or
     // saved, remembered across runs, or at first the documents folder.

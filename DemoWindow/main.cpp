@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     Application::setWindowIcon(ProgramIdentity::Icon());
     Form1 window;
     window.show();
-    if (!commandLine.Files().isEmpty()) {
+    if (!commandLine.NativeFiles().isEmpty()) {
         // Loaded once the window shows, so that an error box has its window.
-        QTimer::singleShot(0, &window, [&] { window.LoadFiles(commandLine.Files()); });
+        QTimer::singleShot(0, &window, [&] { window.LoadFiles(commandLine.NativeFiles()); });
     }
     return Application::exec();
 }

@@ -20,6 +20,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 QMimeData* FilesData(const QStringList& paths) {
@@ -55,6 +60,9 @@ private slots:
     void init() { QSettings().clear(); }
     void filesLoadInOrderAndFailuresAreReported();
     void droppedFilesLoad();
+    void fileNamedInLatin1Loads();
+    void manyFailuresInOneBox();
+    void settingsFileThatIsADeviceIsKept();
     void otherDropsAreRefused_data();
     void otherDropsAreRefused();
     void shortcutsRunTheCommands();
@@ -85,6 +93,68 @@ void tst_Desktop::filesLoadInOrderAndFailuresAreReported() {
     QVERIFY2(script.SeenBoxes().at(0).text.startsWith(
                  QStringLiteral("The list could not be loaded from missing.txt: ")),
              qPrintable(script.SeenBoxes().at(0).text));
+}
+
+// Regression: a name in Latin-1 given under a UTF-8 locale said "No such file
+// or directory", as it did not survive the trip through QString.
+void tst_Desktop::fileNamedInLatin1Loads() {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xE9.txt";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "latin\r\n", 7), ssize_t(7));
+    ::close(fd);
+    auto window = MakeWindow();
+    window->LoadFiles(QList<QByteArray>{name});
+    QCOMPARE(ItemsOf(*window->List1), kInitial + QStringList({"latin"}));
+}
+
+// Regression: 2,000 missing files gave 2,000 boxes, one after another.
+void tst_Desktop::manyFailuresInOneBox() {
+    QTemporaryDir dir;
+    QStringList missing;
+    for (int i = 0; i < 25; ++i) {
+        missing << dir.filePath(QStringLiteral("missing%1.txt").arg(i));
+    }
+    auto window = MakeWindow();
+    ModalScript script;
+    script.Press(QStringLiteral("OK"));
+    window->LoadFiles(missing);
+    QVERIFY(script.Done());
+    QCOMPARE(script.SeenBoxes().size(), size_t(1));
+    const QStringList lines = script.SeenBoxes().at(0).text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 21);
+    QVERIFY(
+        lines.at(0).startsWith(QStringLiteral("The list could not be loaded from missing0.txt: ")));
+    QVERIFY(lines.at(19).startsWith(
+        QStringLiteral("The list could not be loaded from missing19.txt: ")));
+    QCOMPARE(lines.at(20), QStringLiteral("(and 5 more)"));
+}
+
+// Regression: with the settings file a link to a device, remembering the
+// folder put a regular file in the device's place.
+void tst_Desktop::settingsFileThatIsADeviceIsKept() {
+    QTemporaryDir dir;
+    const QByteArray node = QFile::encodeName(dir.filePath(QStringLiteral("null")));
+    if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        QSKIP("no device node can be made here");
+    }
+    const QString settings = QSettings().fileName();
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    QFile::remove(settings);
+    QVERIFY(QFile::link(QFile::decodeName(node), settings));
+    const QString file = dir.filePath(QStringLiteral("list.txt"));
+    QVERIFY(WriteBytes(file, "x\r\n"));
+    {
+        auto window = MakeWindow();
+        window->LoadFiles({file});
+    }
+    QSettings().sync();
+    struct stat info {};
+    QCOMPARE(::stat(node.constData(), &info), 0);
+    QVERIFY(S_ISCHR(info.st_mode));
+    QVERIFY(QFileInfo(settings).isSymLink());
+    QFile::remove(settings);
 }
 
 void tst_Desktop::droppedFilesLoad() {
