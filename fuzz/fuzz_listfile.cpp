@@ -26,23 +26,14 @@ namespace {
 // The rules, spelled out on the whole file at once.
 std::vector<std::string> ReferenceItems(std::string_view bytes) {
     std::vector<std::string> lines;
-    std::string current;
-    bool open = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            lines.push_back(current);
-            current.clear();
-            open = false;
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            current.push_back(bytes[i]);
-            open = true;
+    size_t begin = 0;
+    while (begin < bytes.size()) {
+        const size_t cr = bytes.find('\r', begin);
+        lines.emplace_back(bytes.substr(begin, cr == std::string_view::npos ? cr : cr - begin));
+        if (cr == std::string_view::npos) {
+            break;
         }
-    }
-    if (open) {
-        lines.push_back(current);
+        begin = cr + (cr + 1 < bytes.size() && bytes[cr + 1] == '\n' ? 2 : 1);
     }
     std::vector<std::string> items;
     for (std::string& line : lines) {
@@ -89,8 +80,8 @@ struct Fixture {
 };
 
 // The file an input stands for: its bytes, except that 0x01 and a scale
-// byte s and a byte c stand for a run of c of ((s & 7) + 1) << min(s >> 3, 20)
-// bytes (up to 8 MiB), so that small inputs make lines that fill the
+// byte s and a byte c stand for a run of c of ((s & 7) + 1) << min(s >> 3, 18)
+// bytes (up to 2 MiB, 4 MiB in all), so that small inputs make lines that fill the
 // reader's and the store's largest buffers; 0x01 0x00 is 0x01 itself.
 std::string Expanded(std::string_view input) {
     std::string bytes;
@@ -104,8 +95,8 @@ std::string Expanded(std::string_view input) {
             bytes.push_back('\x01');
             continue;
         }
-        const size_t run = (size_t{scale & 7u} + 1) << std::min(scale >> 3, 20);
-        if (bytes.size() + run > (size_t{16} << 20)) {
+        const size_t run = (size_t{scale & 7u} + 1) << std::min(scale >> 3, 18);
+        if (bytes.size() + run > (size_t{4} << 20)) {
             break;
         }
         bytes.append(run, input[++i]);

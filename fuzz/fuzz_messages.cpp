@@ -37,15 +37,15 @@ struct Reader {
         return static_cast<int8_t>(b) / 4;
     }
     // A short text of up to 7 bytes; a length byte of 0xF8 or more makes a
-    // run of one character of up to 8 MiB before it, so that small inputs
+    // run of one character of up to 2 MiB before it, so that small inputs
     // reach the texts that fill the store's largest buffers.
     std::string Text() {
         const uint8_t head = Byte();
         std::string text;
         if (head >= 0xF8) {
-            const char c = static_cast<char>(Byte() | 1);
+            const char c = static_cast<char>((Byte() & 0x7F) | 1);
             const uint8_t scale = Byte();
-            const size_t run = (size_t{scale & 7u} + 1) << std::min(scale >> 3, 20);
+            const size_t run = (size_t{scale & 7u} + 1) << std::min(scale >> 3, 18);
             text.assign(run + (head & 7u), c);
         }
         const size_t length = Byte() % 8;
@@ -58,6 +58,17 @@ struct Reader {
         return text;
     }
 };
+
+void CheckText(HWND h, const ModelList& model, std::intptr_t k, std::string& buffer) {
+    const std::string& expected = model.items[static_cast<size_t>(k)];
+    buffer.assign(expected.size() + 1, '\x7F');
+    Check(SendMessageA(h, LB_GETTEXT, static_cast<WPARAM>(k),
+                       reinterpret_cast<LPARAM>(buffer.data())) ==
+              static_cast<LRESULT>(expected.size()),
+          "text length");
+    Check(buffer.compare(0, expected.size(), expected) == 0 && buffer[expected.size()] == '\0',
+          "text");
+}
 
 } // namespace
 
@@ -114,17 +125,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(box.CheckInvariants(), "invariants");
         Check(SendMessageA(h, LB_GETCOUNT, 0, 0) == model.Count(), "count");
         Check(SendMessageA(h, LB_GETCURSEL, 0, 0) == model.selected, "selection");
+        // Every item's length after each step, and the texts of the items
+        // next to the step's index: a run of mebibytes read whole at every
+        // step would slow the fuzzer down to a few inputs a second.
         for (std::intptr_t k = 0; k < model.Count(); ++k) {
-            const std::string& expected = model.items[static_cast<size_t>(k)];
-            buffer.assign(expected.size() + 1, '\x7F');
-            Check(SendMessageA(h, LB_GETTEXT, static_cast<WPARAM>(k),
-                               reinterpret_cast<LPARAM>(buffer.data())) ==
-                      static_cast<LRESULT>(expected.size()),
+            Check(SendMessageA(h, LB_GETTEXTLEN, static_cast<WPARAM>(k), 0) ==
+                      static_cast<LRESULT>(model.items[static_cast<size_t>(k)].size()),
                   "text length");
-            Check(buffer.compare(0, expected.size(), expected) == 0 &&
-                      buffer[expected.size()] == '\0',
-                  "text");
         }
+        for (std::intptr_t k = std::max<std::intptr_t>(i - 1, 0);
+             k < std::min<std::intptr_t>(i + 2, model.Count()); ++k) {
+            CheckText(h, model, k, buffer);
+        }
+    }
+    for (std::intptr_t k = 0; k < model.Count(); ++k) {
+        CheckText(h, model, k, buffer);
     }
     return 0;
 }

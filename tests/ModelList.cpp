@@ -3,13 +3,30 @@
 
 #include "ModelList.h"
 
+#include <array>
+
 #include <QList>
 #include <QString>
 
 std::vector<std::uint32_t> ModelList::Key(const std::string& text) {
+    // ASCII characters by a table of Qt's folding of each: texts of
+    // mebibytes are folded at every search.
+    static const auto ascii = [] {
+        std::array<std::uint32_t, 128> folded{};
+        for (char16_t c = 0; c < 128; ++c) {
+            folded[c] = QChar(c).toCaseFolded().unicode();
+        }
+        return folded;
+    }();
     std::vector<std::uint32_t> key;
+    key.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
+        if (const auto c = static_cast<unsigned char>(text[i]); c < 0x80) {
+            key.push_back(ascii[c]);
+            ++i;
+            continue;
+        }
         // The shortest run of bytes from i that Qt decodes to one character
         // and encodes back to the same bytes is a valid sequence.
         size_t length = 0;
