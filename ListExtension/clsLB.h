@@ -82,10 +82,17 @@ public:
 
     // Writes every item, followed by CR LF, to OutputFile as UTF-8. Without
     // AppendFile the file is replaced only once every line was written, so a
-    // failure leaves an existing file as it was; a link is followed and an
-    // existing file keeps its permissions. With AppendFile the lines follow
-    // the present content (a missing file is created). A target that exists
-    // but is not a regular file is refused. Answers whether it succeeded;
+    // failure or a crash leaves an existing file as it was; a link is
+    // followed, and an existing file keeps its permissions, and its owner and
+    // group where the process may set them (else its group alone). With
+    // AppendFile the lines follow the present content (a missing file is
+    // created): when the file has one link and its owner and group can be
+    // kept, through a temporary file that holds the old bytes and the new
+    // lines and takes the file's place, so that a crash leaves the old bytes
+    // or all of the new ones; otherwise in the file itself, which a failure
+    // truncates back to its old size (a crash may leave part of the lines).
+    // What is not a regular file when opened is refused, and a file swapped
+    // for another during the save fails it. Returns whether it succeeded;
     // ErrorString() says why not.
     bool SaveListToFile(const QString& OutputFile, bool AppendFile = false);
 

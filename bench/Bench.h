@@ -155,6 +155,8 @@ void BigFileRow(const QString& dir);
 // characters, with its row repainted and the status labels brought up to
 // date: the slowest of 20 passes, in milliseconds.
 void HugeItemRow();
+// The cost of an append of 1,000 items to a file of 200 MB, each way.
+void PrintAppendTable(size_t);
 
 // The undo journal (Journal.cpp).
 // The undo journal at n items: each message with it on beside off, undo and

@@ -75,3 +75,48 @@ void HugeItemRow() {
                 "status labels and the row brought up to date, %.2f ms.\n",
                 worst, changed);
 }
+
+// Appending 1,000 items to a file of 200 MB: through a temporary file that
+// takes the file's place (the old bytes copied by the kernel), as a file of
+// one link is appended to, beside in place, as a file of two links is, and
+// the plain write of the same bytes with no checks as the limit.
+void PrintAppendTable(size_t) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("append.txt"));
+    const QString linked = dir.filePath(QStringLiteral("linked.txt"));
+    const std::string old = Bytes(Generate(5'000'000, 17));
+    OurList list;
+    Fill(list, Generate(1000, 18), false);
+    std::string added;
+    for (int32_t i = 0; i < list.lb.ListCount(); ++i) {
+        added += list.lb.List(i).toStdString() + "\r\n";
+    }
+    auto fresh = [&] {
+        WriteFile(path, old);
+        QFile::remove(linked);
+    };
+    const std::vector<double> times = AllInTurns({
+        [&] {
+            fresh();
+            return Millis([&] { list.lb.SaveListToFile(path, true); });
+        },
+        [&] {
+            fresh();
+            ::link(QFile::encodeName(path).constData(), QFile::encodeName(linked).constData());
+            return Millis([&] { list.lb.SaveListToFile(path, true); });
+        },
+        [&] {
+            fresh();
+            return Millis([&] {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+                [[maybe_unused]] const ssize_t written = ::write(fd, added.data(), added.size());
+                ::close(fd);
+            });
+        },
+    });
+    std::printf("\n| append 1,000 items to a file of %.0f MB | ms |\n|---|---:|\n"
+                "| through a temporary file (one link) | %.1f |\n"
+                "| in place (two links) | %.1f |\n"
+                "| plain write, no checks (limit) | %.2f |\n",
+                static_cast<double>(old.size()) / 1e6, times[0], times[1], times[2]);
+}

@@ -9,6 +9,7 @@
 //   list-extension-bench --big-file PATH          (load and save of one file, used by the table)
 //   list-extension-bench --messages               (the message table alone)
 //   list-extension-bench --journal                (the undo journal's table alone)
+//   list-extension-bench --append                (appending 1,000 items to a 200 MB file)
 //   list-extension-bench --huge-only              (the huge item and the 2 GB file alone)
 //   list-extension-bench --limits                 (ours beside the machine's limit and the
 //                                                  Qt expert's way, at 1,000,000 items)
@@ -44,10 +45,9 @@ int main(int argc, char** argv) {
     }
     // The tables that stand alone, each at 1,000,000 items.
     const std::pair<const char*, void (*)(size_t)> tables[] = {
-        {"--halved", PrintHalvedMemory},
-        {"--limits", PrintLimitsTable},
-        {"--journal", PrintJournalTable},
-        {"--messages", PrintMessageTable},
+        {"--halved", PrintHalvedMemory},  {"--limits", PrintLimitsTable},
+        {"--journal", PrintJournalTable}, {"--messages", PrintMessageTable},
+        {"--append", PrintAppendTable},
     };
     for (const auto& [option, print] : tables) {
         if (args.contains(QLatin1String(option))) {
