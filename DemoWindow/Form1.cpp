@@ -263,6 +263,10 @@ void Form1::Form_Load() {
 
 void Form1::Timer1_Timer() {
     // Nothing to show anew while neither the items nor the selection changed.
+    if (List1 == nullptr) {
+        Timer1->stop();
+        return;
+    }
     if (m_shownChange == List1->ChangeCount()) {
         return;
     }
@@ -270,7 +274,7 @@ void Form1::Timer1_Timer() {
     clsLB& lb = cLB();
     // A huge item is shown as far as a screen could show it.
     AutoSize(lblSelected,
-             QStringLiteral("Selected: ") + Screen::Screenful(lb.Text(), lblSelected->font()));
+             QStringLiteral("Selected: ") + List1->ShownText(lb.ListIndex(), lblSelected->font()));
     AutoSize(lblSIndex, QStringLiteral("Index: ") + QString::number(lb.ListIndex()));
     AutoSize(lblCount, QStringLiteral("Count: ") + QString::number(lb.ListCount()));
     SetTop(lblSIndex, HeightOf(lblSelected) + TopOf(lblSelected));

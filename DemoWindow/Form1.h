@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,7 +34,8 @@ public:
     // The window's one list extension, created on first use.
     clsLB& cLB();
 
-    ListBox* List1;
+    // Guarded: code that deletes the list stops the status display.
+    QPointer<ListBox> List1;
     QCheckBox* ckHScroll;
     QPushButton* Command1;
     QPushButton* Command2;

@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QToolTip>
 
 #include <algorithm>
 #include <array>
@@ -73,6 +75,41 @@ bool NextItemLine(ListFileReader& reader, std::string& line) {
         return true;
     }
     return false;
+}
+
+// The longest text whose extent is measured as the font lays it out; a longer
+// one is the sum of its characters' advances.
+constexpr qsizetype kShapedExtent = 1'000'000;
+
+// The width of text in font as the sum of its characters' advances, kerning
+// and shaping left out: laying out a text of millions of characters takes
+// seconds and more glyphs than the layout has room for.
+double SumOfAdvances(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    std::array<double, 128> ascii{};
+    for (char16_t c = 0; c < 128; ++c) {
+        ascii[c] = metrics.horizontalAdvance(QChar(c));
+    }
+    QHash<char32_t, double> others;
+    double width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 128) {
+            width += ascii[unit];
+            continue;
+        }
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView character(text.constData() + i, length);
+        const char32_t key =
+            length == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : unit;
+        auto found = others.constFind(key);
+        if (found == others.constEnd()) {
+            found = others.insert(key, metrics.horizontalAdvance(character.toString()));
+        }
+        width += *found;
+        i += length - 1;
+    }
+    return width;
 }
 
 WPARAM IndexParam(int32_t index) {
@@ -439,7 +476,8 @@ void clsLB::ExtendToolTip(int16_t Button, float X, float Y) {
         m_LBox->ToolTipText(QString());
         return;
     }
-    m_LBox->ToolTipText(ReadItemText(r));
+    // As far as a screen could show it: a huge item costs no more.
+    m_LBox->ToolTipText(m_LBox->ShownText(r, QToolTip::font()));
 }
 
 void clsLB::RightClickMenu(Form& MForm, QMenu& PopMenu, float X, float Y) {
@@ -485,7 +523,10 @@ void clsLB::HorizontalScroll(bool m_New_HScroll) {
     const QString s = List(longest) + QLatin1Char(' ');
     int32_t pixels = 0;
     QWidget* parent = m_LBox->Parent();
-    if (const Form* form = qobject_cast<const Form*>(parent)) {
+    if (s.size() > kShapedExtent) {
+        const QWidget* measured = parent != nullptr ? parent : m_LBox.data();
+        pixels = RoundToInt32(SumOfAdvances(s, measured->font()));
+    } else if (const Form* form = qobject_cast<const Form*>(parent)) {
         const int32_t width = RoundToInt32(form->TextWidth(s));
         pixels = RoundToInt32(
             form->ScaleX(static_cast<float>(width), form->ScaleMode(), Form::vbPixels));

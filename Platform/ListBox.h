@@ -89,6 +89,11 @@ public:
     // while there is none.
     int32_t FocusRow() const;
 
+    // The text of item index as far as a screen could show it in font
+    // (Screen::Screenful), read and converted only that far, so that its cost
+    // does not grow with the item; empty for an invalid index.
+    QString ShownText(int32_t index, const QFont& font) const;
+
     // The items, the selection and the caret that the control shows, for
     // reading.
     const ListDocument& Document() const;

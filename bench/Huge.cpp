@@ -70,10 +70,16 @@ void HugeItemRow() {
         window.Timer1_Timer();
         window.List1->viewport()->repaint();
     });
+    // The tooltip of the huge item, as a pointer move over it sets it.
+    const double tip = Millis([&] { window.cLB().ExtendToolTip(0, 10, 10); });
     std::printf("\nWith a 10,000,000-character item selected and shown: one event-loop pass "
                 "with its row repainted takes at most %.2f ms; selecting it anew, with the "
-                "status labels and the row brought up to date, %.2f ms.\n",
-                worst, changed);
+                "status labels and the row brought up to date, %.2f ms; its tooltip, %.2f ms.\n",
+                worst, changed, tip);
+    window.cLB().Clear();
+    window.cLB().AddItem(QString(50'000'000, QLatin1Char('w')), 0);
+    const double extent = Millis([&] { window.cLB().HorizontalScroll(true); });
+    std::printf("The horizontal extent of a 50,000,000-character item takes %.0f ms.\n", extent);
 }
 
 // Appending 1,000 items to a file of 200 MB: through a temporary file that

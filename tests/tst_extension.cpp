@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
@@ -122,6 +123,7 @@ private slots:
     void horizontalScroll_data();
     void horizontalScroll();
     void horizontalScrollIsNotRemeasured();
+    void horizontalExtentOfAHugeItemSumsItsAdvances();
     void horizontalScrollCheckBox();
 };
 
@@ -513,6 +515,23 @@ void tst_Extension::horizontalScroll() {
     list.lb.HorizontalScroll(false);
     QVERIFY(!list.lb.HorizontalScroll());
     QCOMPARE(SendMessageA(list.box->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0), LRESULT(0));
+}
+
+// Regression: the extent of a 100,000,000-character item took 10.8 s and
+// printed thousands of "Unable to allocate space for place-holder glyph"
+// warnings. Over a million characters it is the sum of the characters'
+// advances.
+void tst_Extension::horizontalExtentOfAHugeItemSumsItsAdvances() {
+    const QString huge = QStringLiteral("x\u00e9").repeated(1'000'000);
+    BoundList list({"short", huge});
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    list.lb.HorizontalScroll(true);
+    const QFontMetricsF metrics(list.form->font());
+    const double width = 1'000'000 * (metrics.horizontalAdvance(QLatin1Char('x')) +
+                                      metrics.horizontalAdvance(QChar(0xe9))) +
+                         metrics.horizontalAdvance(QLatin1Char(' '));
+    QCOMPARE(SendMessageA(list.box->hWnd(), LB_GETHORIZONTALEXTENT, 0, 0),
+             static_cast<LRESULT>(std::nearbyint(width)));
 }
 
 void tst_Extension::horizontalScrollIsNotRemeasured() {

@@ -174,8 +174,9 @@ void tst_Form1::hugeItemIsReadWholeAndShownAsFarAsAScreenShowsIt() {
     QVERIFY(window->lblSelected->text().startsWith(QStringLiteral("Selected: hhhh")));
     window->List1->repaint();
 
+    // The tooltip holds what a screen could show, read only that far.
     window->cLB().ExtendToolTip(0, 100, 100);
-    QCOMPARE(window->List1->toolTip(), huge);
+    QCOMPARE(window->List1->toolTip(), Screen::Screenful(huge, QToolTip::font()));
     const QPoint local(10, window->List1->RowHeight() / 2);
     QHelpEvent help(QEvent::ToolTip, local, window->List1->viewport()->mapToGlobal(local));
     QCoreApplication::sendEvent(window->List1->viewport(), &help);

@@ -240,8 +240,7 @@ void ListBox::AnnounceSelection() {
             QAccessible::updateAccessibility(&focus);
         }
     }
-    const QString text =
-        row >= 0 ? Screen::Screenful(FromCodePage(m_document->Text(row)), font()) : QString();
+    const QString text = ShownText(row, font());
     QAccessibleValueChangeEvent value(this, text);
     QAccessible::updateAccessibility(&value);
 }
@@ -263,6 +262,24 @@ void ListBox::Refresh() {
     if (m_document->Selection() != m_announcedRow) {
         AnnounceSelection();
     }
+}
+
+QString ListBox::ShownText(int32_t index, const QFont& font) const {
+    if (!m_document->IsValid(index)) {
+        return QString();
+    }
+    // A character is at least one byte, and a screenful and one more are
+    // enough to know whether the text is cut.
+    const auto most = static_cast<size_t>(Screen::ScreenfulOfCharacters(font)) + 1;
+    std::string_view text = m_document->Text(index);
+    if (text.size() > most * 4) {
+        size_t cut = most * 4;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        text = text.substr(0, cut);
+    }
+    return Screen::Screenful(FromCodePage(text), font);
 }
 
 void ListBox::ToolTipText(const QString& Text) {
