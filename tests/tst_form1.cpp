@@ -59,6 +59,7 @@ private slots:
     void labelsFollowTheSelection();
     void hugeItemIsReadWholeAndShownAsFarAsAScreenShowsIt();
     void tickWithoutChangeDoesNothing();
+    void deletingTheListStopsTheStatusDisplay();
     void toolTipOfALongItemIsOneLine();
     void menuKeyOpensTheMenuOverTheSelectedItem_data();
     void menuKeyOpensTheMenuOverTheSelectedItem();
@@ -184,6 +185,18 @@ void tst_Form1::hugeItemIsReadWholeAndShownAsFarAsAScreenShowsIt() {
     QVERIFY(QToolTip::text().size() < Screen::ScreenfulOfCharacters(QToolTip::font()) + 1000);
     QVERIFY(QToolTip::text().contains(QChar(0x2026)));
     QToolTip::hideText();
+}
+
+// Regression: code that deleted the list left the status tick reading it
+// through a dangling pointer.
+void tst_Form1::deletingTheListStopsTheStatusDisplay() {
+    auto window = MakeWindow();
+    QTRY_VERIFY(window->Timer1->isActive());
+    delete window->List1.data();
+    QVERIFY(window->List1 == nullptr);
+    window->Timer1_Timer();
+    QVERIFY(!window->Timer1->isActive());
+    QTest::qWait(20);
 }
 
 // The status tick reads nothing while neither the items nor the selection
