@@ -24,8 +24,9 @@ class ListEditCommand;
 // (nested pairs join the outermost); a change outside any pair forms a
 // command of its own with the other changes of the same event-loop pass.
 // A pair that changes no item leaves no command. At most CommandLimit()
-// commands and ByteLimit() bytes of removed text are kept; beyond either the
-// oldest commands are dropped.
+// commands and ByteLimit() bytes of memory (HeldBytes) are kept; beyond
+// either the oldest commands are dropped, while the newest stays even when it
+// alone is beyond the bytes.
 class LISTEXT_PLATFORM_EXPORT ListJournal : public QObject {
     Q_OBJECT
 
@@ -65,6 +66,11 @@ public:
 
     // The bytes of removed text that the history keeps.
     uint64_t RemovedBytes() const;
+
+    // The memory the history holds, which ByteLimit() bounds: the removed
+    // texts, a step for each change and the whole stores that clears
+    // replaced, with what they keep for each item.
+    uint64_t HeldBytes() const;
 
 signals:
     // A command opened (true) or closed (false): undo and redo are refused

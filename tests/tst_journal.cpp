@@ -13,6 +13,7 @@
 #include <QUndoStack>
 #include <QUndoView>
 
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,16 @@ std::unique_ptr<ListBox> JournaledList(const QStringList& items) {
     return box;
 }
 
+// The memory a command that removed one item of text holds.
+int64_t BytesOfOneRemoval(const QString& text) {
+    auto box = JournaledList({text});
+    {
+        ListChange change(box.get(), QStringLiteral("Remove"));
+        Send(*box, LB_DELETESTRING, 0);
+    }
+    return static_cast<int64_t>(box->Journal()->HeldBytes());
+}
+
 } // namespace
 
 class tst_Journal : public QObject {
@@ -79,6 +90,7 @@ private slots:
     void groupThatChangesNothingKeepsTheRedoHistory();
     void oldestCommandsAreDropped_data();
     void oldestCommandsAreDropped();
+    void clearAndReloadStaysWithinTheLimit();
     void cleanStateSurvivesDropping();
     void deletingTheListWithAHistory();
     void undoViewMovesThroughTheHistory();
@@ -428,21 +440,24 @@ void tst_Journal::groupThatChangesNothingKeepsTheRedoHistory() {
 
 void tst_Journal::oldestCommandsAreDropped_data() {
     QTest::addColumn<int>("commandLimit");
-    QTest::addColumn<int>("byteLimit");
+    // The byte limit, in commands of one removal each.
+    QTest::addColumn<double>("commandsOfBytes");
     QTest::addColumn<int>("undoable");
-    QTest::newRow("3 commands") << 3 << (1 << 30) << 3;
-    QTest::newRow("25 bytes of removed text") << 100 << 25 << 2;
-    QTest::newRow("the newest stays when it alone is beyond") << 100 << 5 << 1;
+    QTest::newRow("3 commands") << 3 << 1e6 << 3;
+    QTest::newRow("the bytes of two and a half removals") << 100 << 2.5 << 2;
+    QTest::newRow("the newest stays when it alone is beyond") << 100 << 0.5 << 1;
 }
 
 void tst_Journal::oldestCommandsAreDropped() {
     QFETCH(int, commandLimit);
-    QFETCH(int, byteLimit);
+    QFETCH(double, commandsOfBytes);
     QFETCH(int, undoable);
     QStringList items;
     for (int i = 0; i < 6; ++i) {
         items << QStringLiteral("ten bytes%1").arg(i);
     }
+    const int64_t one = BytesOfOneRemoval(items.first());
+    const auto byteLimit = static_cast<int64_t>(commandsOfBytes * static_cast<double>(one));
     auto box = JournaledList(items);
     box->Journal()->SetLimits(commandLimit, byteLimit);
     for (int i = 0; i < 6; ++i) {
@@ -450,7 +465,7 @@ void tst_Journal::oldestCommandsAreDropped() {
         Send(*box, LB_DELETESTRING, 0);
     }
     QCOMPARE(box->Journal()->Stack()->count(), undoable);
-    QVERIFY(box->Journal()->RemovedBytes() <= uint64_t(std::max(byteLimit, 10)));
+    QVERIFY(box->Journal()->HeldBytes() <= uint64_t(std::max(byteLimit, one)));
     for (int i = 0; i < undoable; ++i) {
         QVERIFY(box->Journal()->Undo());
     }
@@ -461,9 +476,50 @@ void tst_Journal::oldestCommandsAreDropped() {
     QCOMPARE(ItemsOf(*box), QStringList{});
 }
 
+// Regression: only removed texts counted toward the limit, so that clearing
+// and reloading a list of one-character items kept every store whole, about
+// 22 bytes an item beyond its text, until memory ran out.
+void tst_Journal::clearAndReloadStaysWithinTheLimit() {
+    constexpr int kItems = 300000;
+    constexpr int64_t kLimit = int64_t{24} << 20;
+    auto box = JournaledList({});
+    box->Journal()->SetLimits(100, kLimit);
+    const auto load = [&] {
+        ListChange change(box.get(), QStringLiteral("Load"));
+        for (int i = 0; i < kItems; ++i) {
+            const char text[2] = {char('a' + i % 26), '\0'};
+            Send(*box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        }
+    };
+    load();
+    const uint64_t list = box->Document().MemoryBytes();
+    QVERIFY(list > uint64_t{kItems} * 8);
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return static_cast<uint64_t>(info.uordblks + info.hblkhd);
+    };
+    const uint64_t before = inUse();
+    for (int round = 0; round < 12; ++round) {
+        {
+            ListChange change(box.get(), QStringLiteral("Clear"));
+            box->Clear();
+        }
+        load();
+        QVERIFY2(box->Journal()->HeldBytes() <= uint64_t{kLimit} + list,
+                 qPrintable(QString::number(box->Journal()->HeldBytes())));
+    }
+    QVERIFY2(inUse() - before <= uint64_t{kLimit} + 2 * list,
+             qPrintable(QStringLiteral("%1 MiB more").arg((inUse() - before) >> 20)));
+    // The newest command stays, and undoes.
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(0));
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(kItems));
+}
+
 void tst_Journal::cleanStateSurvivesDropping() {
     auto box = JournaledList({"aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd"});
-    box->Journal()->SetLimits(100, 20);
+    box->Journal()->SetLimits(100, BytesOfOneRemoval(QStringLiteral("aaaaaaaaaa")) * 2);
     QUndoStack* stack = box->Journal()->Stack();
     {
         ListChange change(box.get(), QStringLiteral("One"));

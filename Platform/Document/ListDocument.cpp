@@ -259,3 +259,7 @@ void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
 void ListDocument::DropIndex() {
     m_items->DropIndex();
 }
+
+uint64_t ListDocument::MemoryBytes() const {
+    return m_items->MemoryBytes();
+}

@@ -42,6 +42,9 @@ public:
     // The number of items.
     int32_t Count() const { return m_items->Count(); }
 
+    // The memory the items hold (ListItems::MemoryBytes); visits every leaf.
+    uint64_t MemoryBytes() const;
+
     // Whether index names an item.
     bool IsValid(int32_t index) const { return index >= 0 && index < Count(); }
 

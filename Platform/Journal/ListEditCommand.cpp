@@ -86,6 +86,7 @@ void ListEditCommand::RecordInsert(int32_t position) {
     step.kind = Step::Insert;
     step.position = position;
     step.count = 1;
+    m_heldBytes += sizeof(Step);
 }
 
 void ListEditCommand::RecordRemove(int32_t position, ListDocument& document) {
@@ -107,10 +108,12 @@ void ListEditCommand::RecordRemove(int32_t position, ListDocument& document) {
     step.count = 1;
     step.SetRemoved(kept);
     m_removedBytes += kept.size;
+    m_heldBytes += kept.size + sizeof(Step);
 }
 
 void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     const uint64_t bytes = store->TextBytes();
+    const uint64_t held = store->MemoryBytes();
     Step& step = m_steps.emplace_back();
     try {
         m_stores.push_back(std::move(store));
@@ -121,6 +124,7 @@ void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     step.kind = Step::Clear;
     step.count = static_cast<int32_t>(m_stores.size() - 1);
     m_removedBytes += bytes;
+    m_heldBytes += held + sizeof(Step);
 }
 
 void ListEditCommand::MoveTo(ListEditCommand& other) {
@@ -131,6 +135,7 @@ void ListEditCommand::MoveTo(ListEditCommand& other) {
     other.m_undoneTexts = std::move(m_undoneTexts);
     other.m_selectionBefore = m_selectionBefore;
     other.m_removedBytes = m_removedBytes;
+    other.m_heldBytes = m_heldBytes;
     other.m_done = m_done;
     m_steps.clear();
     m_stores.clear();
@@ -138,6 +143,7 @@ void ListEditCommand::MoveTo(ListEditCommand& other) {
     m_undoneInserts.clear();
     m_undoneTexts = {};
     m_removedBytes = 0;
+    m_heldBytes = 0;
 }
 
 void ListEditCommand::undo() {

@@ -100,6 +100,10 @@ public:
     // The bytes of text that the command's removals and clears took out.
     uint64_t RemovedBytes() const { return m_removedBytes; }
 
+    // The memory the command holds: the removed texts, a step for each
+    // change and the whole stores that clears replaced.
+    uint64_t HeldBytes() const { return m_heldBytes; }
+
     // Moves the steps into another command, done or undone, which then
     // stands for this one.
     void MoveTo(ListEditCommand& other);
@@ -131,6 +135,7 @@ private:
     Texts m_undoneTexts;
     int32_t m_selectionBefore;
     uint64_t m_removedBytes = 0;
+    uint64_t m_heldBytes = 0;
     // The changes were made before the command was pushed: its first redo,
     // which the undo stack calls on a push, does nothing.
     bool m_done = true;

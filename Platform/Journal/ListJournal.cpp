@@ -56,10 +56,10 @@ void ListJournal::SetLimits(int commands, int64_t bytes) {
     int keepFrom = std::max(0, m_stack.index() - m_commandLimit);
     uint64_t total = 0;
     for (int i = keepFrom; i < m_stack.index(); ++i) {
-        total += m_commands[static_cast<size_t>(i)]->RemovedBytes();
+        total += m_commands[static_cast<size_t>(i)]->HeldBytes();
     }
     while (total > static_cast<uint64_t>(m_byteLimit) && keepFrom < m_stack.index() - 1) {
-        total -= m_commands[static_cast<size_t>(keepFrom)]->RemovedBytes();
+        total -= m_commands[static_cast<size_t>(keepFrom)]->HeldBytes();
         ++keepFrom;
     }
     Rebuild(keepFrom, m_stack.index(), {}, m_stack.cleanIndex());
@@ -120,6 +120,14 @@ bool ListJournal::Redo() {
     }
     m_stack.redo();
     return true;
+}
+
+uint64_t ListJournal::HeldBytes() const {
+    uint64_t total = 0;
+    for (const ListEditCommand* command : m_commands) {
+        total += command->HeldBytes();
+    }
+    return total;
 }
 
 uint64_t ListJournal::RemovedBytes() const {
@@ -190,11 +198,11 @@ void ListJournal::Stopped(ListEditCommand* command) {
 }
 
 void ListJournal::Trim() {
-    uint64_t total = RemovedBytes();
+    uint64_t total = HeldBytes();
     int keepFrom = 0;
     const int newest = static_cast<int>(m_commands.size()) - 1;
     while (total > static_cast<uint64_t>(m_byteLimit) && keepFrom < newest) {
-        total -= m_commands[static_cast<size_t>(keepFrom)]->RemovedBytes();
+        total -= m_commands[static_cast<size_t>(keepFrom)]->HeldBytes();
         ++keepFrom;
     }
     if (keepFrom > 0) {

@@ -707,3 +707,23 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
     }
     return true;
 }
+
+uint64_t CountedTree::MemoryBytes() const {
+    uint64_t bytes = m_where.capacity() * sizeof(TreeLeaf*);
+    uint64_t leaves = 0;
+    for (const TreeLeaf* leaf = m_last; leaf != nullptr; leaf = leaf->prev) {
+        ++leaves;
+        bytes += sizeof(TreeLeaf) + leaf->capacity;
+        for (int j = 0; j < leaf->count; ++j) {
+            if (leaf->IsOutside(j)) {
+                bytes += leaf->TextAt(j).size();
+            }
+        }
+    }
+    // The inner nodes, each of at least half its fanout but the root: at
+    // most two for every kFanout nodes below, on each level.
+    for (uint64_t below = leaves; below > 1; below = (below * 2 + kFanout - 1) / kFanout) {
+        bytes += (below * 2 + kFanout - 1) / kFanout * sizeof(TreeInner);
+    }
+    return bytes;
+}

@@ -189,6 +189,10 @@ public:
     // Removes every item and gives back the memory of the ids.
     void Clear();
 
+    // The memory the tree holds: its nodes, the leaves' buffers, the texts of
+    // their own and the table of ids. Visits every leaf.
+    uint64_t MemoryBytes() const;
+
     // Checks the invariants above, and adds up the items' text lengths into
     // textBytes; on failure says what is wrong in why.
     bool CheckInvariants(std::string* why, uint64_t* textBytes) const;

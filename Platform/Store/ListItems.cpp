@@ -549,3 +549,10 @@ bool ListItems::CheckInvariants(std::string* why) const {
     }
     return wrong == nullptr;
 }
+
+uint64_t ListItems::MemoryBytes() const {
+    // An entry of the values' hash table: its node and its bucket.
+    constexpr uint64_t kValueEntry = sizeof(std::pair<const Id, intptr_t>) + 3 * sizeof(void*);
+    return sizeof(*this) + m_tree.MemoryBytes() + m_index.MemoryBytes() +
+           m_data.size() * kValueEntry + m_fold.capacity() + m_searchFold.capacity();
+}

@@ -95,6 +95,10 @@ public:
     // The sum of the lengths of every item's text, in bytes.
     uint64_t TextBytes() const { return m_textBytes; }
 
+    // The memory the store holds: its texts and what it keeps for each item
+    // and for its search index. O(n / 64): it visits every leaf.
+    uint64_t MemoryBytes() const;
+
     // Whether index names an item.
     bool IsValid(int32_t index) const { return index >= 0 && index < Count(); }
 

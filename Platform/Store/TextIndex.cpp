@@ -477,3 +477,12 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     }
     return true;
 }
+
+uint64_t TextIndex::MemoryBytes() const {
+    uint64_t bytes = m_slots.capacity() * sizeof(Slot) + m_nodes.capacity() * sizeof(Node) +
+                     m_keys.blocks.capacity() * sizeof(KeyStore::Block);
+    for (const KeyStore::Block& block : m_keys.blocks) {
+        bytes += block.size;
+    }
+    return bytes;
+}

@@ -38,6 +38,9 @@ class TextIndex {
 public:
     using Id = CountedTree::Id;
 
+    // The memory the index holds: its table, its nodes and its key store.
+    uint64_t MemoryBytes() const;
+
 private:
     static constexpr Id kNone = CountedTree::kNoId;
     // An item in its group's treap: its links, its priority (a random
