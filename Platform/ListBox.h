@@ -178,6 +178,7 @@ private:
     void AnnounceSelection();
     void Refresh();
     void TypeAhead(const QString& typed);
+    void SearchTyped();
     void RequestContextMenu();
     void EnsureVisible(int32_t index);
     void UpdateScrollBars();
@@ -198,6 +199,10 @@ private:
     bool m_itemsAnnounced = true;
     QString m_typed;
     QElapsedTimer m_typedAt;
+    // Repeats of one letter typed since the last search, each a step to the
+    // next item that starts with it; 0 when the prefix typed is longer.
+    int m_letterSteps = 0;
+    bool m_searchQueued = false;
 };
 
 // Sends message Msg to the list control with handle hWnd and returns its

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvex example developers
 // SPDX-License-Identifier: MIT
 
+#include "Platform/Document/ListDocument.h"
 #include "Platform/ListBox.h"
 #include "Platform/Screen.h"
 #include "TestLists.h"
@@ -32,6 +33,7 @@ private slots:
     void typeAhead_data();
     void typeAhead();
     void typeAheadStartsAfresh();
+    void keysTypedTogetherMakeOneSearch();
     void typeAheadLeavesShortcutsAlone();
     void activated();
     void contextMenuKeyIsARightClickOnTheSelection_data();
@@ -97,7 +99,8 @@ void tst_ListKeyboard::typeAhead() {
     SendMessageA(box->hWnd(), LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     for (qsizetype k = 0; k < typed.size(); ++k) {
         TypeCharacter(box.get(), typed.mid(k, 1));
-        QCOMPARE(Selected(*box), LRESULT(after.at(k)));
+        // The search runs in the next event-loop pass.
+        QTRY_COMPARE(Selected(*box), LRESULT(after.at(k)));
     }
 }
 
@@ -105,14 +108,28 @@ void tst_ListKeyboard::typeAheadStartsAfresh() {
     auto box = MakeList({"apple", "banana", "berry"});
     QApplication::setKeyboardInputInterval(1);
     QTest::keyClicks(box.get(), "b");
-    QCOMPARE(Selected(*box), LRESULT(1));
+    QTRY_COMPARE(Selected(*box), LRESULT(1));
     QTest::qWait(20);
     // Typed after the interval, "e" is a new prefix rather than "be".
     QTest::keyClicks(box.get(), "e");
-    QCOMPARE(Selected(*box), LRESULT(1));
+    QTRY_COMPARE(Selected(*box), LRESULT(1));
     QTest::qWait(20);
     QTest::keyClicks(box.get(), "a");
-    QCOMPARE(Selected(*box), LRESULT(0));
+    QTRY_COMPARE(Selected(*box), LRESULT(0));
+}
+
+// Regression: a flood of typed keys during a yielding removal stretched it
+// many times over, as each key searched the list on its own. Keys that arrive
+// in one event-loop pass make one search with the prefix typed so far.
+void tst_ListKeyboard::keysTypedTogetherMakeOneSearch() {
+    auto box = MakeList({"aa", "ab", "abc"});
+    QSignalSpy moved(&box->Document(), &ListDocument::selectionMoved);
+    for (const char* key : {"a", "b", "c"}) {
+        TypeCharacter(box.get(), QString::fromLatin1(key));
+    }
+    QCOMPARE(Selected(*box), LRESULT(-1));
+    QTRY_COMPARE(Selected(*box), LRESULT(2));
+    QCOMPARE(moved.size(), 1);
 }
 
 void tst_ListKeyboard::typeAheadLeavesShortcutsAlone() {

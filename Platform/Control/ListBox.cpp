@@ -743,22 +743,43 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
 // the item after the current one (a new or repeated single letter, so that
 // repeating a letter steps through the items that start with it) or from the
 // current item on (a longer prefix, which the current item may still match).
+// The search runs once an event-loop pass, with what was typed so far, so
+// that keys that arrive together cost one search.
 void ListBox::TypeAhead(const QString& typed) {
     if (!m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval()) {
         m_typed.clear();
+        m_letterSteps = 0;
     }
     m_typedAt.start();
     m_typed += typed;
     const bool oneLetter =
         std::all_of(m_typed.cbegin(), m_typed.cend(), [&](QChar c) { return c == m_typed.at(0); });
-    const int32_t current = m_document->Selection();
-    const QByteArray prefix = ToCodePage(oneLetter ? typed : m_typed);
-    const int32_t start = oneLetter || current < 0 ? current : current - 1;
-    const int32_t found =
-        m_document->FindPrefix(start, std::string_view(prefix.constData(), prefix.size()));
-    if (found >= 0) {
+    m_letterSteps = oneLetter ? m_letterSteps + 1 : 0;
+    if (!m_searchQueued) {
+        m_searchQueued = true;
+        QTimer::singleShot(0, this, &ListBox::SearchTyped);
+    }
+}
+
+void ListBox::SearchTyped() {
+    m_searchQueued = false;
+    if (m_typed.isEmpty()) {
+        return;
+    }
+    const bool oneLetter = m_letterSteps > 0;
+    const QByteArray prefix = ToCodePage(oneLetter ? m_typed.left(1) : m_typed);
+    const std::string_view wanted(prefix.constData(), static_cast<size_t>(prefix.size()));
+    // A step for each repeat of the letter, until none starts with it.
+    for (int step = 0; step < std::max(m_letterSteps, 1); ++step) {
+        const int32_t current = m_document->Selection();
+        const int32_t start = oneLetter || current < 0 ? current : current - 1;
+        const int32_t found = m_document->FindPrefix(start, wanted);
+        if (found < 0) {
+            break;
+        }
         SetSelection(found);
     }
+    m_letterSteps = 0;
 }
 
 // A keyboard request for the context menu is the right click the window
