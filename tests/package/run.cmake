@@ -3,13 +3,14 @@
 
 # Builds and runs a consumer project: MODE is "installed" (install this static
 # build into a scratch prefix, then find_package it), "shared" (the same with
-# a shared build of the project made here) or "subdir" (add_subdirectory of
-# the source tree).
+# a shared build of the project made here), "system" (find_package of what
+# the system has installed, as from the Debian packages) or "subdir"
+# (add_subdirectory of the source tree).
 cmake_minimum_required(VERSION 3.21)
 set(work "${BINARY_DIR}/package-${MODE}")
 file(REMOVE_RECURSE "${work}")
 set(consumer "${MODE}")
-if(MODE STREQUAL "shared")
+if(MODE STREQUAL "shared" OR MODE STREQUAL "system")
     set(consumer installed)
 endif()
 set(configure_args -S "${SOURCE_DIR}/tests/package/${consumer}" -B "${work}/build" -G Ninja
@@ -55,7 +56,7 @@ if(MODE STREQUAL "installed" OR MODE STREQUAL "shared")
             message(FATAL_ERROR "the installed program has a run path:\n${dynamic}")
         endif()
     endif()
-else()
+elseif(MODE STREQUAL "subdir")
     list(APPEND configure_args "-DLISTEXT_SOURCE_DIR=${SOURCE_DIR}")
 endif()
 foreach(step IN ITEMS configure build run)
