@@ -178,6 +178,11 @@ void tst_Accessibility::selectionMovesRaiseEvents() {
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, box->RowHeight() * 2 + 2));
     QCOMPARE(Take(QAccessible::Selection, box.get()), (QList<int>{0, 1, 3, 2}));
     QCOMPARE(Take(QAccessible::Focus, box.get()), (QList<int>{0, 1, 3, 2}));
+    // Regression: a value change at each move, which the list's interfaces
+    // cannot answer (it has no value interface), made the bridge warn.
+    QCOMPARE(Take(QAccessible::ValueChanged, box.get()), QList<int>{});
+    QVERIFY(Face(box.get())->valueInterface() == nullptr);
+    QCOMPARE(Face(box.get())->text(QAccessible::Value), QStringLiteral("c"));
     // A removal before the selected item moves it: announced at the refresh.
     Events().clear();
     Send(*box, LB_DELETESTRING, 0);

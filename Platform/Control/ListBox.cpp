@@ -240,9 +240,9 @@ void ListBox::AnnounceSelection() {
             QAccessible::updateAccessibility(&focus);
         }
     }
-    const QString text = ShownText(row, font());
-    QAccessibleValueChangeEvent value(this, text);
-    QAccessible::updateAccessibility(&value);
+    // No value change: the list has no value interface that could answer
+    // for one, and the bridge warns at each. Its Value text follows the
+    // selection all the same.
 }
 
 // Items that came and go since the last refresh are announced as one model
