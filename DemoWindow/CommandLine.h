@@ -14,9 +14,9 @@
 // work without a display.
 class CommandLine {
 public:
-    // Reads argc/argv. For --help or --version, prints to standard output
-    // and gives exit code 0; for an unknown option or a missing value, prints
-    // the error and the usage to standard error and gives exit code 1;
+    // Reads argc/argv. For --help, --help-all (with Qt's own options) or
+    // --version, prints to standard output and gives exit code 0; for an unknown option or a
+    // missing value, prints the error and the usage to standard error and gives exit code 1;
     // otherwise gives std::nullopt and keeps the files named.
     std::optional<int> Parse(int argc, char** argv);
 
@@ -27,7 +27,11 @@ public:
     // locale's encoding (a name that QString cannot carry whole).
     const QList<QByteArray>& NativeFiles() const { return m_nativeFiles; }
 
+    // Whether --lf was given: a lone line feed ends a line of those files.
+    bool LineFeedEndsLine() const { return m_lineFeedEndsLine; }
+
 private:
     QStringList m_files;
     QList<QByteArray> m_nativeFiles;
+    bool m_lineFeedEndsLine = false;
 };

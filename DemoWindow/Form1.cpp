@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QUndoStack>
 #include <QUrl>
+#include <QWindow>
 
 #include <exception>
 #include <sys/stat.h>
@@ -401,9 +402,11 @@ void Form1::LoadFiles(const QStringList& Paths) {
     LoadFiles(native);
 }
 
-void Form1::LoadFiles(const QList<QByteArray>& NativePaths) {
+void Form1::LoadFiles(const QList<QByteArray>& NativePaths, bool LineFeedEndsLine) {
     ListChange change(List1, Command8->text());
     clsLB& lb = cLB();
+    const bool wasLineFeedEndsLine = lb.LineFeedEndsLine();
+    lb.LineFeedEndsLine(LineFeedEndsLine);
     QStringList failures;
     QString loaded;
     for (const QByteArray& given : NativePaths) {
@@ -412,10 +415,11 @@ void Form1::LoadFiles(const QList<QByteArray>& NativePaths) {
         if (lb.LoadListFromFile(given, true)) {
             loaded = name;
         } else {
-            failures << QStringLiteral("The list could not be loaded from ") + CD1->FileTitle() +
+            failures << QStringLiteral("The list could not be loaded from ") + name +
                             QStringLiteral(": ") + lb.ErrorString();
         }
     }
+    lb.LineFeedEndsLine(wasLineFeedEndsLine);
     // The settings are written once, however many files were given.
     if (!loaded.isEmpty()) {
         RememberFolder(loaded);
@@ -452,6 +456,36 @@ QList<QByteArray> DraggedFiles(const QMimeData* data) {
 }
 
 } // namespace
+
+void Form1::LoadFilesOnceShown(const QList<QByteArray>& NativePaths, bool LineFeedEndsLine) {
+    m_startFiles = NativePaths;
+    m_startLineFeedEndsLine = LineFeedEndsLine;
+    QWindow* handle = windowHandle();
+    if (handle != nullptr && handle->isExposed()) {
+        QTimer::singleShot(0, this, &Form1::LoadStartFiles);
+        return;
+    }
+    // Until the window manager has placed and mapped the window, a box
+    // opened over it would be placed at the screen's corner.
+    winId();
+    windowHandle()->installEventFilter(this);
+}
+
+void Form1::LoadStartFiles() {
+    const QList<QByteArray> files = std::exchange(m_startFiles, {});
+    if (!files.isEmpty()) {
+        LoadFiles(files, m_startLineFeedEndsLine);
+    }
+}
+
+bool Form1::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == windowHandle() && Event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &Form1::LoadStartFiles);
+    }
+    return Form::eventFilter(Watched, Event);
+}
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
@@ -495,7 +529,9 @@ void Form1::ShowListDialog(const QString& Title, bool Save) {
 }
 
 void Form1::ReportFileFailure(const QString& What) {
-    MsgBox(What + CD1->FileTitle() + QStringLiteral(": ") + cLB().ErrorString(),
+    // The whole path: a name alone does not tell which of two files failed.
+    MsgBox(What + QDir::toNativeSeparators(CD1->FileName()) + QStringLiteral(": ") +
+               cLB().ErrorString(),
            MsgBoxStyle::Information, QStringLiteral("Error"), this);
 }
 

@@ -98,8 +98,13 @@ public:
     // A start-up or a drop writes the settings once, and reports all of its
     // failures in one box (the first twenty, then how many more).
     void LoadFiles(const QStringList& Paths);
-    // As above, for files named by the bytes the system knows them by.
-    void LoadFiles(const QList<QByteArray>& NativePaths);
+    // As above, for files named by the bytes the system knows them by; with
+    // LineFeedEndsLine, a lone line feed ends their lines too.
+    void LoadFiles(const QList<QByteArray>& NativePaths, bool LineFeedEndsLine = false);
+
+    // Loads the files as LoadFiles does once the window is shown and placed
+    // (at once when it is), so that every box it opens stands over it.
+    void LoadFilesOnceShown(const QList<QByteArray>& NativePaths, bool LineFeedEndsLine);
 
     // The folder the file dialog opens in: that of the last file loaded or
     // saved, remembered across runs, or at first the documents folder.
@@ -117,11 +122,13 @@ public:
     QAction* actRedo;
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void LoadStartFiles();
     void AutoSize(QLabel* Label, const QString& Caption);
     // Opens CD1 for a list file; Cancel throws.
     void ShowListDialog(const QString& Title, bool Save);
@@ -137,4 +144,7 @@ private:
     int m_labelHeight = 0;
     // The list's change count when the labels were last brought up to date.
     quint64 m_shownChange = ~quint64{0};
+    // The files given at start, until the window is placed.
+    QList<QByteArray> m_startFiles;
+    bool m_startLineFeedEndsLine = false;
 };

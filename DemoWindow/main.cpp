@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     Form1 window;
     window.show();
     if (!commandLine.NativeFiles().isEmpty()) {
-        // Loaded once the window shows, so that an error box has its window.
-        QTimer::singleShot(0, &window, [&] { window.LoadFiles(commandLine.NativeFiles()); });
+        // Loaded once the window is placed, so that an error box stands over it.
+        window.LoadFilesOnceShown(commandLine.NativeFiles(), commandLine.LineFeedEndsLine());
     }
     return Application::exec();
 }

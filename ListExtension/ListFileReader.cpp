@@ -20,6 +20,12 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The first carriage return or line feed from begin on, or nullptr.
+const void* LineEnd(const char* begin, const char* end) {
+    const char* found = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+    return found != end ? found : nullptr;
+}
+
 } // namespace
 
 ListFileReader::ListFileReader(const QString& path) : m_file(path) {}
@@ -89,7 +95,8 @@ bool ListFileReader::NextLine(std::string& line, bool* holdsNul) {
             }
         }
         const char* start = m_buffer.data() + m_pos;
-        const void* cr = std::memchr(start, '\r', m_end - m_pos);
+        const void* cr = m_lineFeedEnds ? LineEnd(start, m_buffer.data() + m_end)
+                                        : std::memchr(start, '\r', m_end - m_pos);
         const size_t stop =
             cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) - m_buffer.data())
                           : m_end;
@@ -110,7 +117,7 @@ bool ListFileReader::NextLine(std::string& line, bool* holdsNul) {
             continue;
         }
         m_pos = stop + 1;
-        m_skipLineFeed = true;
+        m_skipLineFeed = m_buffer.data()[stop] == '\r';
         return true;
     }
 }

@@ -14,7 +14,8 @@
 
 // Streams the lines of a list text file. A carriage return ends a line; a line
 // feed right after it belongs to the same line end, while a lone line feed is
-// an ordinary character. The last line may end at the end of the file without
+// an ordinary character, unless SetLineFeedEndsLine(true) makes it end a line
+// too. The last line may end at the end of the file without
 // a line end. The file is opened as a ReadOnlyFile, so that what is not a
 // stored regular file is refused instead of blocking or never ending, and the
 // bytes read are at most those the file held when it was opened. The file is
@@ -26,6 +27,9 @@ public:
 
     // Opens the file; false when it cannot be opened or is refused.
     bool Open();
+
+    // Whether a lone line feed ends a line (false at first).
+    void SetLineFeedEndsLine(bool ends) { m_lineFeedEnds = ends; }
 
     // Reads the next line, without its line end, into line; returns false
     // at the end of the file and on a failed read (then Failed() is true).
@@ -69,5 +73,6 @@ private:
     bool m_eof = false;
     bool m_failed = false;
     bool m_skipLineFeed = false;
+    bool m_lineFeedEnds = false;
     QString m_error;
 };

@@ -272,6 +272,7 @@ bool clsLB::LoadListFromFile(const QByteArray& NativePath, bool AllowDups) {
 bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
     m_ErrorString.clear();
     ListChange change(m_LBox.data(), QStringLiteral("Load List From File"));
+    reader.SetLineFeedEndsLine(m_LineFeedEndsLine);
     if (!reader.Open()) {
         m_ErrorString = reader.ErrorString();
         return false;

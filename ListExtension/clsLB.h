@@ -67,13 +67,12 @@ public:
     // Appends the lines of the text file FilePath to the list, one item per
     // non-blank line (blank: nothing but spaces). Lines end at a carriage
     // return, with a line feed right after it belonging to the same line end;
-    // a lone line feed is text. A line holds its text up to any NUL byte; a
-    // line that is not valid UTF-8 is read as Windows-1252. Without AllowDups
-    // a line is skipped when an item equals its space-trimmed text apart from
-    // letter case. Answers true and empties FilePath when the whole file was
-    // read; on failure (ErrorString() says why) the lines added so far stay.
-    // What is not a regular file is refused.
-    // Memory running out ends the load as a failure too.
+    // a lone line feed is text (unless LineFeedEndsLine()). A line holds its text up to any NUL
+    // byte; a line that is not valid UTF-8 is read as Windows-1252. Without AllowDups a line is
+    // skipped when an item equals its space-trimmed text apart from letter case. Answers true and
+    // empties FilePath when the whole file was read; on failure (ErrorString() says why) the lines
+    // added so far stay. What is not a regular file is refused. Memory running out ends the load as
+    // a failure too.
     bool LoadListFromFile(QString& FilePath, bool AllowDups = true);
 
     // As above, for the file of the name the system knows it by (its bytes,
@@ -95,6 +94,14 @@ public:
     // for another during the save fails it. Returns whether it succeeded;
     // ErrorString() says why not.
     bool SaveListToFile(const QString& OutputFile, bool AppendFile = false);
+
+    // Whether a load also ends a line at a lone line feed, as files written
+    // on Linux end their lines (false at first: only a carriage return, with
+    // a line feed right after it, ends a line). A save still ends each item
+    // with CR LF, so that an item holding a line feed no longer loads back
+    // whole while this is on.
+    bool LineFeedEndsLine() const { return m_LineFeedEndsLine; }
+    void LineFeedEndsLine(bool Ends) { m_LineFeedEndsLine = Ends; }
 
     // The reason the last failed load or save gave, empty after a success.
     QString ErrorString() const { return m_ErrorString; }
@@ -157,5 +164,6 @@ private:
     Lifetime m_Lifetime;
     QPointer<ListBox> m_LBox;
     bool m_HScroll = false;
+    bool m_LineFeedEndsLine = false;
     QString m_ErrorString;
 };

@@ -26,3 +26,7 @@ expect("--help" 0 "Usage: .*list-extension-demo \\[options\\] \\[files...\\]" "^
 expect("-h" 0 "--version" "^$")
 expect("--version" 0 "^Tolvex example ${VERSION}\n$" "^$")
 expect("--bogus" 1 "^$" "Unknown option 'bogus'.*Usage:")
+expect("--help" 0 "a lone line feed is text unless --lf.*  --lf  " "^$")
+# Qt's own options, headless, with nothing on standard error.
+expect("--help-all" 0 "-platform <platformName" "^$")
+expect("--help-all" 0 "-style <style>" "^$")

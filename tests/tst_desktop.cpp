@@ -61,6 +61,7 @@ private slots:
     void filesLoadInOrderAndFailuresAreReported();
     void droppedFilesLoad();
     void fileNamedInLatin1Loads();
+    void startFilesLoadOnceTheWindowIsShown();
     void manyFailuresInOneBox();
     void settingsFileThatIsADeviceIsKept();
     void otherDropsAreRefused_data();
@@ -91,7 +92,8 @@ void tst_Desktop::filesLoadInOrderAndFailuresAreReported() {
     QCOMPARE(script.SeenBoxes().size(), size_t(1));
     QCOMPARE(script.SeenBoxes().at(0).title, QStringLiteral("Error"));
     QVERIFY2(script.SeenBoxes().at(0).text.startsWith(
-                 QStringLiteral("The list could not be loaded from missing.txt: ")),
+                 QStringLiteral("The list could not be loaded from %1: ")
+                     .arg(dir.filePath(QStringLiteral("missing.txt")))),
              qPrintable(script.SeenBoxes().at(0).text));
 }
 
@@ -109,6 +111,25 @@ void tst_Desktop::fileNamedInLatin1Loads() {
     QCOMPARE(ItemsOf(*window->List1), kInitial + QStringList({"latin"}));
 }
 
+// Regression: the files given at start loaded before the window manager had
+// placed the window, so that the first error box stood at the screen's
+// corner. They load once the window is exposed; --lf ends their lines at line
+// feeds too, and only theirs.
+void tst_Desktop::startFilesLoadOnceTheWindowIsShown() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("linux.txt"));
+    QVERIFY(WriteBytes(file, "one\ntwo\n"));
+    Form1 window;
+    window.LoadFilesOnceShown({QFile::encodeName(file)}, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(ItemsOf(*window.List1), kInitial);
+    window.show();
+    QTRY_COMPARE(ItemsOf(*window.List1), kInitial + QStringList({"one", "two"}));
+    QVERIFY(!window.cLB().LineFeedEndsLine());
+    window.LoadFiles({file});
+    QCOMPARE(ItemsOf(*window.List1).last(), QStringLiteral("one\ntwo\n"));
+}
+
 // Regression: 2,000 missing files gave 2,000 boxes, one after another.
 void tst_Desktop::manyFailuresInOneBox() {
     QTemporaryDir dir;
@@ -124,10 +145,10 @@ void tst_Desktop::manyFailuresInOneBox() {
     QCOMPARE(script.SeenBoxes().size(), size_t(1));
     const QStringList lines = script.SeenBoxes().at(0).text.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 21);
-    QVERIFY(
-        lines.at(0).startsWith(QStringLiteral("The list could not be loaded from missing0.txt: ")));
+    QVERIFY(lines.at(0).startsWith(
+        QStringLiteral("The list could not be loaded from %1: ").arg(missing.at(0))));
     QVERIFY(lines.at(19).startsWith(
-        QStringLiteral("The list could not be loaded from missing19.txt: ")));
+        QStringLiteral("The list could not be loaded from %1: ").arg(missing.at(19))));
     QCOMPARE(lines.at(20), QStringLiteral("(and 5 more)"));
 }
 

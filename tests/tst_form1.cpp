@@ -595,8 +595,8 @@ void tst_Form1::loadAppends() {
 void tst_Form1::fileFailuresAreReported_data() {
     QTest::addColumn<bool>("save");
     QTest::addColumn<QString>("message");
-    QTest::newRow("save") << true << "The list could not be saved to pipe: Not a regular file";
-    QTest::newRow("load") << false << "The list could not be loaded from pipe: Not a regular file";
+    QTest::newRow("save") << true << "The list could not be saved to %1: Not a regular file";
+    QTest::newRow("load") << false << "The list could not be loaded from %1: Not a regular file";
 }
 
 // Regression: a failed save ended quietly, so the user believed it was saved.
@@ -613,7 +613,7 @@ void tst_Form1::fileFailuresAreReported() {
     QVERIFY(script.Done());
     QCOMPARE(script.SeenBoxes().size(), size_t(2));
     QCOMPARE(script.SeenBoxes().at(1).title, QStringLiteral("Error"));
-    QCOMPARE(script.SeenBoxes().at(1).text, message);
+    QCOMPARE(script.SeenBoxes().at(1).text, message.arg(path));
     QCOMPARE(script.SeenBoxes().at(1).icon, int(QMessageBox::Information));
     QCOMPARE(ItemsOf(*window->List1), kInitial);
 }
@@ -639,9 +639,9 @@ void tst_Form1::fileVanishingAfterTheDialog() {
     window->Command8->click();
     QVERIFY(script.Done());
     QCOMPARE(script.SeenBoxes().at(1).title, QStringLiteral("Error"));
-    QCOMPARE(
-        script.SeenBoxes().at(1).text,
-        QStringLiteral("The list could not be loaded from gone.txt: No such file or directory"));
+    QCOMPARE(script.SeenBoxes().at(1).text,
+             QStringLiteral("The list could not be loaded from %1: No such file or directory")
+                 .arg(path));
     QCOMPARE(ItemsOf(*window->List1), kInitial);
 }
 

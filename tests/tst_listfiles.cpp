@@ -90,6 +90,8 @@ private slots:
     void init();
     void load_data();
     void load();
+    void loadEndingLinesAtLineFeeds_data();
+    void loadEndingLinesAtLineFeeds();
     void loadFailures_data();
     void loadFailures();
     void save_data();
@@ -190,6 +192,35 @@ void tst_ListFiles::load() {
     QVERIFY(list.lb.LoadListFromFile(path, allowDups));
     QCOMPARE(path, QString());
     QCOMPARE(list.Items(), QStringList({"Apple", "keep"}) + added);
+}
+
+void tst_ListFiles::loadEndingLinesAtLineFeeds_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("LF lines") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("CR LF is one line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("CR alone still ends a line") << QByteArray("a\rb") << QStringList{"a", "b"};
+    QTest::newRow("LF CR makes a blank line") << QByteArray("a\n\rb") << QStringList{"a", "b"};
+    QTest::newRow("NUL ends the text") << QByteArray("a\0b\nc", 5) << QStringList{"a", "c"};
+}
+
+// With LineFeedEndsLine, a lone line feed ends a line as well.
+void tst_ListFiles::loadEndingLinesAtLineFeeds() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, added);
+    QVERIFY(WriteBytes(Path("list.txt"), bytes));
+    BoundList list({"keep"});
+    QVERIFY(!list.lb.LineFeedEndsLine());
+    list.lb.LineFeedEndsLine(true);
+    QString path = Path("list.txt");
+    QVERIFY(list.lb.LoadListFromFile(path));
+    QCOMPARE(list.Items(), QStringList({"keep"}) + added);
+    // What a save of an item holding a line feed then loads back: two items.
+    BoundList saved({"x\ny"});
+    QVERIFY(saved.lb.SaveListToFile(Path("saved.txt")));
+    path = Path("saved.txt");
+    QVERIFY(list.lb.LoadListFromFile(path));
+    QCOMPARE(list.Items().mid(list.Items().size() - 2), (QStringList{"x", "y"}));
 }
 
 void tst_ListFiles::loadFailures_data() {
