@@ -40,6 +40,11 @@ public:
     bool NextLine(std::string& line, bool* holdsNul = nullptr);
 
     bool Failed() const { return m_failed; }
+
+    // The bytes of the file passed so far, and its size when opened (0 for
+    // a file that reports none).
+    int64_t Position() const { return m_file.BytesRead() - static_cast<int64_t>(m_end - m_pos); }
+    int64_t Size() const { return m_file.Size(); }
     QString ErrorString() const { return m_error; }
 
     // Line as UTF-8: unchanged when it is valid UTF-8, else read as

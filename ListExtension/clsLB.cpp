@@ -269,16 +269,47 @@ bool clsLB::LoadListFromFile(const QByteArray& NativePath, bool AllowDups) {
     return LoadLines(reader, AllowDups);
 }
 
+bool clsLB::Report(qint64 Done, qint64 Total, bool Last) {
+    if (!m_Progress) {
+        return true;
+    }
+    // A call every 20 ms of work keeps within the 50 ms promised, however
+    // the steps between two clock readings vary.
+    constexpr auto kInterval = std::chrono::milliseconds(20);
+    const auto now = std::chrono::steady_clock::now();
+    if (!Last && now - m_Reported < kInterval) {
+        return true;
+    }
+    m_Reported = now;
+    if (!m_Progress(Done, Total)) {
+        m_Cancelled = true;
+        return false;
+    }
+    return true;
+}
+
 bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
     m_ErrorString.clear();
+    m_Cancelled = false;
+    m_Reported = std::chrono::steady_clock::now();
     ListChange change(m_LBox.data(), QStringLiteral("Load List From File"));
     reader.SetLineFeedEndsLine(m_LineFeedEndsLine);
     if (!reader.Open()) {
         m_ErrorString = reader.ErrorString();
         return false;
     }
+    const int32_t before = ListCount();
     try {
-        return AppendLines(reader, AllowDups);
+        if (AppendLines(reader, AllowDups)) {
+            return true;
+        }
+        if (m_Cancelled) {
+            // The items read so far go again, last first.
+            for (int32_t i = ListCount() - 1; i >= before; --i) {
+                RemoveItem(i);
+            }
+        }
+        return false;
     } catch (const std::bad_alloc&) {
         // The lines added so far stay, as after any failed load.
         m_ErrorString = QString::fromLocal8Bit(std::strerror(ENOMEM));
@@ -298,7 +329,13 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups) {
     size_t held = 0;
     size_t heldBytes = 0;
     bool more = true;
+    // The clock is read once every kProgressSteps lines.
+    constexpr uint32_t kProgressSteps = 1024;
+    uint32_t steps = 0;
     for (;;) {
+        if (++steps % kProgressSteps == 0 && !Report(reader.Position(), reader.Size(), false)) {
+            return false;
+        }
         while (more && held < ahead && (held == 0 || heldBytes < kAheadBytes)) {
             PendingLine& next = lines[(first + held) % kAhead];
             if (!NextItemLine(reader, next.text)) {
@@ -336,10 +373,10 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups) {
         m_ErrorString = reader.ErrorString();
         return false;
     }
-    return true;
+    return Report(reader.Position(), reader.Size(), true);
 }
 
-bool clsLB::WriteItems(QFileDevice& device) const {
+bool clsLB::WriteItems(QFileDevice& device) {
     constexpr size_t kChunk = size_t{1} << 20;
     std::string chunk;
     // The disk is set to work on each chunk written while the next one is
@@ -347,6 +384,9 @@ bool clsLB::WriteItems(QFileDevice& device) const {
     qint64 written = device.pos();
     const int32_t count = ListCount();
     for (int32_t i = 0; i < count; ++i) {
+        if (i % 1024 == 1023 && !Report(i, count, false)) {
+            return false;
+        }
         // Each item is read straight into the chunk, behind what it holds;
         // a chunk is written whole, ending with a whole line.
         AppendItemBytes(i, chunk);
@@ -360,11 +400,13 @@ bool clsLB::WriteItems(QFileDevice& device) const {
             chunk.clear();
         }
     }
-    return WriteAll(device, chunk);
+    return WriteAll(device, chunk) && Report(count, count, true);
 }
 
 bool clsLB::SaveListToFile(const QString& OutputFile, bool AppendFile) {
     m_ErrorString.clear();
+    m_Cancelled = false;
+    m_Reported = std::chrono::steady_clock::now();
     if (OutputFile.isEmpty()) {
         m_ErrorString = QStringLiteral("No file name was given");
         return false;
@@ -399,7 +441,10 @@ bool clsLB::SaveTo(const QString& path, bool append) {
         return false;
     }
     if (!WriteItems(file) || !file.flush()) {
-        m_ErrorString = FailureOf(file);
+        // Abandoned, the save leaves the file as it was.
+        if (!m_Cancelled) {
+            m_ErrorString = FailureOf(file);
+        }
         return false;
     }
     file.close();
@@ -411,10 +456,15 @@ bool clsLB::SaveTo(const QString& path, bool append) {
 }
 
 void clsLB::RemoveDuplicateEntries(bool FastLag) {
+    m_Cancelled = false;
+    m_Reported = std::chrono::steady_clock::now();
     int32_t count = ListCount();
     if (count <= 0) {
         return;
     }
+    // How far the removal is: the items passed, of those there were.
+    const int32_t total = count;
+    int32_t removed = 0;
     const QPointer<QWidget> window = m_LBox != nullptr ? m_LBox->window() : nullptr;
     const bool wasShown = window != nullptr && window->isVisible();
     // The component itself may end during a yield (its window deleted from a
@@ -441,7 +491,11 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
             } else {
                 Send(LB_DELETESTRING, IndexParam(i), 0);
                 --count;
+                ++removed;
             }
+        }
+        if ((i + removed) % 256 == 0 && !Report(i + removed, total, false)) {
+            return;
         }
         if (!FastLag) {
             events.DoEvents();
@@ -451,6 +505,7 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
             }
         }
     }
+    Report(total, total, true);
 }
 
 int32_t clsLB::ItemFromPointer(float X, float Y) const {

@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +105,24 @@ public:
     bool LineFeedEndsLine() const { return m_LineFeedEndsLine; }
     void LineFeedEndsLine(bool Ends) { m_LineFeedEndsLine = Ends; }
 
+    // Sets the handler that long operations (LoadListFromFile,
+    // SaveListToFile, RemoveDuplicateEntries) call with how far they are:
+    // Done out of Total (bytes of the file read for a load, items written for
+    // a save, items passed for a removal; Total 0 when unknown). It is called
+    // from the calling thread at least every 50 ms of work and once at the
+    // end; returning false cancels the operation. A cancelled load takes the
+    // items it added out again, a cancelled save leaves the file as it was,
+    // and a cancelled removal keeps what it removed; each then returns
+    // false, with Cancelled() true and ErrorString() empty. An empty handler
+    // (the default) is never called.
+    void OnProgress(std::function<bool(qint64 Done, qint64 Total)> Handler) {
+        m_Progress = std::move(Handler);
+    }
+
+    // Whether the last load, save or duplicate removal was cancelled by the
+    // progress handler.
+    bool Cancelled() const { return m_Cancelled; }
+
     // The reason the last failed load or save gave, empty after a success.
     QString ErrorString() const { return m_ErrorString; }
 
@@ -158,11 +178,16 @@ private:
     QString ReadItemText(int32_t index) const;
     int32_t ItemFromPointer(float X, float Y) const;
     bool AppendLine(const std::string& bytes);
-    bool WriteItems(QFileDevice& device) const;
+    bool WriteItems(QFileDevice& device);
     bool SaveTo(const QString& path, bool append);
 
     Lifetime m_Lifetime;
     QPointer<ListBox> m_LBox;
+    // Calls m_Progress with how far an operation is; false to cancel.
+    bool Report(qint64 Done, qint64 Total, bool Last);
+    std::function<bool(qint64, qint64)> m_Progress;
+    std::chrono::steady_clock::time_point m_Reported;
+    bool m_Cancelled = false;
     bool m_HScroll = false;
     bool m_LineFeedEndsLine = false;
     QString m_ErrorString;

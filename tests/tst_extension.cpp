@@ -4,6 +4,7 @@
 #include "BoundList.h"
 #include "DemoWindow/Form1.h"
 #include "ListExtension/clsLB.h"
+#include "Platform/ListJournal.h"
 #include "Platform/Screen.h"
 #include "TestWindows.h"
 
@@ -102,6 +103,8 @@ private slots:
     void removalYieldsAtEveryStep_data();
     void removalYieldsAtEveryStep();
     void removalSurvivesReentrantHandlers();
+    void removalReportsProgressAndCancels_data();
+    void removalReportsProgressAndCancels();
     void closingTheWindowStopsTheRemoval();
     void deletingTheWindowStopsTheRemoval();
     void yieldingRemovalKeepsTheWindowAlive();
@@ -199,6 +202,43 @@ void tst_Extension::removalYieldsAtEveryStep() {
     YieldCounter counter;
     list.lb.RemoveDuplicateEntries(fastLag);
     QCOMPARE(counter.count, yields);
+}
+
+void tst_Extension::removalReportsProgressAndCancels_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("to the end") << false;
+    QTest::newRow("cancelled at the first call") << true;
+}
+
+// The removal reports the items passed of those there were; a cancel stops
+// it at its next step and keeps what it removed, as one undoable change.
+void tst_Extension::removalReportsProgressAndCancels() {
+    QFETCH(bool, cancel);
+    // Long enough that the first call comes before the end.
+    const QStringList items = WithDuplicates(400000);
+    BoundList list(items);
+    list.box->SetJournal(true);
+    QList<QPair<qint64, qint64>> calls;
+    list.lb.OnProgress([&](qint64 done, qint64 total) {
+        calls.append({done, total});
+        return !cancel;
+    });
+    list.lb.RemoveDuplicateEntries(true);
+    QVERIFY(!calls.isEmpty());
+    QCOMPARE(calls.first().second, qint64(items.size()));
+    QCOMPARE(list.lb.Cancelled(), cancel);
+    const qsizetype left = list.Items().size();
+    if (cancel) {
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(left < items.size());
+        QVERIFY(left > items.size() / 2);
+        QCoreApplication::processEvents();
+        QVERIFY(list.box->Journal()->Undo());
+        QCOMPARE(list.Items(), items);
+    } else {
+        QCOMPARE(calls.last(), qMakePair(qint64(items.size()), qint64(items.size())));
+        QCOMPARE(left, items.size() / 2);
+    }
 }
 
 // Handlers that run during the yields (another removal, inserts, removals,

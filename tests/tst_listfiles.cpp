@@ -94,6 +94,8 @@ private slots:
     void loadEndingLinesAtLineFeeds();
     void loadFailures_data();
     void loadFailures();
+    void progressAndCancel_data();
+    void progressAndCancel();
     void save_data();
     void save();
     void appendFollowsTheContent();
@@ -221,6 +223,74 @@ void tst_ListFiles::loadEndingLinesAtLineFeeds() {
     path = Path("saved.txt");
     QVERIFY(list.lb.LoadListFromFile(path));
     QCOMPARE(list.Items().mid(list.Items().size() - 2), (QStringList{"x", "y"}));
+}
+
+void tst_ListFiles::progressAndCancel_data() {
+    QTest::addColumn<QString>("operation");
+    // The call whose handler cancels: 0 never, 1 the first, -1 the last.
+    QTest::addColumn<int>("cancelAt");
+    for (const char* operation : {"load", "replace", "append"}) {
+        QTest::addRow("%s, to the end", operation) << operation << 0;
+        QTest::addRow("%s, cancelled at the first call", operation) << operation << 1;
+        QTest::addRow("%s, cancelled at the last call", operation) << operation << -1;
+    }
+}
+
+// The progress handler is called with growing Done up to Total at the end;
+// returning false cancels: a load takes its items out again, a save leaves
+// the file as it was, with no temporary file beside it, and neither is a
+// failure with a reason.
+void tst_ListFiles::progressAndCancel() {
+    QFETCH(QString, operation);
+    QFETCH(int, cancelAt);
+    const QByteArray old("old\r\n");
+    QVERIFY(WriteBytes(Path("old.txt"), old));
+    const QStringList many = ManyItems(300000);
+    QByteArray bytes;
+    for (const QString& item : many) {
+        bytes += item.toUtf8() + "\r\n";
+    }
+    QVERIFY(WriteBytes(Path("many.txt"), bytes));
+    const bool load = operation == QLatin1String("load");
+    BoundList list(load ? QStringList{"keep"} : many);
+    list.lb.ListIndex(0);
+    QList<QPair<qint64, qint64>> calls;
+    list.lb.OnProgress([&](qint64 done, qint64 total) {
+        calls.append({done, total});
+        const bool last = done == total;
+        return !(cancelAt == 1 && calls.size() == 1) && !(cancelAt == -1 && last);
+    });
+    bool done = false;
+    QString path = Path("many.txt");
+    if (load) {
+        done = list.lb.LoadListFromFile(path);
+    } else {
+        done = list.lb.SaveListToFile(Path("old.txt"), operation == QLatin1String("append"));
+    }
+    QVERIFY(!calls.isEmpty());
+    for (qsizetype k = 1; k < calls.size(); ++k) {
+        QVERIFY(calls[k].first >= calls[k - 1].first);
+    }
+    QCOMPARE(done, cancelAt == 0);
+    QCOMPARE(list.lb.Cancelled(), cancelAt != 0);
+    QCOMPARE(list.lb.ErrorString(), QString());
+    const qint64 total = load ? bytes.size() : many.size();
+    QCOMPARE(calls.first().second, total);
+    if (cancelAt != 1) {
+        QCOMPARE(calls.last(), qMakePair(total, total));
+    }
+    if (load) {
+        QCOMPARE(list.Items(), cancelAt == 0 ? QStringList{"keep"} + many : QStringList{"keep"});
+        QCOMPARE(path.isEmpty(), cancelAt == 0);
+        QCOMPARE(list.lb.ListIndex(), 0);
+    } else if (cancelAt != 0) {
+        QCOMPARE(ReadBytes(Path("old.txt")), old);
+    } else {
+        QCOMPARE(ReadBytes(Path("old.txt")),
+                 operation == QLatin1String("append") ? old + bytes : bytes);
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"many.txt", "old.txt"}));
 }
 
 void tst_ListFiles::loadFailures_data() {

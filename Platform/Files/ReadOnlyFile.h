@@ -44,6 +44,9 @@ public:
     // The size the file had when it was opened (0 for an unsized file).
     int64_t Size() const { return m_size; }
 
+    // The bytes read so far.
+    int64_t BytesRead() const { return m_read; }
+
     // The reason of the last failure, empty while none happened.
     QString ErrorString() const { return m_error; }
 
