@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "DemoWindow/Form1.h"
+#include "DemoWindow/OperationProgress.h"
 
 #include "Platform/Classic/InputBox.h"
 #include "Platform/Classic/MsgBox.h"
@@ -344,6 +345,7 @@ void Form1::Command3_Click() {
 }
 
 void Form1::Command4_Click() {
+    const OperationProgress progress(this, cLB(), Command4->text(), OperationProgress::Yielding);
     cLB().RemoveDuplicateEntries(false);
 }
 
@@ -412,8 +414,12 @@ void Form1::LoadFiles(const QList<QByteArray>& NativePaths, bool LineFeedEndsLin
     for (const QByteArray& given : NativePaths) {
         const QString name = QFile::decodeName(given);
         CD1->FileName(name);
+        const OperationProgress progress(this, lb, Command8->text(), OperationProgress::Blocking);
         if (lb.LoadListFromFile(given, true)) {
             loaded = name;
+        } else if (lb.Cancelled()) {
+            // A cancel stops the files that follow too, and is no failure.
+            break;
         } else {
             failures << QStringLiteral("The list could not be loaded from ") + name +
                             QStringLiteral(": ") + lb.ErrorString();
@@ -554,9 +560,10 @@ void Form1::Command7_Click() {
             }
         }
         const QString path = CD1->FileName();
+        const OperationProgress progress(this, lb, Command7->text(), OperationProgress::Blocking);
         if (lb.SaveListToFile(path, false)) {
             RememberFolder(path);
-        } else {
+        } else if (!lb.Cancelled()) {
             ReportFileFailure(QStringLiteral("The list could not be saved to "));
         }
     });
@@ -568,9 +575,10 @@ void Form1::Command8_Click() {
     QuietExit([&] {
         ShowListDialog(QStringLiteral("Load List"), false);
         QString path = CD1->FileName();
+        const OperationProgress progress(this, lb, Command8->text(), OperationProgress::Blocking);
         if (lb.LoadListFromFile(path, true)) {
             RememberFolder(CD1->FileName());
-        } else {
+        } else if (!lb.Cancelled()) {
             ReportFileFailure(QStringLiteral("The list could not be loaded from "));
         }
     });

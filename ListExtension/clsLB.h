@@ -119,6 +119,9 @@ public:
         m_Progress = std::move(Handler);
     }
 
+    // The handler OnProgress set, empty when none.
+    const std::function<bool(qint64, qint64)>& ProgressHandler() const { return m_Progress; }
+
     // Whether the last load, save or duplicate removal was cancelled by the
     // progress handler.
     bool Cancelled() const { return m_Cancelled; }

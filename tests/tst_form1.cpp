@@ -2,20 +2,26 @@
 // SPDX-License-Identifier: MIT
 
 #include "DemoWindow/Form1.h"
+#include "DemoWindow/OperationProgress.h"
 #include "ModalScript.h"
 #include "Platform/Classic/Application.h"
+#include "Platform/ListJournal.h"
 #include "Platform/Screen.h"
 #include "TestFiles.h"
 #include "TestLists.h"
 #include "TestWindows.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +89,9 @@ private slots:
     void fileFailuresAreReported_data();
     void fileFailuresAreReported();
     void fileVanishingAfterTheDialog();
+    void longOperationsShowProgressAndCancel_data();
+    void longOperationsShowProgressAndCancel();
+    void removalShowsProgressAndEscStopsIt();
 };
 
 void tst_Form1::startUp() {
@@ -643,6 +652,122 @@ void tst_Form1::fileVanishingAfterTheDialog() {
              QStringLiteral("The list could not be loaded from %1: No such file or directory")
                  .arg(path));
     QCOMPARE(ItemsOf(*window->List1), kInitial);
+}
+
+void tst_Form1::longOperationsShowProgressAndCancel_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("load") << false << false;
+    QTest::newRow("load, Esc") << false << true;
+    QTest::newRow("save") << true << false;
+    QTest::newRow("replace save, Esc") << true << true;
+}
+
+// Regression: a load or save of millions of lines froze the window with a
+// stale picture and nothing to stop it. The event loop runs meanwhile (a
+// 10 ms timer ticks), a window-modal progress dialog shows (at once here,
+// after half a second in the program), and Esc cancels: a load leaves the
+// list as it was, a replace save the old file and no temporary file; no
+// "Error" box follows.
+void tst_Form1::longOperationsShowProgressAndCancel() {
+    QFETCH(bool, save);
+    QFETCH(bool, escape);
+    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
+    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    QTemporaryDir dir;
+    const QString many = dir.filePath(QStringLiteral("many.txt"));
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    QByteArray bytes;
+    for (int i = 0; i < 1'500'000; ++i) {
+        bytes += "line number " + QByteArray::number(i) + "\r\n";
+    }
+    QVERIFY(WriteBytes(many, bytes));
+    QVERIFY(WriteBytes(out, "old\r\n"));
+    auto window = MakeWindow();
+    if (save) {
+        QString path = many;
+        QVERIFY(window->cLB().LoadListFromFile(path));
+    }
+    const QStringList before = ItemsOf(*window->List1);
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    bool barShown = false;
+    ModalScript script;
+    if (save) {
+        script.Choose(out).Press(QStringLiteral("&Yes"));
+    } else {
+        script.Choose(many);
+    }
+    script.Then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QProgressDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->findChild<QProgressBar*>() != nullptr);
+        barShown = dialog->findChild<QProgressBar*>()->isVisible();
+        if (escape) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    (save ? window->Command7 : window->Command8)->click();
+    QVERIFY(script.Done());
+    QVERIFY(barShown);
+    QVERIFY(ticks > 0);
+    for (const auto& seen : script.SeenBoxes()) {
+        QVERIFY(seen.title != QStringLiteral("Error"));
+    }
+    QCOMPARE(window->List1->cursor().shape(), Qt::ArrowCursor);
+    if (save) {
+        QByteArray saved;
+        for (const QString& item : before) {
+            saved += item.toUtf8() + "\r\n";
+        }
+        QCOMPARE(ReadBytes(out), escape ? QByteArray("old\r\n") : saved);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"many.txt", "out.txt"}));
+    } else {
+        QCOMPARE(ItemsOf(*window->List1).size(),
+                 escape ? before.size() : before.size() + 1'500'000);
+    }
+    if (escape) {
+        QCOMPARE(ItemsOf(*window->List1), before);
+    }
+}
+
+// The yielding Remove All Dups shows a modeless progress dialog, the window's
+// buttons keep working, and Esc with the focus on the list stops the removal
+// at its next step, keeping what it removed as one undoable change.
+void tst_Form1::removalShowsProgressAndEscStopsIt() {
+    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
+    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    auto window = ActiveWindow();
+    for (int i = 0; i < 200000; ++i) {
+        window->cLB().AddItem(QStringLiteral("item %1").arg(i % 100));
+    }
+    QCoreApplication::processEvents();
+    const QStringList before = ItemsOf(*window->List1);
+    window->List1->setFocus();
+    bool modeless = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* dialog = window->findChild<QProgressDialog*>();
+        if (dialog != nullptr && dialog->isVisible()) {
+            probe.stop();
+            modeless = dialog->windowModality() == Qt::NonModal;
+            QTest::keyClick(window->List1, Qt::Key_Escape);
+        }
+    });
+    probe.start();
+    window->Command4->click();
+    QVERIFY(modeless);
+    const qsizetype left = ItemsOf(*window->List1).size();
+    QVERIFY(left > 107);
+    QVERIFY(left < before.size());
+    QVERIFY(window->findChild<QProgressDialog*>() == nullptr);
+    QVERIFY(window->List1->Journal()->Undo());
+    QCOMPARE(ItemsOf(*window->List1), before);
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,56 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QString>
+
+#include <functional>
+
+class clsLB;
+class QWidget;
+
+// The progress of one long operation of a component over a window, for its
+// lifetime: once the operation has lasted kDelayMs, a QProgressDialog over
+// the window with the operation's caption, how far it is and a Cancel button,
+// and the busy cursor over the window. Cancel, and Esc wherever the keyboard
+// focus is in the window or the dialog, cancel the operation (the component's
+// progress handler returns false).
+//
+// A blocking operation (a load, a save) runs the event loop at each report,
+// without the user's input until the window-modal dialog shows, so that the
+// window repaints and takes no other command meanwhile. An operation that
+// yields to the event loop by itself (the duplicate removal) gets a modeless
+// dialog, and the window's buttons keep working.
+class OperationProgress : public QObject {
+public:
+    enum Kind { Blocking, Yielding };
+
+    // The time an operation lasts before its dialog shows; tests set it to 0.
+    static inline int kDelayMs = 500;
+
+    OperationProgress(QWidget* window, clsLB& component, const QString& caption, Kind kind);
+    ~OperationProgress() override;
+    OperationProgress(const OperationProgress&) = delete;
+    OperationProgress& operator=(const OperationProgress&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Report(qint64 done, qint64 total);
+    void Show();
+
+    QPointer<QWidget> m_window;
+    clsLB& m_component;
+    std::function<bool(qint64, qint64)> m_previous;
+    QString m_caption;
+    Kind m_kind;
+    QElapsedTimer m_started;
+    QPointer<QProgressDialog> m_dialog;
+    bool m_cancelled = false;
+};
