@@ -158,6 +158,10 @@ void HugeItemRow();
 // The cost of an append of 1,000 items to a file of 200 MB, each way.
 void PrintAppendTable(size_t);
 
+// The window's long operations with the longest event-loop gap of each
+// (Gaps.cpp).
+void PrintGapTable(size_t n);
+
 // The undo journal (Journal.cpp).
 // The undo journal at n items: each message with it on beside off, undo and
 // redo of a clear, and the undo of a duplicate removal beside the removal.

@@ -9,6 +9,8 @@
 //   list-extension-bench --big-file PATH          (load and save of one file, used by the table)
 //   list-extension-bench --messages               (the message table alone)
 //   list-extension-bench --journal                (the undo journal's table alone)
+//   list-extension-bench --gaps                  (the window's long operations at 5,000,000 lines,
+//                                                  with the longest event-loop gap of each)
 //   list-extension-bench --append                (appending 1,000 items to a 200 MB file)
 //   list-extension-bench --huge-only              (the huge item and the 2 GB file alone)
 //   list-extension-bench --limits                 (ours beside the machine's limit and the
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
         {"--journal", PrintJournalTable}, {"--messages", PrintMessageTable},
         {"--append", PrintAppendTable},
     };
+    if (args.contains(QLatin1String("--gaps"))) {
+        PrintGapTable(5000000);
+        return 0;
+    }
     for (const auto& [option, print] : tables) {
         if (args.contains(QLatin1String(option))) {
             print(1000000);
