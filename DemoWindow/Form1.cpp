@@ -414,8 +414,13 @@ void Form1::LoadFiles(const QList<QByteArray>& NativePaths, bool LineFeedEndsLin
     for (const QByteArray& given : NativePaths) {
         const QString name = QFile::decodeName(given);
         CD1->FileName(name);
+        const QPointer<Form1> self(this);
         const OperationProgress progress(this, lb, Command8->text(), OperationProgress::Blocking);
-        if (lb.LoadListFromFile(given, true)) {
+        const bool done = lb.LoadListFromFile(given, true);
+        if (self == nullptr) {
+            return;
+        }
+        if (done) {
             loaded = name;
         } else if (lb.Cancelled()) {
             // A cancel stops the files that follow too, and is no failure.
@@ -560,8 +565,15 @@ void Form1::Command7_Click() {
             }
         }
         const QString path = CD1->FileName();
+        // The progress runs the event loop, whose handlers may delete the
+        // window.
+        const QPointer<Form1> self(this);
         const OperationProgress progress(this, lb, Command7->text(), OperationProgress::Blocking);
-        if (lb.SaveListToFile(path, false)) {
+        const bool saved = lb.SaveListToFile(path, false);
+        if (self == nullptr) {
+            return;
+        }
+        if (saved) {
             RememberFolder(path);
         } else if (!lb.Cancelled()) {
             ReportFileFailure(QStringLiteral("The list could not be saved to "));
@@ -575,8 +587,13 @@ void Form1::Command8_Click() {
     QuietExit([&] {
         ShowListDialog(QStringLiteral("Load List"), false);
         QString path = CD1->FileName();
+        const QPointer<Form1> self(this);
         const OperationProgress progress(this, lb, Command8->text(), OperationProgress::Blocking);
-        if (lb.LoadListFromFile(path, true)) {
+        const bool loaded = lb.LoadListFromFile(path, true);
+        if (self == nullptr) {
+            return;
+        }
+        if (loaded) {
             RememberFolder(CD1->FileName());
         } else if (!lb.Cancelled()) {
             ReportFileFailure(QStringLiteral("The list could not be loaded from "));

@@ -31,6 +31,11 @@ OperationProgress::OperationProgress(QWidget* window, clsLB& component, const QS
 
 OperationProgress::~OperationProgress() {
     qApp->removeEventFilter(this);
+    // A handler of the event loop may have deleted the window, and the
+    // component with it.
+    if (m_window == nullptr) {
+        return;
+    }
     m_component.OnProgress(m_previous);
     if (m_dialog != nullptr) {
         delete m_dialog.data();

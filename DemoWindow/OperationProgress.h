@@ -33,6 +33,8 @@ public:
     // The time an operation lasts before its dialog shows; tests set it to 0.
     static inline int kDelayMs = 500;
 
+    // The component belongs to the window: it is not touched again once a
+    // handler of the event loop has deleted the window.
     OperationProgress(QWidget* window, clsLB& component, const QString& caption, Kind kind);
     ~OperationProgress() override;
     OperationProgress(const OperationProgress&) = delete;

@@ -281,11 +281,18 @@ bool clsLB::Report(qint64 Done, qint64 Total, bool Last) {
         return true;
     }
     m_Reported = now;
-    if (!m_Progress(Done, Total)) {
-        m_Cancelled = true;
+    // The handler may run the event loop, where the component itself may
+    // end (its window deleted): then false, and nothing of it is touched.
+    const std::shared_ptr<const bool> alive = m_Lifetime.alive;
+    const std::function<bool(qint64, qint64)> handler = m_Progress;
+    const bool go = handler(Done, Total);
+    if (!*alive) {
         return false;
     }
-    return true;
+    if (!go) {
+        m_Cancelled = true;
+    }
+    return go;
 }
 
 bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
@@ -299,9 +306,13 @@ bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
         return false;
     }
     const int32_t before = ListCount();
+    const std::shared_ptr<const bool> alive = m_Lifetime.alive;
     try {
         if (AppendLines(reader, AllowDups)) {
             return true;
+        }
+        if (!*alive) {
+            return false;
         }
         if (m_Cancelled) {
             // The items read so far go again, last first.
@@ -434,6 +445,7 @@ bool clsLB::SaveTo(const QString& path, bool append) {
     }
     // Unbuffered, so that each write reaches the file at once and a failing
     // one reports its own reason.
+    const std::shared_ptr<const bool> alive = m_Lifetime.alive;
     QFile file;
     if (!file.open(save.Handle(), QIODevice::WriteOnly | QIODevice::Unbuffered,
                    QFileDevice::DontCloseHandle)) {
@@ -442,7 +454,7 @@ bool clsLB::SaveTo(const QString& path, bool append) {
     }
     if (!WriteItems(file) || !file.flush()) {
         // Abandoned, the save leaves the file as it was.
-        if (!m_Cancelled) {
+        if (*alive && !m_Cancelled) {
             m_ErrorString = FailureOf(file);
         }
         return false;

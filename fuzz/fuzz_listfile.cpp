@@ -79,27 +79,25 @@ struct Fixture {
     clsLB lb;
 };
 
-// The file an input stands for: its bytes, except that 0x01 and a scale
+// The file an input stands for: its bytes, except that 0x01 '~' and a scale
 // byte s and a byte c stand for a run of c of ((s & 7) + 1) << min(s >> 3, 18)
-// bytes (up to 2 MiB, 4 MiB in all), so that small inputs make lines that fill the
-// reader's and the store's largest buffers; 0x01 0x00 is 0x01 itself.
+// bytes (up to 2 MiB, 2.25 MiB in all), so that small inputs make lines that
+// fill the reader's and the store's largest buffers. The marker is two bytes
+// (and in the dictionary), so that most inputs stay small and fast.
 std::string Expanded(std::string_view input) {
     std::string bytes;
     for (size_t i = 0; i < input.size(); ++i) {
-        if (input[i] != '\x01' || i + 1 >= input.size()) {
+        if (input[i] != '\x01' || i + 3 >= input.size() || input[i + 1] != '~') {
             bytes.push_back(input[i]);
             continue;
         }
-        const auto scale = static_cast<uint8_t>(input[++i]);
-        if (scale == 0 || i + 1 >= input.size()) {
-            bytes.push_back('\x01');
-            continue;
-        }
+        const auto scale = static_cast<uint8_t>(input[i + 2]);
         const size_t run = (size_t{scale & 7u} + 1) << std::min(scale >> 3, 18);
-        if (bytes.size() + run > (size_t{4} << 20)) {
+        if (bytes.size() + run > (size_t{9} << 18)) {
             break;
         }
-        bytes.append(run, input[++i]);
+        bytes.append(run, input[i + 3]);
+        i += 3;
     }
     return bytes;
 }
@@ -154,8 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (allowDups) {
             const QString saved = dir.filePath(QStringLiteral("saved.txt"));
             // An append to an emptied file writes what a replace writes,
-            // without the replace's sync to disk on every input.
-            Check(QFile::resize(saved, 0) || !QFile::exists(saved), "empty the saved file");
+            // without the replace's sync to disk on every input: a second
+            // link keeps the append in place.
+            static const bool linked = [&] {
+                QFile(saved).open(QIODevice::WriteOnly);
+                return ::link(QFile::encodeName(saved).constData(),
+                              QFile::encodeName(dir.filePath(QStringLiteral("link"))).constData()) ==
+                       0;
+            }();
+            Check(linked && QFile::resize(saved, 0), "empty the saved file");
             Check(lb.SaveListToFile(saved, true), "save succeeds");
             QString path2 = saved;
             clsLB& reloaded = again.Fresh();

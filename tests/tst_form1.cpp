@@ -92,6 +92,7 @@ private slots:
     void longOperationsShowProgressAndCancel_data();
     void longOperationsShowProgressAndCancel();
     void removalShowsProgressAndEscStopsIt();
+    void deletingTheWindowDuringALoad();
 };
 
 void tst_Form1::startUp() {
@@ -768,6 +769,22 @@ void tst_Form1::removalShowsProgressAndEscStopsIt() {
     QVERIFY(window->findChild<QProgressDialog*>() == nullptr);
     QVERIFY(window->List1->Journal()->Undo());
     QCOMPARE(ItemsOf(*window->List1), before);
+}
+
+// Code that deletes the window while a load runs the event loop for its
+// progress ends the load without touching the window or its component again.
+void tst_Form1::deletingTheWindowDuringALoad() {
+    QTemporaryDir dir;
+    const QString many = dir.filePath(QStringLiteral("many.txt"));
+    QByteArray bytes;
+    for (int i = 0; i < 1'000'000; ++i) {
+        bytes += "line number " + QByteArray::number(i) + "\r\n";
+    }
+    QVERIFY(WriteBytes(many, bytes));
+    QPointer<Form1> window = MakeWindow().release();
+    QTimer::singleShot(1, [&] { delete window.data(); });
+    window->LoadFiles({many});
+    QVERIFY(window == nullptr);
 }
 
 int main(int argc, char** argv) {
