@@ -82,8 +82,9 @@ struct Fixture {
 // The file an input stands for: its bytes, except that 0x01 '~' and a scale
 // byte s and a byte c stand for a run of c of ((s & 7) + 1) << min(s >> 3, 18)
 // bytes (up to 2 MiB, 2.25 MiB in all), so that small inputs make lines that
-// fill the reader's and the store's largest buffers. The marker is two bytes
-// (and in the dictionary), so that most inputs stay small and fast.
+// fill the reader's and the store's largest buffers. The marker is two bytes,
+// which the fuzzer learns from the comparison that reads it, so that most
+// inputs stay small and fast.
 std::string Expanded(std::string_view input) {
     std::string bytes;
     for (size_t i = 0; i < input.size(); ++i) {
@@ -156,8 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // link keeps the append in place.
             static const bool linked = [&] {
                 QFile(saved).open(QIODevice::WriteOnly);
-                return ::link(QFile::encodeName(saved).constData(),
-                              QFile::encodeName(dir.filePath(QStringLiteral("link"))).constData()) ==
+                return ::link(
+                           QFile::encodeName(saved).constData(),
+                           QFile::encodeName(dir.filePath(QStringLiteral("link"))).constData()) ==
                        0;
             }();
             Check(linked && QFile::resize(saved, 0), "empty the saved file");

@@ -36,17 +36,19 @@ struct Reader {
         }
         return static_cast<int8_t>(b) / 4;
     }
-    // A short text of up to 7 bytes; a length byte of 0xF8 or more makes a
-    // run of one character of up to 2 MiB before it, so that small inputs
-    // reach the texts that fill the store's largest buffers.
+    // A short text of up to 7 bytes; a length byte of 0xE7 makes a run of
+    // one ASCII character of up to 2 MiB before it, so that small inputs
+    // reach the texts that fill the store's largest buffers (rarely, and not
+    // 0xFF, which the fuzzer's mutations write often, so that most inputs
+    // stay small and fast).
     std::string Text() {
         const uint8_t head = Byte();
         std::string text;
-        if (head >= 0xF8) {
+        if (head == 0xE7) {
             const char c = static_cast<char>((Byte() & 0x7F) | 1);
             const uint8_t scale = Byte();
             const size_t run = (size_t{scale & 7u} + 1) << std::min(scale >> 3, 18);
-            text.assign(run + (head & 7u), c);
+            text.assign(run + 7, c);
         }
         const size_t length = Byte() % 8;
         for (size_t i = 0; i < length && !Empty(); ++i) {
@@ -74,6 +76,10 @@ void CheckText(HWND h, const ModelList& model, std::intptr_t k, std::string& buf
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzApplication();
+    // The store checks itself after every change, and the list after every
+    // step, while the texts are small: with mebibytes in it, a check reads
+    // them all, and the list is checked once at the end instead.
+    constexpr size_t kCheckedBytes = size_t{64} << 10;
     ListDocument::SetSelfCheck(true);
     ListBox box;
     const HWND h = box.hWnd();
@@ -122,7 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SendMessageA(h, LB_ITEMFROMPOINT, 0, static_cast<LPARAM>(i * 4099));
             break;
         }
-        Check(box.CheckInvariants(), "invariants");
+        size_t bytes = 0;
+        for (const std::string& item : model.items) {
+            bytes += item.size();
+        }
+        ListDocument::SetSelfCheck(bytes < kCheckedBytes);
+        Check(bytes >= kCheckedBytes || box.CheckInvariants(), "invariants");
         Check(SendMessageA(h, LB_GETCOUNT, 0, 0) == model.Count(), "count");
         Check(SendMessageA(h, LB_GETCURSEL, 0, 0) == model.selected, "selection");
         // Every item's length after each step, and the texts of the items
@@ -141,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::intptr_t k = 0; k < model.Count(); ++k) {
         CheckText(h, model, k, buffer);
     }
+    Check(box.CheckInvariants(), "invariants at the end");
     return 0;
 }

@@ -19,7 +19,6 @@ std::vector<std::uint32_t> ModelList::Key(const std::string& text) {
         return folded;
     }();
     std::vector<std::uint32_t> key;
-    key.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         if (const auto c = static_cast<unsigned char>(text[i]); c < 0x80) {
@@ -58,6 +57,12 @@ LRESULT ModelList::Find(std::intptr_t start, const std::string& text) const {
     const std::vector<std::uint32_t> wanted = Key(text);
     for (std::intptr_t k = 1; k <= Count(); ++k) {
         const std::intptr_t i = (start + k) % Count();
+        // Each character of a key comes from one to four bytes: an item of
+        // another size cannot match, and is not folded.
+        const size_t size = items[static_cast<size_t>(i)].size();
+        if (size < wanted.size() || size > 4 * wanted.size()) {
+            continue;
+        }
         if (Key(items[static_cast<size_t>(i)]) == wanted) {
             return i;
         }
