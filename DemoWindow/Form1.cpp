@@ -414,13 +414,12 @@ void Form1::LoadFiles(const QList<QByteArray>& NativePaths, bool LineFeedEndsLin
     for (const QByteArray& given : NativePaths) {
         const QString name = QFile::decodeName(given);
         CD1->FileName(name);
-        const QPointer<Form1> self(this);
-        const OperationProgress progress(this, lb, Command8->text(), OperationProgress::Blocking);
-        const bool done = lb.LoadListFromFile(given, true);
-        if (self == nullptr) {
+        const std::optional<bool> done =
+            WithProgress(Command8->text(), [&] { return lb.LoadListFromFile(given, true); });
+        if (!done) {
             return;
         }
-        if (done) {
+        if (*done) {
             loaded = name;
         } else if (lb.Cancelled()) {
             // A cancel stops the files that follow too, and is no failure.
@@ -539,6 +538,21 @@ void Form1::ShowListDialog(const QString& Title, bool Save) {
     Save ? CD1->ShowSave() : CD1->ShowOpen();
 }
 
+std::optional<bool> Form1::WithProgress(const QString& Caption,
+                                        const std::function<bool()>& Operation) {
+    // The progress runs the event loop, whose handlers may delete the window.
+    const QPointer<Form1> self(this);
+    bool done = false;
+    {
+        const OperationProgress progress(this, cLB(), Caption, OperationProgress::Blocking);
+        done = Operation();
+    }
+    if (self == nullptr) {
+        return std::nullopt;
+    }
+    return done;
+}
+
 void Form1::ReportFileFailure(const QString& What) {
     // The whole path: a name alone does not tell which of two files failed.
     MsgBox(What + QDir::toNativeSeparators(CD1->FileName()) + QStringLiteral(": ") +
@@ -565,15 +579,12 @@ void Form1::Command7_Click() {
             }
         }
         const QString path = CD1->FileName();
-        // The progress runs the event loop, whose handlers may delete the
-        // window.
-        const QPointer<Form1> self(this);
-        const OperationProgress progress(this, lb, Command7->text(), OperationProgress::Blocking);
-        const bool saved = lb.SaveListToFile(path, false);
-        if (self == nullptr) {
+        const std::optional<bool> saved =
+            WithProgress(Command7->text(), [&] { return lb.SaveListToFile(path, false); });
+        if (!saved) {
             return;
         }
-        if (saved) {
+        if (*saved) {
             RememberFolder(path);
         } else if (!lb.Cancelled()) {
             ReportFileFailure(QStringLiteral("The list could not be saved to "));
@@ -587,13 +598,12 @@ void Form1::Command8_Click() {
     QuietExit([&] {
         ShowListDialog(QStringLiteral("Load List"), false);
         QString path = CD1->FileName();
-        const QPointer<Form1> self(this);
-        const OperationProgress progress(this, lb, Command8->text(), OperationProgress::Blocking);
-        const bool loaded = lb.LoadListFromFile(path, true);
-        if (self == nullptr) {
+        const std::optional<bool> loaded =
+            WithProgress(Command8->text(), [&] { return lb.LoadListFromFile(path, true); });
+        if (!loaded) {
             return;
         }
-        if (loaded) {
+        if (*loaded) {
             RememberFolder(CD1->FileName());
         } else if (!lb.Cancelled()) {
             ReportFileFailure(QStringLiteral("The list could not be loaded from "));

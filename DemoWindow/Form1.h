@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The demonstration window: the list List1, pre-filled with seven lines and
 // driven through one clsLB, nine command buttons and two check boxes, three
@@ -132,6 +133,11 @@ private:
     void AutoSize(QLabel* Label, const QString& Caption);
     // Opens CD1 for a list file; Cancel throws.
     void ShowListDialog(const QString& Title, bool Save);
+    // Runs a load or a save of the list with its progress shown (see
+    // OperationProgress) and returns its result, or nothing when the window
+    // was deleted meanwhile (then nothing of it may be touched).
+    std::optional<bool> WithProgress(const QString& Caption,
+                                     const std::function<bool()>& Operation);
     // Tells the user why the last load or save failed.
     void ReportFileFailure(const QString& What);
     // Remembers the folder of a file that was loaded or saved.
