@@ -18,7 +18,7 @@ const char* const kLineEndRule =
     "unless --lf is given.";
 
 // The program's own options and arguments, as --help shows them.
-void Describe(QCommandLineParser& parser, QCommandLineOption& lineFeed) {
+void Describe(QCommandLineParser& parser, const QCommandLineOption& lineFeed) {
     // Qt's own options keep their single dash ("-platform offscreen").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
@@ -49,7 +49,7 @@ int PrintHelpAll(int argc, char** argv) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption lineFeed = LineFeedOption();
+    const QCommandLineOption lineFeed = LineFeedOption();
     Describe(parser, lineFeed);
     // The widget options that QApplication reads but does not list.
     parser.addOption(QCommandLineOption(QStringLiteral("style"),
@@ -80,7 +80,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    QCommandLineOption lineFeed = LineFeedOption();
+    const QCommandLineOption lineFeed = LineFeedOption();
     Describe(parser, lineFeed);
     // Qt's own options, which the window's application object reads.
     for (const char* name : {"platform", "style", "stylesheet", "display", "qwindowgeometry",

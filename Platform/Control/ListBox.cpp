@@ -54,12 +54,12 @@ std::string_view TextOf(LPARAM lParam) {
     return std::string_view(reinterpret_cast<const char*>(lParam));
 }
 
-// The start of text that can show within width pixels: no character is
-// narrower than a pixel, so no more than width characters (of at most four
-// bytes each) can, cut at a character boundary. Painting a huge item then
-// costs what its visible part costs.
-std::string_view VisiblePrefix(std::string_view text, int width) {
-    const size_t most = (static_cast<size_t>(std::max(width, 0)) + 1) * 4;
+// The start of text that holds at least the given number of characters, or
+// all of it: a character takes at most four bytes, so four bytes a character
+// are enough, cut at a character boundary. Showing a huge item then costs
+// what its shown part costs.
+std::string_view LeadingCharacters(std::string_view text, size_t characters) {
+    const size_t most = characters * 4;
     if (text.size() <= most) {
         return text;
     }
@@ -68,6 +68,12 @@ std::string_view VisiblePrefix(std::string_view text, int width) {
         --cut;
     }
     return text.substr(0, cut);
+}
+
+// The start of text that can show within width pixels: no character is
+// narrower than a pixel, so no more than width characters can.
+std::string_view VisiblePrefix(std::string_view text, int width) {
+    return LeadingCharacters(text, static_cast<size_t>(std::max(width, 0)) + 1);
 }
 
 // Text as a tooltip shows it: at most a screenful, in lines broken only where
@@ -268,18 +274,9 @@ QString ListBox::ShownText(int32_t index, const QFont& font) const {
     if (!m_document->IsValid(index)) {
         return QString();
     }
-    // A character is at least one byte, and a screenful and one more are
-    // enough to know whether the text is cut.
-    const auto most = static_cast<size_t>(Screen::ScreenfulOfCharacters(font)) + 1;
-    std::string_view text = m_document->Text(index);
-    if (text.size() > most * 4) {
-        size_t cut = most * 4;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        text = text.substr(0, cut);
-    }
-    return Screen::Screenful(FromCodePage(text), font);
+    // A screenful and one character more tell whether the text is cut.
+    const auto shown = static_cast<size_t>(Screen::ScreenfulOfCharacters(font)) + 1;
+    return Screen::Screenful(FromCodePage(LeadingCharacters(m_document->Text(index), shown)), font);
 }
 
 void ListBox::ToolTipText(const QString& Text) {

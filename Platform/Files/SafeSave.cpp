@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -262,10 +263,8 @@ bool SafeSave::Commit() {
         return Fail(QStringLiteral("The file is not open"));
     }
     if (m_inPlace) {
-        const int fd = m_out;
-        m_out = -1;
+        const int fd = std::exchange(m_out, -1);
         if (::close(fd) != 0) {
-            m_out = -1;
             return Fail(errno);
         }
         m_committed = true;
