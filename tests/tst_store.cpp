@@ -6,6 +6,7 @@
 #include "Platform/Store/CaseFolding.h"
 #include "Platform/Store/CountedTree.h"
 #include "Platform/Store/ListItems.h"
+#include "Platform/Store/SelectionRuns.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -89,6 +90,11 @@ private slots:
     void differential();
     void blockBoundaries_data();
     void blockBoundaries();
+    void selectionRuns_data();
+    void selectionRuns();
+    void selectionRunsDifferential_data();
+    void selectionRunsDifferential();
+    void selectionFollowsItems();
 };
 
 void tst_Store::fold_data() {
@@ -338,6 +344,160 @@ void tst_Store::blockBoundaries() {
     QCOMPARE(items.FindExact(-1, texts[static_cast<size_t>(earlier)]), -1);
     QCOMPARE(items.FindExact(-1, "x"), earlier);
     QVERIFY2(items.CheckInvariants(&why), why.c_str());
+}
+
+namespace {
+
+// Compares runs with a plain vector of flags, through every read.
+void CompareRuns(const SelectionRuns& runs, const std::vector<bool>& model) {
+    std::string why;
+    QVERIFY2(runs.CheckInvariants(&why), why.c_str());
+    QCOMPARE(runs.Count(), int32_t(model.size()));
+    std::vector<int32_t> selected;
+    for (int32_t i = 0; i < int32_t(model.size()); ++i) {
+        if (model[size_t(i)]) {
+            selected.push_back(i);
+        }
+    }
+    QCOMPARE(runs.SelectedCount(), int32_t(selected.size()));
+    std::vector<int32_t> visited;
+    runs.VisitSelected(0, [&](int32_t first, int32_t length) {
+        for (int32_t i = 0; i < length; ++i) {
+            visited.push_back(first + i);
+        }
+        return true;
+    });
+    QCOMPARE(visited, selected);
+    for (int32_t i = -1; i <= int32_t(model.size()); ++i) {
+        const bool expected = i >= 0 && i < int32_t(model.size()) && model[size_t(i)];
+        QCOMPARE(runs.IsSelected(i), expected);
+    }
+    for (int32_t k = 0; k < int32_t(selected.size()); k += 1 + int32_t(selected.size()) / 16) {
+        QCOMPARE(runs.NthSelected(k), selected[size_t(k)]);
+        QCOMPARE(runs.SelectedBefore(selected[size_t(k)]), k);
+        QCOMPARE(runs.NextSelected(selected[size_t(k)]), selected[size_t(k)]);
+    }
+    QCOMPARE(runs.NthSelected(int32_t(selected.size())), -1);
+}
+
+} // namespace
+
+// Set at the edges of a run and of the list: one operation on a list of ten
+// items whose items 3 to 6 are selected.
+void tst_Store::selectionRuns_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("select before, touching") << 0 << 2 << true << true << "1111111000";
+    QTest::newRow("select inside") << 4 << 5 << true << false << "0001111000";
+    QTest::newRow("select over the end") << 5 << 9 << true << true << "0001111111";
+    QTest::newRow("select all") << 0 << 9 << true << true << "1111111111";
+    QTest::newRow("deselect the middle") << 4 << 5 << false << true << "0001001000";
+    QTest::newRow("deselect the first") << 3 << 3 << false << true << "0000111000";
+    QTest::newRow("deselect the run") << 3 << 6 << false << true << "0000000000";
+    QTest::newRow("deselect outside") << 7 << 9 << false << false << "0001111000";
+    QTest::newRow("first -1") << -1 << 2 << true << false << "0001111000";
+    QTest::newRow("last at count") << 0 << 10 << true << false << "0001111000";
+    QTest::newRow("reversed") << 5 << 4 << false << false << "0001111000";
+}
+
+void tst_Store::selectionRuns() {
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(bool, selected);
+    QFETCH(bool, changed);
+    QFETCH(QString, expected);
+    SelectionRuns runs;
+    for (int i = 0; i < 10; ++i) {
+        runs.Insert(i, false);
+    }
+    QVERIFY(runs.Set(3, 6, true));
+    QCOMPARE(runs.Set(first, last, selected), changed);
+    std::vector<bool> model;
+    for (const QChar c : expected) {
+        model.push_back(c == QLatin1Char('1'));
+    }
+    CompareRuns(runs, model);
+}
+
+void tst_Store::selectionRunsDifferential_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("size");
+    QTest::newRow("small list") << 1u << 40;
+    QTest::newRow("many runs") << 7u << 2000;
+}
+
+// Random inserts, removals and range changes against a vector of flags.
+void tst_Store::selectionRunsDifferential() {
+    QFETCH(quint32, seed);
+    QFETCH(int, size);
+    QRandomGenerator random(seed);
+    SelectionRuns runs;
+    std::vector<bool> model;
+    for (int step = 0; step < 3000; ++step) {
+        const int32_t count = int32_t(model.size());
+        const int op = random.bounded(10);
+        if (op < 3 || count < size / 2) {
+            const int32_t at = random.bounded(count + 1);
+            const bool selected = random.bounded(2) == 1;
+            QVERIFY(runs.Insert(at, selected));
+            model.insert(model.begin() + at, selected);
+        } else if (op < 6) {
+            const int32_t at = random.bounded(count);
+            QCOMPARE(runs.Erase(at), bool(model[size_t(at)]));
+            model.erase(model.begin() + at);
+        } else if (op < 9) {
+            int32_t a = random.bounded(count);
+            int32_t b = std::min(count - 1, a + int32_t(random.bounded(size / 8 + 1)));
+            const bool selected = random.bounded(2) == 1;
+            bool changes = false;
+            for (int32_t i = a; i <= b; ++i) {
+                changes |= model[size_t(i)] != selected;
+                model[size_t(i)] = selected;
+            }
+            QCOMPARE(runs.Set(a, b, selected), changes);
+        } else {
+            const bool selected = random.bounded(4) == 0;
+            QVERIFY(runs.SetAll(selected) ||
+                    std::all_of(model.begin(), model.end(), [&](bool f) { return f == selected; }));
+            std::fill(model.begin(), model.end(), selected);
+        }
+        if (step % 97 == 0 || count < 64) {
+            CompareRuns(runs, model);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+    }
+    CompareRuns(runs, model);
+}
+
+// The selected runs and the anchor move with their items in the store, and
+// a removed selected item counts as a change of the selection.
+void tst_Store::selectionFollowsItems() {
+    ListItems items;
+    for (int i = 0; i < 6; ++i) {
+        items.Insert(i, std::to_string(i));
+    }
+    QVERIFY(items.SetSelected(2, 3, true));
+    QVERIFY(items.SetAnchor(3));
+    const uint64_t before = items.SelectionChanges();
+    items.Insert(0, "new");
+    QVERIFY(items.IsSelected(3) && items.IsSelected(4) && !items.IsSelected(2));
+    QCOMPARE(items.Anchor(), 4);
+    QCOMPARE(items.SelectionChanges(), before);
+    QVERIFY(items.Remove(4));
+    QCOMPARE(items.Anchor(), -1);
+    QCOMPARE(items.SelectedCount(), 1);
+    QCOMPARE(items.SelectionChanges(), before + 1);
+    QVERIFY(!items.IsSelected(-1));
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    items.Clear();
+    QCOMPARE(items.SelectedCount(), 0);
+    QCOMPARE(items.SelectionChanges(), before + 2);
 }
 
 QTEST_APPLESS_MAIN(tst_Store)

@@ -90,11 +90,11 @@ void ListItems::Link(int32_t position, std::string_view text) {
         ReleaseFold();
     }
     m_textBytes += text.size();
-    if (m_selected >= position) {
-        ++m_selected;
-    }
-    if (m_caret >= position) {
-        ++m_caret;
+    m_runs.Insert(position, false);
+    for (int32_t* mark : {&m_selected, &m_caret, &m_anchor}) {
+        if (*mark >= position) {
+            ++*mark;
+        }
     }
 }
 
@@ -191,8 +191,12 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     }
     m_textBytes -= text.size();
     m_tree.Erase(index);
+    if (m_runs.Erase(index) || m_selected == index) {
+        ++m_selectionChanges;
+    }
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
+    m_anchor = Shifted(m_anchor, index);
     ReleaseFold();
     if (!m_data.empty()) {
         if (auto found = m_data.find(id); found != m_data.end()) {
@@ -256,8 +260,13 @@ void ListItems::Clear() {
     m_aheadFirst = 0;
     m_aheadCount = 0;
     m_textBytes = 0;
+    if (SelectedCount() > 0) {
+        ++m_selectionChanges;
+    }
+    m_runs.Clear();
     m_selected = -1;
     m_caret = -1;
+    m_anchor = -1;
 }
 
 void ListItems::DropIndex() {
@@ -446,10 +455,39 @@ bool ListItems::Select(int32_t index) {
     if (index != -1 && !IsValid(index)) {
         return false;
     }
+    if (index != m_selected) {
+        ++m_selectionChanges;
+    }
     m_selected = index;
     if (index != -1) {
         m_caret = index;
     }
+    return true;
+}
+
+bool ListItems::SetSelected(int32_t first, int32_t last, bool selected) {
+    if (!m_runs.Set(first, last, selected)) {
+        return false;
+    }
+    ++m_selectionChanges;
+    return true;
+}
+
+bool ListItems::SetAllSelected(bool selected) {
+    const bool single = m_selected >= 0;
+    m_selected = -1;
+    if (!m_runs.SetAll(selected) && !single) {
+        return false;
+    }
+    ++m_selectionChanges;
+    return true;
+}
+
+bool ListItems::SetAnchor(int32_t index) {
+    if (!IsValid(index)) {
+        return false;
+    }
+    m_anchor = index;
     return true;
 }
 
@@ -534,8 +572,15 @@ bool ListItems::CheckInvariants(std::string* why) const {
         wrong = "the index reaches past the list";
     } else if (bytes != m_textBytes) {
         wrong = "the text bytes are wrong";
-    } else if (m_selected < -1 || m_selected >= Count() || m_caret < -1 || m_caret >= Count()) {
-        wrong = "the selection or the caret is outside the list";
+    } else if (m_selected < -1 || m_selected >= Count() || m_caret < -1 || m_caret >= Count() ||
+               m_anchor < -1 || m_anchor >= Count()) {
+        wrong = "the selection, the caret or the anchor is outside the list";
+    } else if (!m_runs.CheckInvariants(why)) {
+        return false;
+    } else if (m_runs.Count() != Count()) {
+        wrong = "the selected runs do not cover the list";
+    } else if (m_selected >= 0 && m_runs.SelectedCount() > 0) {
+        wrong = "both a single selection and selected runs are kept";
     } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
         wrong = "a quarter of the ids are free outside a held renumbering";
     }
@@ -554,5 +599,6 @@ uint64_t ListItems::MemoryBytes() const {
     // An entry of the values' hash table: its node and its bucket.
     constexpr uint64_t kValueEntry = sizeof(std::pair<const Id, intptr_t>) + 3 * sizeof(void*);
     return sizeof(*this) + m_tree.MemoryBytes() + m_index.MemoryBytes() +
-           m_data.size() * kValueEntry + m_fold.capacity() + m_searchFold.capacity();
+           m_data.size() * kValueEntry + m_fold.capacity() + m_searchFold.capacity() +
+           m_runs.MemoryBytes();
 }

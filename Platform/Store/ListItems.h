@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Store/CountedTree.h"
+#include "Platform/Store/SelectionRuns.h"
 #include "Platform/Store/TextIndex.h"
 
 #include <array>
@@ -135,6 +136,42 @@ public:
     // Another index changes nothing and returns false.
     bool Select(int32_t index);
 
+    // Whether the item at index is selected, as the single selection or in
+    // the selected runs; false for an invalid index.
+    bool IsSelected(int32_t index) const {
+        return index >= 0 && (index == m_selected || m_runs.IsSelected(index));
+    }
+
+    // The number of selected items.
+    int32_t SelectedCount() const { return m_runs.SelectedCount() + (m_selected >= 0 ? 1 : 0); }
+
+    // The selected runs of a list that selects many items (SetSelected);
+    // they hold nothing while the single selection is used.
+    const SelectionRuns& Runs() const { return m_runs; }
+
+    // Selects or deselects the items first to last, both included, in the
+    // selected runs, and returns whether any changed; an invalid range
+    // changes nothing and returns false. The caller keeps the single
+    // selection at -1 meanwhile.
+    bool SetSelected(int32_t first, int32_t last, bool selected);
+
+    // Selects or deselects every item (the single selection included, which
+    // it leaves at -1); returns whether any changed.
+    bool SetAllSelected(bool selected);
+
+    // A number that grows whenever which items are selected changes: a
+    // selection, a deselection, a selected item removed. Items that only
+    // move leave it as it is.
+    uint64_t SelectionChanges() const { return m_selectionChanges; }
+
+    // The anchor, where an extended selection starts, following its item as
+    // the selection does; -1 until set and once its item is removed.
+    int32_t Anchor() const { return m_anchor; }
+
+    // Makes the item at index the anchor; an invalid index changes nothing
+    // and returns false.
+    bool SetAnchor(int32_t index);
+
     // The caret: the item that has the focus, set by a selection or by
     // SetCaret, following its item as the selection does; -1 when none.
     int32_t Caret() const { return m_caret; }
@@ -200,6 +237,9 @@ private:
     int m_renumberHolds = 0;
     int32_t m_selected = -1;
     int32_t m_caret = -1;
+    int32_t m_anchor = -1;
+    SelectionRuns m_runs;
+    uint64_t m_selectionChanges = 0;
     // The caller's values that are not 0, by item: few items have one.
     std::unordered_map<Id, intptr_t> m_data;
     mutable std::string m_fold;
