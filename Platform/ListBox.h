@@ -18,10 +18,14 @@
 
 class ListDocument;
 class ListJournal;
+class ListSelection;
+class QKeyEvent;
 
-// A single-column, single-selection list control that shows a list document
-// and answers the list messages of ListMessages.h through its window handle. Rows are drawn
-// unsorted, one text line each, never elided or wrapped; only visible rows are
+// A single-column list control that shows a list document and answers the
+// list messages of ListMessages.h through its window handle. It selects one
+// item at a time and keeps its items where they are put, unless SetStyle
+// asks for many selected items or a sorted list. Rows are drawn one text
+// line each, never elided or wrapped; only visible rows are
 // painted, and repaints are coalesced to about 60 a second so that a list that
 // changes at every step stays cheap to keep on screen. With the focus, a focus
 // frame marks the caret item; typed letters select the next item that starts
@@ -61,6 +65,15 @@ public:
     // shown as plain text; a shown tooltip follows the new text at once, and
     // an empty text hides it.
     void ToolTipText(const QString& Text);
+
+    // The style bits (LBS_SORT, LBS_MULTIPLESEL, LBS_EXTENDEDSEL of
+    // ListMessages.h) last set, 0 at first.
+    uint32_t Style() const;
+
+    // Sets the style bits. A change of the selection style removes the
+    // selection; LBS_SORT sorts the items added later with LB_ADDSTRING and
+    // leaves the present ones where they are.
+    void SetStyle(uint32_t Style);
 
     // The window that holds the control, or nullptr when it stands alone.
     QWidget* Parent() const;
@@ -124,9 +137,15 @@ signals:
     void MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 
-    // The selected index changed to row (-1 for none), by any means: a
-    // message, a click, a key, or items coming and going before it.
+    // The answer of LB_GETCURSEL changed to row (-1 for none), by any means:
+    // a message, a click, a key, or items coming and going before it. In a
+    // list that selects many items, that is the caret.
     void currentRowChanged(int row);
+
+    // Which items are selected changed: once for each message, click, key or
+    // change, however many items it touched; not when selected items only
+    // move.
+    void selectionChanged();
 
     // The item at row was double-clicked, or Enter was pressed on it.
     void activated(int row);
@@ -172,6 +191,9 @@ private:
     LRESULT SetHorizontalExtent(WPARAM wParam);
 
     void SetSelection(int32_t index);
+    int32_t CurrentRow() const;
+    LRESULT Selected(LRESULT answer, int32_t shown);
+    bool MultipleSelectionKey(QKeyEvent* event);
     void ItemsChanged();
     void Reset();
     void NoteSelection();
@@ -188,6 +210,7 @@ private:
                    QMouseEvent* event);
 
     std::unique_ptr<ListDocument> m_document;
+    std::unique_ptr<ListSelection> m_selection;
     std::unique_ptr<ListJournal> m_journal;
     HWND m_hWnd;
     int m_extent = 0;

@@ -47,10 +47,13 @@ inline constexpr UINT LB_RESETCONTENT = 0x0184;
 
 // Selects the item at index wParam and scrolls it into view; -1 removes the
 // selection. Answers the index, or LB_ERR for -1 and for an invalid index,
-// which changes nothing.
+// which changes nothing. A list of LBS_MULTIPLESEL or LBS_EXTENDEDSEL answers
+// LB_ERR and changes nothing.
 inline constexpr UINT LB_SETCURSEL = 0x0186;
 
 // Answers the index of the selected item, or LB_ERR (-1) when none is selected.
+// A list of LBS_MULTIPLESEL or LBS_EXTENDEDSEL answers its caret (LB_ERR
+// while there is none).
 inline constexpr UINT LB_GETCURSEL = 0x0188;
 
 // Writes the text of item wParam and a NUL byte to the buffer of lParam, which
@@ -74,8 +77,8 @@ inline constexpr UINT LB_GETCOUNT = 0x018B;
 inline constexpr UINT LB_FINDSTRING = 0x018F;
 
 // Finds an item as LB_FINDSTRING does and selects it as LB_SETCURSEL does.
-// Answers its index, or LB_ERR when none matches or the text is null, which
-// changes nothing.
+// Answers its index, or LB_ERR when none matches, the text is null or the list
+// is of LBS_MULTIPLESEL or LBS_EXTENDEDSEL, which changes nothing.
 inline constexpr UINT LB_SELECTSTRING = 0x018C;
 
 // Answers the index of the first visible row (0 on an empty list); wParam and
@@ -137,3 +140,62 @@ inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 // inside and the item count outside, so an outside return value is never below the
 // count. An empty list returns 0 inside and 0x10000 outside.
 inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
+
+// The styles of a list control (ListBox::SetStyle), which may be combined.
+// Without LBS_MULTIPLESEL or LBS_EXTENDEDSEL a list selects one item at a
+// time. Changing the selection style removes the selection.
+//
+// LB_ADDSTRING puts an item where it belongs in the order of the case folding
+// of LB_FINDSTRINGEXACT (equal texts by their bytes, a new item after the
+// items equal to it); LB_INSERTSTRING still inserts where it is told. Set on
+// a list that already has items, it does not reorder them.
+inline constexpr uint32_t LBS_SORT = 0x0002;
+// A click or Space toggles the item under it; the arrow keys move only the
+// caret.
+inline constexpr uint32_t LBS_MULTIPLESEL = 0x0008;
+// A click selects one item, Ctrl+click toggles one, Shift+click and the
+// Shift+arrow, Page, Home and End keys select from the anchor to the item
+// reached; Ctrl+arrows move the caret only, Ctrl+Space toggles the caret,
+// Ctrl+A selects every item.
+inline constexpr uint32_t LBS_EXTENDEDSEL = 0x0800;
+
+// Selects (wParam TRUE) or deselects (FALSE) item lParam, or every item for
+// lParam -1, in a list of LBS_MULTIPLESEL or LBS_EXTENDEDSEL; selecting makes
+// lParam the anchor and the caret. Answers 0, or LB_ERR for another index or
+// a list that selects one item, which changes nothing.
+inline constexpr UINT LB_SETSEL = 0x0185;
+
+// Answers 1 when item wParam is selected, 0 when it is not, or LB_ERR for an
+// invalid index; in every style.
+inline constexpr UINT LB_GETSEL = 0x0187;
+
+// Answers the number of selected items, or LB_ERR for a list that selects one
+// item; in O(1).
+inline constexpr UINT LB_GETSELCOUNT = 0x0190;
+
+// Writes the indexes of the selected items, in ascending order, to the int
+// buffer of lParam, which holds wParam of them; answers how many it wrote.
+// Answers LB_ERR for a null buffer or a list that selects one item, which
+// writes nothing.
+inline constexpr UINT LB_GETSELITEMS = 0x0191;
+
+// Selects (wParam TRUE) or deselects (FALSE) the items from the low 16 bits
+// of lParam to the high 16 bits, both included, taken as unsigned and the
+// right way round, and clipped to the list; the anchor stays. Answers 0, or
+// LB_ERR for a list that selects one item, which changes nothing.
+inline constexpr UINT LB_SELITEMRANGE = 0x019B;
+
+// Selects the items from wParam to lParam when lParam >= wParam, else
+// deselects the items from lParam to wParam; both included and clipped to the
+// list, as LB_SELITEMRANGE does. Answers 0, or LB_ERR for a list that selects
+// one item, which changes nothing.
+inline constexpr UINT LB_SELITEMRANGEEX = 0x0183;
+
+// Makes item wParam the anchor, where a Shift+click or a Shift+arrow key
+// starts its range, or none for -1; in every style. Answers 0, or LB_ERR for
+// another index, which changes nothing.
+inline constexpr UINT LB_SETANCHORINDEX = 0x019C;
+
+// Answers the anchor's index, or LB_ERR while there is none: until a click, a
+// key or LB_SETANCHORINDEX sets it, and once its item is removed.
+inline constexpr UINT LB_GETANCHORINDEX = 0x019D;

@@ -7,6 +7,7 @@
 #include "Platform/Classic/Screen.h"
 #include "Platform/Control/HandleRegistry.h"
 #include "Platform/Control/ListBoxAccessible.h"
+#include "Platform/Control/ListSelection.h"
 #include "Platform/Document/ListDocument.h"
 #include "Platform/ListJournal.h"
 
@@ -143,10 +144,11 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 ListBox::ListBox(QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::make_unique<ListDocument>()),
-      m_hWnd(HandleRegistry::Add(this)) {
+      m_selection(std::make_unique<ListSelection>(*m_document)), m_hWnd(HandleRegistry::Add(this)) {
     // The control makes every insert, removal and clear itself and shows it
     // at once; the journal's undo and redo arrive as a reset.
     connect(m_document.get(), &ListDocument::reset, this, &ListBox::Reset);
+    connect(m_document.get(), &ListDocument::selectionChanged, this, &ListBox::selectionChanged);
     ListBoxAccessible::InstallFactory();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -216,14 +218,18 @@ void ListBox::ItemsChanged() {
 // brings its selection into view.
 void ListBox::Reset() {
     ItemsChanged();
-    const int32_t selected = m_document->Selection();
+    const int32_t selected = CurrentRow();
     if (selected >= 0) {
         EnsureVisible(selected);
     }
 }
 
+int32_t ListBox::CurrentRow() const {
+    return m_selection->Multiple() ? m_document->Caret() : m_document->Selection();
+}
+
 void ListBox::NoteSelection() {
-    const int32_t row = m_document->Selection();
+    const int32_t row = CurrentRow();
     if (row != m_reportedRow) {
         m_reportedRow = row;
         emit currentRowChanged(row);
@@ -231,7 +237,7 @@ void ListBox::NoteSelection() {
 }
 
 void ListBox::AnnounceSelection() {
-    const int32_t row = m_document->Selection();
+    const int32_t row = CurrentRow();
     m_announcedRow = row;
     if (!QAccessible::isActive()) {
         return;
@@ -265,7 +271,7 @@ void ListBox::Refresh() {
             QAccessible::updateAccessibility(&reset);
         }
     }
-    if (m_document->Selection() != m_announcedRow) {
+    if (CurrentRow() != m_announcedRow) {
         AnnounceSelection();
     }
 }
@@ -363,6 +369,22 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         return SetHorizontalExtent(wParam);
     case LB_GETHORIZONTALEXTENT:
         return m_extent;
+    case LB_SETSEL:
+        return Selected(m_selection->SetSel(wParam, lParam), -1);
+    case LB_GETSEL:
+        return m_selection->GetSel(wParam);
+    case LB_GETSELCOUNT:
+        return m_selection->GetSelCount();
+    case LB_GETSELITEMS:
+        return m_selection->GetSelItems(wParam, lParam);
+    case LB_SELITEMRANGE:
+        return Selected(m_selection->SelItemRange(wParam, lParam), -1);
+    case LB_SELITEMRANGEEX:
+        return Selected(m_selection->SelItemRangeEx(wParam, lParam), -1);
+    case LB_SETANCHORINDEX:
+        return m_selection->SetAnchorIndex(wParam);
+    case LB_GETANCHORINDEX:
+        return m_selection->GetAnchorIndex();
     case LB_GETITEMHEIGHT:
         return RowHeight();
     default:
@@ -371,10 +393,13 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT ListBox::GetCurSel() const {
-    return m_document->Selection();
+    return CurrentRow();
 }
 
 LRESULT ListBox::SetCurSel(WPARAM wParam) {
+    if (m_selection->Multiple()) {
+        return LB_ERR;
+    }
     const int32_t index = IndexOf(wParam);
     if (index == -1) {
         SetSelection(-1);
@@ -454,7 +479,7 @@ LRESULT ListBox::FindString(WPARAM wParam, LPARAM lParam) const {
 }
 
 LRESULT ListBox::SelectString(WPARAM wParam, LPARAM lParam) {
-    if (lParam == 0) {
+    if (lParam == 0 || m_selection->Multiple()) {
         return LB_ERR;
     }
     const int32_t found = m_document->FindPrefix(IndexOf(wParam), TextOf(lParam));
@@ -539,6 +564,27 @@ LRESULT ListBox::ItemFromPoint(LPARAM lParam) const {
     return 0x10000 | static_cast<LRESULT>(nearest & 0xFFFF);
 }
 
+uint32_t ListBox::Style() const {
+    return m_selection->Style();
+}
+
+void ListBox::SetStyle(uint32_t Style) {
+    m_selection->SetStyle(Style);
+    Selected(0, -1);
+}
+
+LRESULT ListBox::Selected(LRESULT answer, int32_t shown) {
+    if (shown >= 0) {
+        EnsureVisible(shown);
+    }
+    ScheduleRefresh();
+    NoteSelection();
+    if (CurrentRow() != m_announcedRow) {
+        AnnounceSelection();
+    }
+    return answer;
+}
+
 void ListBox::SetSelection(int32_t index) {
     const int32_t before = m_document->Selection();
     m_document->Select(index);
@@ -584,7 +630,6 @@ void ListBox::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int rowHeight = RowHeight();
     const int rows = viewport()->height() / rowHeight + 1;
-    const int32_t selected = m_document->Selection();
     const int top = TopIndex();
     const int left = 2 - horizontalScrollBar()->value();
     const int ascent = fontMetrics().ascent();
@@ -596,7 +641,7 @@ void ListBox::paintEvent(QPaintEvent*) {
     m_document->Visit(top, rows, [&](int32_t index, std::string_view text) {
         const int y = (index - top) * rowHeight;
         const QRect row(0, y, viewport()->width(), rowHeight);
-        const bool isSelected = index == selected;
+        const bool isSelected = m_document->IsSelected(index);
         if (isSelected) {
             painter.fillRect(row, pal.brush(QPalette::Highlight));
             painter.setPen(pal.color(QPalette::HighlightedText));
@@ -647,7 +692,14 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
         const int y = static_cast<int>(event->position().y());
         const int64_t index = static_cast<int64_t>(TopIndex()) + y / RowHeight();
         if (y >= 0 && index < m_document->Count()) {
-            SetSelection(static_cast<int32_t>(index));
+            const auto row = static_cast<int32_t>(index);
+            if (m_selection->Multiple()) {
+                m_selection->Click(row, event->modifiers());
+                Selected(0, row);
+            } else {
+                m_document->SetAnchor(row);
+                SetSelection(row);
+            }
         }
     }
     EmitMouse(&ListBox::MouseDown, ButtonsOf(event->button()), event);
@@ -688,7 +740,11 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    const int32_t current = m_document->Selection();
+    if (m_selection->Multiple() && MultipleSelectionKey(event)) {
+        event->accept();
+        return;
+    }
+    const int32_t current = CurrentRow();
     int64_t target = current;
     switch (event->key()) {
     case Qt::Key_Up:
@@ -732,8 +788,36 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     }
-    SetSelection(static_cast<int32_t>(std::clamp<int64_t>(target, 0, count - 1)));
+    const auto row = static_cast<int32_t>(std::clamp<int64_t>(target, 0, count - 1));
+    if (m_selection->Multiple()) {
+        m_selection->MoveTo(row, modifiers);
+        Selected(0, row);
+    } else {
+        m_document->SetAnchor(row);
+        SetSelection(row);
+    }
     event->accept();
+}
+
+// The keys that only a list selecting many items knows: Space (Ctrl+Space
+// with LBS_EXTENDEDSEL) toggles the caret, Ctrl+A selects every item.
+bool ListBox::MultipleSelectionKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    if (event->key() == Qt::Key_Space && (control || !m_selection->Extended())) {
+        if (m_document->Caret() < 0) {
+            m_document->SetCaret(FocusRow());
+        }
+        m_selection->ToggleCaret();
+        Selected(0, m_document->Caret());
+        return true;
+    }
+    if (event->matches(QKeySequence::SelectAll) && m_selection->Extended()) {
+        m_selection->SelectAll();
+        Selected(0, -1);
+        return true;
+    }
+    return false;
 }
 
 // Keys typed within the keyboard input interval make one prefix, searched from
@@ -768,13 +852,18 @@ void ListBox::SearchTyped() {
     const std::string_view wanted(prefix.constData(), static_cast<size_t>(prefix.size()));
     // A step for each repeat of the letter, until none starts with it.
     for (int step = 0; step < std::max(m_letterSteps, 1); ++step) {
-        const int32_t current = m_document->Selection();
+        const int32_t current = CurrentRow();
         const int32_t start = oneLetter || current < 0 ? current : current - 1;
         const int32_t found = m_document->FindPrefix(start, wanted);
         if (found < 0) {
             break;
         }
-        SetSelection(found);
+        if (m_selection->Multiple()) {
+            m_selection->MoveTo(found, {});
+            Selected(0, found);
+        } else {
+            SetSelection(found);
+        }
     }
     m_letterSteps = 0;
 }
@@ -785,10 +874,15 @@ void ListBox::SearchTyped() {
 // after contextMenuRequested, so that the window can open its menu there
 // rather than at the pointer.
 void ListBox::RequestContextMenu() {
-    if (m_document->Selection() < 0 && m_document->Count() > 0) {
-        SetSelection(TopIndex());
+    if (CurrentRow() < 0 && m_document->Count() > 0) {
+        if (m_selection->Multiple()) {
+            m_document->SetCaret(TopIndex());
+            Selected(0, -1);
+        } else {
+            SetSelection(TopIndex());
+        }
     }
-    const int32_t row = std::max(m_document->Selection(), 0);
+    const int32_t row = std::max(CurrentRow(), 0);
     EnsureVisible(row);
     const QPoint centre = ItemRect(row).center();
     emit contextMenuRequested(viewport()->mapTo(this, centre));

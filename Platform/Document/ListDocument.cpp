@@ -115,6 +115,9 @@ void ListDocument::Announce() {
     if (m_restoreDepth > 0) {
         return;
     }
+    if (std::exchange(m_selectionChanged, false)) {
+        emit selectionChanged();
+    }
     switch (pending) {
     case Pending::None:
         break;
@@ -127,6 +130,14 @@ void ListDocument::Announce() {
     case Pending::Reset:
         emit reset();
         break;
+    }
+}
+
+void ListDocument::NoteSelectionChange() {
+    m_selectionChanged = true;
+    if (m_changeDepth == 0 && m_restoreDepth == 0) {
+        m_selectionChanged = false;
+        emit selectionChanged();
     }
 }
 
@@ -162,6 +173,7 @@ bool ListDocument::Remove(int32_t index) {
     if (!IsValid(index)) {
         return false;
     }
+    const uint64_t selectionBefore = m_items->SelectionChanges();
     if (m_recorder != nullptr) {
         m_recorder->Changing();
         m_recorder->TakeRemoved(*this, index);
@@ -169,6 +181,9 @@ bool ListDocument::Remove(int32_t index) {
         m_items->Remove(index);
     }
     Changed();
+    if (m_items->SelectionChanges() != selectionBefore) {
+        NoteSelectionChange();
+    }
     NoteRemoved(index);
     NoteSelection();
     SelfCheck();
@@ -176,6 +191,9 @@ bool ListDocument::Remove(int32_t index) {
 }
 
 void ListDocument::Clear() {
+    if (SelectedCount() > 0) {
+        NoteSelectionChange();
+    }
     if (m_recorder != nullptr && Count() > 0) {
         m_recorder->Changing();
         auto store = std::make_unique<ListItems>();
@@ -191,13 +209,47 @@ void ListDocument::Clear() {
 }
 
 bool ListDocument::Select(int32_t index) {
-    if (!m_items->Select(index)) {
+    const uint64_t selectionBefore = m_items->SelectionChanges();
+    if (m_multiple || !m_items->Select(index)) {
         return false;
     }
     Changed();
+    if (m_items->SelectionChanges() != selectionBefore) {
+        NoteSelectionChange();
+    }
     NoteSelection();
     SelfCheck();
     return true;
+}
+
+bool ListDocument::SetSelected(int32_t first, int32_t last, bool selected) {
+    if (!m_multiple || !m_items->SetSelected(first, last, selected)) {
+        return false;
+    }
+    Changed();
+    NoteSelectionChange();
+    SelfCheck();
+    return true;
+}
+
+bool ListDocument::SetAllSelected(bool selected) {
+    if ((selected && !m_multiple) || !m_items->SetAllSelected(selected)) {
+        return false;
+    }
+    Changed();
+    NoteSelectionChange();
+    NoteSelection();
+    SelfCheck();
+    return true;
+}
+
+void ListDocument::SetMultipleSelection(bool on) {
+    SetAllSelected(false);
+    m_multiple = on;
+}
+
+bool ListDocument::SetAnchor(int32_t index) {
+    return m_items->SetAnchor(index);
 }
 
 bool ListDocument::SetCaret(int32_t index) {
@@ -236,7 +288,11 @@ void ListDocument::EndRestore() {
 }
 
 bool ListDocument::TakeItem(int32_t index, std::string& texts, intptr_t& data) {
+    const uint64_t selectionBefore = m_items->SelectionChanges();
     const bool taken = m_items->TakeText(index, texts, data);
+    if (m_items->SelectionChanges() != selectionBefore) {
+        NoteSelectionChange();
+    }
     SelfCheck();
     return taken;
 }
@@ -251,6 +307,17 @@ void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
     if (m_changeDepth > 0) {
         m_items->ReleaseRenumbering();
         other->HoldRenumbering();
+    }
+    if (m_items->SelectedCount() > 0 || other->SelectedCount() > 0) {
+        NoteSelectionChange();
+    }
+    // A store kept from before the selection changed its kind comes back
+    // with a selection of the present kind.
+    if (!m_multiple && other->Runs().SelectedCount() > 0) {
+        other->SetAllSelected(false);
+    } else if (const int32_t single = other->Selection(); m_multiple && single >= 0) {
+        other->SetAllSelected(false);
+        other->SetSelected(single, single, true);
     }
     std::swap(m_items, other);
     SelfCheck();

@@ -71,6 +71,32 @@ public:
     // when items before it come and go, and is -1 once its item is removed.
     int32_t Selection() const { return m_items->Selection(); }
 
+    // Whether the document selects many items (SetMultipleSelection): false
+    // at first.
+    bool MultipleSelection() const { return m_multiple; }
+
+    // Switches between one selected item (Select) and many (SetSelected),
+    // and removes the selection either way.
+    void SetMultipleSelection(bool on);
+
+    // Whether the item at index is selected; false for an invalid index.
+    bool IsSelected(int32_t index) const { return m_items->IsSelected(index); }
+
+    // The number of selected items, in O(1).
+    int32_t SelectedCount() const { return m_items->SelectedCount(); }
+
+    // The selected items of a document that selects many, as runs; they hold
+    // nothing while it selects one.
+    const SelectionRuns& SelectedRuns() const { return m_items->Runs(); }
+
+    // The anchor of an extended selection, following its item; -1 until set
+    // and once its item is removed.
+    int32_t Anchor() const { return m_items->Anchor(); }
+
+    // Makes the item at index the anchor, or none for -1; another index
+    // changes nothing and returns false.
+    bool SetAnchor(int32_t index);
+
     // The caret, the item with the focus, following its item as the
     // selection does; -1 when none.
     int32_t Caret() const { return m_items->Caret(); }
@@ -110,8 +136,19 @@ public:
     void Clear();
 
     // Selects the item at index and makes it the caret, or selects nothing
-    // for -1; another index changes nothing and returns false.
+    // for -1; another index changes nothing and returns false, and so does a
+    // document that selects many items.
     bool Select(int32_t index);
+
+    // In a document that selects many items, selects or deselects the items
+    // first to last, both included, in O(log n) plus the runs it replaces,
+    // and returns whether any changed. An invalid range, or a document that
+    // selects one item, changes nothing and returns false.
+    bool SetSelected(int32_t first, int32_t last, bool selected);
+
+    // Selects every item (only in a document that selects many) or
+    // deselects every item, in O(1); returns whether any changed.
+    bool SetAllSelected(bool selected);
 
     // Makes the item at index the caret; an invalid index changes nothing and
     // returns false.
@@ -175,6 +212,10 @@ signals:
     // The selected index changed to row (-1 for none), by a selection or by
     // items coming and going before it.
     void selectionMoved(int32_t row);
+    // Which items are selected changed: once for each operation or change
+    // block, however many items it touched; never when selected items only
+    // move.
+    void selectionChanged();
 
 private:
     // What the open block has changed so far, announced at its end.
@@ -185,6 +226,7 @@ private:
     void NoteReset();
     void Announce();
     void NoteSelection();
+    void NoteSelectionChange();
     void SelfCheck() const;
 
     Pending m_pending = Pending::None;
@@ -197,4 +239,7 @@ private:
     int m_changeDepth = 0;
     int m_restoreDepth = 0;
     int32_t m_notedSelection = -1;
+    bool m_multiple = false;
+    // Which items are selected changed within the open block or restore.
+    bool m_selectionChanged = false;
 };

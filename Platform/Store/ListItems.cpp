@@ -484,7 +484,7 @@ bool ListItems::SetAllSelected(bool selected) {
 }
 
 bool ListItems::SetAnchor(int32_t index) {
-    if (!IsValid(index)) {
+    if (index != -1 && !IsValid(index)) {
         return false;
     }
     m_anchor = index;

@@ -168,8 +168,8 @@ public:
     // the selection does; -1 until set and once its item is removed.
     int32_t Anchor() const { return m_anchor; }
 
-    // Makes the item at index the anchor; an invalid index changes nothing
-    // and returns false.
+    // Makes the item at index the anchor, or none for -1; another index
+    // changes nothing and returns false.
     bool SetAnchor(int32_t index);
 
     // The caret: the item that has the focus, set by a selection or by
