@@ -1,0 +1,460 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+// The selection styles of the list control: their messages in tables, the
+// clicks and keys of each style, and a selection that moves with its items.
+
+#include "Platform/ListBox.h"
+#include "Platform/ListChange.h"
+#include "Platform/ListJournal.h"
+#include "TestLists.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT Send(const ListBox& box, UINT msg, std::intptr_t wParam, LPARAM lParam = 0) {
+    return SendMessageA(box.hWnd(), msg, static_cast<WPARAM>(wParam), lParam);
+}
+
+// A list of count items named "0", "1", ... in the given style.
+std::unique_ptr<ListBox> StyledList(uint32_t style, int count = 6) {
+    QStringList items;
+    for (int i = 0; i < count; ++i) {
+        items << QString::number(i);
+    }
+    auto box = MakeList(items);
+    box->SetStyle(style);
+    return box;
+}
+
+// The selection as a string of flags, "0110" for items 1 and 2 selected.
+QString Flags(const ListBox& box) {
+    QString flags;
+    const auto count = static_cast<int>(Send(box, LB_GETCOUNT, 0));
+    for (int i = 0; i < count; ++i) {
+        flags += Send(box, LB_GETSEL, i) > 0 ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    return flags;
+}
+
+// The selected indexes as LB_GETSELITEMS writes them, with room for all.
+std::vector<int> SelItems(const ListBox& box) {
+    std::vector<int> items(static_cast<size_t>(Send(box, LB_GETCOUNT, 0)) + 1, -7);
+    const LRESULT written = Send(box, LB_GETSELITEMS, static_cast<std::intptr_t>(items.size()),
+                                 reinterpret_cast<LPARAM>(items.data()));
+    items.resize(written < 0 ? 0 : static_cast<size_t>(written));
+    return items;
+}
+
+const uint32_t kSingle = 0;
+
+} // namespace
+
+class tst_Selection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answersPerStyle_data();
+    void answersPerStyle();
+    void setSel_data();
+    void setSel();
+    void ranges_data();
+    void ranges();
+    void getSelItems_data();
+    void getSelItems();
+    void anchorIndex_data();
+    void anchorIndex();
+    void clicksAndKeys_data();
+    void clicksAndKeys();
+    void selectionFollowsItems();
+    void undoAndRedoMoveTheSelection();
+    void styleChangeClearsTheSelection();
+    void signalsOncePerChange();
+};
+
+// Which messages a style answers, each on a fresh list of six items whose
+// item 2 was selected by a click.
+void tst_Selection::answersPerStyle_data() {
+    QTest::addColumn<uint>("style");
+    QTest::addColumn<uint>("msg");
+    QTest::addColumn<qlonglong>("wParam");
+    QTest::addColumn<qlonglong>("lParam");
+    QTest::addColumn<qlonglong>("answer");
+    QTest::addColumn<QString>("after");
+    struct Style {
+        const char* name;
+        uint32_t bits;
+    };
+    for (const Style& style : {Style{"single", kSingle}, Style{"multiple", LBS_MULTIPLESEL},
+                               Style{"extended", LBS_EXTENDEDSEL}}) {
+        const bool many = style.bits != kSingle;
+        const qlonglong err = LB_ERR;
+        auto row = [&](const char* what) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(style.name, what)));
+        };
+        *row("LB_SETSEL 4") << style.bits << LB_SETSEL << 1LL << 4LL << (many ? 0LL : err)
+                            << (many ? "001010" : "001000");
+        *row("LB_GETSEL 2") << style.bits << LB_GETSEL << 2LL << 0LL << 1LL << "001000";
+        *row("LB_GETSEL 3") << style.bits << LB_GETSEL << 3LL << 0LL << 0LL << "001000";
+        *row("LB_GETSELCOUNT") << style.bits << LB_GETSELCOUNT << 0LL << 0LL << (many ? 1LL : err)
+                               << "001000";
+        *row("LB_SELITEMRANGE 3-4") << style.bits << LB_SELITEMRANGE << 1LL << 0x40003LL
+                                    << (many ? 0LL : err) << (many ? "001110" : "001000");
+        *row("LB_SELITEMRANGEEX 0-1") << style.bits << LB_SELITEMRANGEEX << 0LL << 1LL
+                                      << (many ? 0LL : err) << (many ? "111000" : "001000");
+        *row("LB_SETCURSEL 4") << style.bits << LB_SETCURSEL << 4LL << 0LL << (many ? err : 4LL)
+                               << (many ? "001000" : "000010");
+        *row("LB_GETCURSEL") << style.bits << LB_GETCURSEL << 0LL << 0LL << 2LL << "001000";
+        *row("LB_SELECTSTRING") << style.bits << LB_SELECTSTRING << -1LL
+                                << qlonglong(reinterpret_cast<LPARAM>("5")) << (many ? err : 5LL)
+                                << (many ? "001000" : "000001");
+        *row("LB_GETANCHORINDEX") << style.bits << LB_GETANCHORINDEX << 0LL << 0LL << 2LL
+                                  << "001000";
+    }
+}
+
+void tst_Selection::answersPerStyle() {
+    QFETCH(uint, style);
+    QFETCH(uint, msg);
+    QFETCH(qlonglong, wParam);
+    QFETCH(qlonglong, lParam);
+    QFETCH(qlonglong, answer);
+    QFETCH(QString, after);
+    auto box = StyledList(style);
+    box->resize(200, 200);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->ItemRect(2).center());
+    QCOMPARE(Flags(*box), QStringLiteral("001000"));
+    QCOMPARE(Send(*box, msg, static_cast<std::intptr_t>(wParam), static_cast<LPARAM>(lParam)),
+             LRESULT(answer));
+    QCOMPARE(Flags(*box), after);
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
+// LB_SETSEL at the boundaries of a list of six, on item 1 selected.
+void tst_Selection::setSel_data() {
+    QTest::addColumn<qlonglong>("select");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<qlonglong>("answer");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("select -1: every item") << 1LL << -1 << 0LL << "111111" << -1 << 1;
+    QTest::newRow("deselect -1: none") << 0LL << -1 << 0LL << "000000" << 1 << 1;
+    QTest::newRow("select 0") << 1LL << 0 << 0LL << "110000" << 0 << 0;
+    QTest::newRow("select the middle") << 1LL << 3 << 0LL << "010100" << 3 << 3;
+    QTest::newRow("deselect 1 keeps the anchor") << 0LL << 1 << 0LL << "000000" << 1 << 1;
+    QTest::newRow("select the last") << 1LL << 5 << 0LL << "010001" << 5 << 5;
+    QTest::newRow("count") << 1LL << 6 << qlonglong(LB_ERR) << "010000" << 1 << 1;
+    QTest::newRow("beyond") << 1LL << 99 << qlonglong(LB_ERR) << "010000" << 1 << 1;
+    QTest::newRow("below -1") << 1LL << -2 << qlonglong(LB_ERR) << "010000" << 1 << 1;
+}
+
+void tst_Selection::setSel() {
+    QFETCH(qlonglong, select);
+    QFETCH(int, index);
+    QFETCH(qlonglong, answer);
+    QFETCH(QString, after);
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    auto box = StyledList(LBS_MULTIPLESEL);
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LB_ERR);
+    QCOMPARE(Send(*box, LB_SETSEL, 1, 1), LRESULT(0));
+    QCOMPARE(Send(*box, LB_SETSEL, static_cast<std::intptr_t>(select), index), LRESULT(answer));
+    QCOMPARE(Flags(*box), after);
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LRESULT(anchor));
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(caret));
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(after.count(QLatin1Char('1'))));
+}
+
+// LB_SELITEMRANGE and LB_SELITEMRANGEEX on a list of six whose items 2 and 3
+// are selected: clipped, reversed, outside the list.
+void tst_Selection::ranges_data() {
+    QTest::addColumn<uint>("msg");
+    QTest::addColumn<qlonglong>("wParam");
+    QTest::addColumn<qlonglong>("lParam");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("range 0-1") << LB_SELITEMRANGE << 1LL << 0x10000LL << "111100";
+    QTest::newRow("range reversed") << LB_SELITEMRANGE << 1LL << 0x10004LL << "011110";
+    QTest::newRow("range clipped at the end") << LB_SELITEMRANGE << 1LL << 0xFFFF0004LL << "001111";
+    QTest::newRow("range off") << LB_SELITEMRANGE << 0LL << 0x50003LL << "001000";
+    QTest::newRow("range beyond the list") << LB_SELITEMRANGE << 1LL << 0x80007LL << "001100";
+    QTest::newRow("ex selects 4-5") << LB_SELITEMRANGEEX << 4LL << 5LL << "001111";
+    QTest::newRow("ex one item") << LB_SELITEMRANGEEX << 0LL << 0LL << "101100";
+    QTest::newRow("ex last < first deselects") << LB_SELITEMRANGEEX << 3LL << 0LL << "000000";
+    QTest::newRow("ex last -1 deselects from item 0")
+        << LB_SELITEMRANGEEX << 3LL << -1LL << "000000";
+    QTest::newRow("ex beyond the list clipped") << LB_SELITEMRANGEEX << 4LL << 99LL << "001111";
+    QTest::newRow("ex first -5 clipped") << LB_SELITEMRANGEEX << -5LL << 0LL << "101100";
+}
+
+void tst_Selection::ranges() {
+    QFETCH(uint, msg);
+    QFETCH(qlonglong, wParam);
+    QFETCH(qlonglong, lParam);
+    QFETCH(QString, after);
+    auto box = StyledList(LBS_EXTENDEDSEL);
+    QCOMPARE(Send(*box, LB_SELITEMRANGEEX, 2, 3), LRESULT(0));
+    QCOMPARE(Send(*box, LB_SETANCHORINDEX, 5), LRESULT(0));
+    QCOMPARE(Send(*box, msg, static_cast<std::intptr_t>(wParam), static_cast<LPARAM>(lParam)),
+             LRESULT(0));
+    QCOMPARE(Flags(*box), after);
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LRESULT(5));
+    auto empty = StyledList(LBS_EXTENDEDSEL, 0);
+    QCOMPARE(Send(*empty, msg, static_cast<std::intptr_t>(wParam), static_cast<LPARAM>(lParam)),
+             LRESULT(0));
+}
+
+void tst_Selection::getSelItems_data() {
+    QTest::addColumn<qlonglong>("room");
+    QTest::addColumn<bool>("buffer");
+    QTest::addColumn<qlonglong>("answer");
+    QTest::newRow("room for all") << 8LL << true << 3LL;
+    QTest::newRow("room for two") << 2LL << true << 2LL;
+    QTest::newRow("no room") << 0LL << true << 0LL;
+    QTest::newRow("negative room") << -1LL << true << 0LL;
+    QTest::newRow("null buffer") << 8LL << false << qlonglong(LB_ERR);
+}
+
+void tst_Selection::getSelItems() {
+    QFETCH(qlonglong, room);
+    QFETCH(bool, buffer);
+    QFETCH(qlonglong, answer);
+    auto box = StyledList(LBS_MULTIPLESEL);
+    Send(*box, LB_SETSEL, 1, 5);
+    Send(*box, LB_SELITEMRANGEEX, 0, 1);
+    std::vector<int> out(8, -7);
+    const LPARAM at = buffer ? reinterpret_cast<LPARAM>(out.data()) : 0;
+    QCOMPARE(Send(*box, LB_GETSELITEMS, static_cast<std::intptr_t>(room), at), LRESULT(answer));
+    const std::vector<int> all{0, 1, 5};
+    for (size_t i = 0; i < out.size(); ++i) {
+        QCOMPARE(out[i], qlonglong(i) < answer ? all[i] : -7);
+    }
+}
+
+// The anchor: none until set, then set by LB_SETANCHORINDEX, a click or a
+// key in every style; -1 clears it and other indexes are refused.
+void tst_Selection::anchorIndex_data() {
+    QTest::addColumn<uint>("style");
+    QTest::newRow("single") << kSingle;
+    QTest::newRow("multiple") << LBS_MULTIPLESEL;
+    QTest::newRow("extended") << LBS_EXTENDEDSEL;
+}
+
+void tst_Selection::anchorIndex() {
+    QFETCH(uint, style);
+    auto box = StyledList(style);
+    box->resize(200, 200);
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LB_ERR);
+    QCOMPARE(Send(*box, LB_SETANCHORINDEX, 3), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LRESULT(3));
+    QCOMPARE(Send(*box, LB_SETANCHORINDEX, 6), LB_ERR);
+    QCOMPARE(Send(*box, LB_SETANCHORINDEX, -2), LB_ERR);
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LRESULT(3));
+    QCOMPARE(Send(*box, LB_SETANCHORINDEX, -1), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LB_ERR);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->ItemRect(4).center());
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LRESULT(4));
+    // A removed anchor is none.
+    QCOMPARE(Send(*box, LB_DELETESTRING, 4), LRESULT(5));
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LB_ERR);
+}
+
+// Clicks and keys, each a step "c3" (click item 3), "s3" (Shift+click),
+// "k3" (Ctrl+click), or a key: "Down", "S-Down" (with Shift), "C-Down" (with
+// Ctrl), "Space", "C-Space", "End", "S-End", "C-A".
+void tst_Selection::clicksAndKeys_data() {
+    QTest::addColumn<uint>("style");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("anchor");
+    const uint m = LBS_MULTIPLESEL;
+    const uint e = LBS_EXTENDEDSEL;
+    QTest::newRow("single click") << kSingle << QStringList{"c1", "c3"} << "000100" << 3 << 3;
+    QTest::newRow("single Down") << kSingle << QStringList{"c1", "Down"} << "001000" << 2 << 2;
+    QTest::newRow("multiple clicks toggle")
+        << m << QStringList{"c1", "c3", "c1"} << "000100" << 1 << 1;
+    QTest::newRow("multiple Down moves the caret")
+        << m << QStringList{"c1", "Down", "Down"} << "010000" << 3 << 1;
+    QTest::newRow("multiple Space toggles the caret")
+        << m << QStringList{"c1", "Down", "Space"} << "011000" << 2 << 1;
+    QTest::newRow("extended click selects one")
+        << e << QStringList{"c1", "c3"} << "000100" << 3 << 3;
+    QTest::newRow("extended Ctrl+click toggles")
+        << e << QStringList{"c1", "k3", "k1"} << "000100" << 1 << 1;
+    QTest::newRow("extended Shift+click extends")
+        << e << QStringList{"c1", "s4", "s2"} << "011000" << 2 << 1;
+    QTest::newRow("extended Shift+click backwards")
+        << e << QStringList{"c3", "s0"} << "111100" << 0 << 3;
+    QTest::newRow("extended Down moves the selection")
+        << e << QStringList{"c1", "Down"} << "001000" << 2 << 2;
+    QTest::newRow("extended Shift+Down extends")
+        << e << QStringList{"c1", "S-Down", "S-Down"} << "011100" << 3 << 1;
+    QTest::newRow("extended Ctrl+Down moves the caret only")
+        << e << QStringList{"c1", "C-Down", "C-Down"} << "010000" << 3 << 1;
+    QTest::newRow("extended Ctrl+Space toggles the caret")
+        << e << QStringList{"c1", "C-Down", "C-Space"} << "011000" << 2 << 2;
+    QTest::newRow("extended Shift+End") << e << QStringList{"c2", "S-End"} << "001111" << 5 << 2;
+    QTest::newRow("extended Ctrl+A") << e << QStringList{"c2", "C-A"} << "111111" << 2 << 2;
+    QTest::newRow("extended Shift+click after Ctrl+click")
+        << e << QStringList{"c0", "k2", "s4"} << "001110" << 4 << 2;
+}
+
+void tst_Selection::clicksAndKeys() {
+    QFETCH(uint, style);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, after);
+    QFETCH(int, caret);
+    QFETCH(int, anchor);
+    QStringList items;
+    for (int i = 0; i < 6; ++i) {
+        items << QString::number(i);
+    }
+    auto box = FocusedList(items);
+    QVERIFY(box);
+    box->SetStyle(style);
+    for (const QString& step : steps) {
+        const QChar kind = step.at(0);
+        const bool click = step.size() == 2 && step.at(1).isDigit();
+        if (click) {
+            const Qt::KeyboardModifiers modifiers = kind == QLatin1Char('s')   ? Qt::ShiftModifier
+                                                    : kind == QLatin1Char('k') ? Qt::ControlModifier
+                                                                               : Qt::NoModifier;
+            const QPoint at = box->ItemRect(step.at(1).digitValue()).center();
+            QTest::mouseClick(box->viewport(), Qt::LeftButton, modifiers, at);
+            continue;
+        }
+        Qt::KeyboardModifiers modifiers;
+        QString key = step;
+        if (key.startsWith(QLatin1String("S-"))) {
+            modifiers = Qt::ShiftModifier;
+            key = key.mid(2);
+        } else if (key.startsWith(QLatin1String("C-"))) {
+            modifiers = Qt::ControlModifier;
+            key = key.mid(2);
+        }
+        const Qt::Key code = key == QLatin1String("Down")    ? Qt::Key_Down
+                             : key == QLatin1String("End")   ? Qt::Key_End
+                             : key == QLatin1String("Space") ? Qt::Key_Space
+                                                             : Qt::Key_A;
+        QTest::keyClick(box.get(), code, modifiers);
+    }
+    QCOMPARE(Flags(*box), after);
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(caret));
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LRESULT(anchor));
+    if (style != kSingle) {
+        QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(caret));
+    }
+}
+
+// Selected items and the anchor move with inserts and deletions; a deleted
+// selected item leaves the selection.
+void tst_Selection::selectionFollowsItems() {
+    StoreSelfCheck check;
+    auto box = StyledList(LBS_EXTENDEDSEL);
+    Send(*box, LB_SELITEMRANGEEX, 1, 2);
+    Send(*box, LB_SETSEL, 1, 4);
+    Send(*box, LB_SETANCHORINDEX, 4);
+    QCOMPARE(Send(*box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("new")), LRESULT(0));
+    QCOMPARE(Flags(*box), QStringLiteral("0011010"));
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LRESULT(5));
+    QCOMPARE(Send(*box, LB_DELETESTRING, 2), LRESULT(6));
+    QCOMPARE(Flags(*box), QStringLiteral("001010"));
+    QCOMPARE(SelItems(*box), (std::vector<int>{2, 4}));
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(2));
+    QCOMPARE(Send(*box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("end")), LRESULT(6));
+    QCOMPARE(Flags(*box), QStringLiteral("0010100"));
+    Send(*box, LB_RESETCONTENT, 0);
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LB_ERR);
+}
+
+void tst_Selection::undoAndRedoMoveTheSelection() {
+    StoreSelfCheck check;
+    auto box = StyledList(LBS_MULTIPLESEL);
+    box->SetJournal(true);
+    Send(*box, LB_SETSEL, 1, 3);
+    Send(*box, LB_SETSEL, 1, 5);
+    Send(*box, LB_DELETESTRING, 1);
+    QCOMPARE(Flags(*box), QStringLiteral("00101"));
+    box->Journal()->Undo();
+    QCOMPARE(Flags(*box), QStringLiteral("000101"));
+    box->Journal()->Redo();
+    QCOMPARE(Flags(*box), QStringLiteral("00101"));
+    // A cleared list comes back with its selection on undo.
+    box->Clear();
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(0));
+    box->Journal()->Undo();
+    QCOMPARE(Flags(*box), QStringLiteral("00101"));
+    // Deleting a selected item and undoing it gives the item back unselected.
+    Send(*box, LB_DELETESTRING, 2);
+    box->Journal()->Undo();
+    QCOMPARE(Flags(*box), QStringLiteral("00001"));
+}
+
+void tst_Selection::styleChangeClearsTheSelection() {
+    auto box = StyledList(kSingle);
+    Send(*box, LB_SETCURSEL, 2);
+    box->SetStyle(LBS_EXTENDEDSEL | LBS_SORT);
+    QCOMPARE(box->Style(), LBS_EXTENDEDSEL | LBS_SORT);
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(0));
+    Send(*box, LB_SETSEL, 1, -1);
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(6));
+    // The sort bit alone leaves the selection.
+    box->SetStyle(LBS_EXTENDEDSEL);
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(6));
+    box->SetStyle(LBS_MULTIPLESEL);
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(0));
+    box->SetStyle(kSingle);
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LB_ERR);
+    QCOMPARE(Flags(*box), QStringLiteral("000000"));
+}
+
+// selectionChanged once for each change of which items are selected, however
+// many it touched; currentRowChanged follows LB_GETCURSEL, the caret.
+void tst_Selection::signalsOncePerChange() {
+    auto box = StyledList(LBS_EXTENDEDSEL, 1000);
+    QSignalSpy changed(box.get(), &ListBox::selectionChanged);
+    QSignalSpy current(box.get(), &ListBox::currentRowChanged);
+    Send(*box, LB_SETSEL, 1, -1);
+    QCOMPARE(changed.count(), 1);
+    Send(*box, LB_SETSEL, 1, -1);
+    QCOMPARE(changed.count(), 1);
+    Send(*box, LB_SELITEMRANGEEX, 900, 10);
+    QCOMPARE(changed.count(), 2);
+    // Selected items that only move change nothing.
+    Send(*box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    QCOMPARE(changed.count(), 2);
+    Send(*box, LB_DELETESTRING, 1);
+    QCOMPARE(changed.count(), 3);
+    Send(*box, LB_SETSEL, 1, 7);
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.last().at(0).toInt(), 7);
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(7));
+    {
+        ListChange change(box.get(), QStringLiteral("Remove"));
+        for (int i = 0; i < 5; ++i) {
+            Send(*box, LB_DELETESTRING, 900);
+        }
+    }
+    QCOMPARE(changed.count(), 4);
+    // The single selection: a change of the selected item, not its moves.
+    auto single = StyledList(kSingle);
+    QSignalSpy singleChanged(single.get(), &ListBox::selectionChanged);
+    Send(*single, LB_SETCURSEL, 2);
+    Send(*single, LB_SETCURSEL, 2);
+    Send(*single, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    QCOMPARE(singleChanged.count(), 1);
+    Send(*single, LB_DELETESTRING, 3);
+    QCOMPARE(singleChanged.count(), 2);
+}
+
+QTEST_MAIN(tst_Selection)
+#include "tst_selection.moc"
