@@ -177,7 +177,7 @@ private:
     LRESULT GetTextLen(WPARAM wParam) const;
     LRESULT GetText(WPARAM wParam, LPARAM lParam) const;
     LRESULT FindStringExact(WPARAM wParam, LPARAM lParam) const;
-    LRESULT InsertString(int32_t position, LPARAM lParam);
+    LRESULT InsertString(int32_t position, LPARAM lParam, bool add = false);
     LRESULT DeleteString(WPARAM wParam);
     LRESULT ResetContent();
     LRESULT FindString(WPARAM wParam, LPARAM lParam) const;

@@ -26,9 +26,9 @@ inline constexpr LRESULT LB_ERR = -1;
 // or more); nothing is inserted.
 inline constexpr LRESULT LB_ERRSPACE = -2;
 
-// Appends the text of lParam as the last item; wParam is ignored. Answers the
-// new item's index, LB_ERR for a null text, or LB_ERRSPACE for a text of
-// 4 GiB or more; each failure inserts nothing.
+// Appends the text of lParam as the last item, or with LBS_SORT puts it at its
+// place in the order; wParam is ignored. Answers the new item's index, LB_ERR for a null text, or
+// LB_ERRSPACE for a text of 4 GiB or more; each failure inserts nothing.
 inline constexpr UINT LB_ADDSTRING = 0x0180;
 
 // Inserts the text of lParam as the item at position wParam (0 to the count;
@@ -73,7 +73,9 @@ inline constexpr UINT LB_GETCOUNT = 0x018B;
 // start index wParam to the last, then from item 0 up to the start index; a
 // start of -1 or beyond the list searches from item 0. An empty text matches
 // every item. Answers its index, or LB_ERR when none matches or the text is
-// null.
+// null. While a list of LBS_SORT holds its items in order (from empty, until
+// an LB_INSERTSTRING puts one out of order) it finds the item by binary search
+// in O(log n) compares; otherwise it scans.
 inline constexpr UINT LB_FINDSTRING = 0x018F;
 
 // Finds an item as LB_FINDSTRING does and selects it as LB_SETCURSEL does.

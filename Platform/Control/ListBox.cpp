@@ -338,7 +338,7 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case LB_FINDSTRINGEXACT:
         return FindStringExact(wParam, lParam);
     case LB_ADDSTRING:
-        return InsertString(-1, lParam);
+        return InsertString(-1, lParam, true);
     case LB_INSERTSTRING:
         return InsertString(IndexOf(wParam), lParam);
     case LB_DELETESTRING:
@@ -439,8 +439,8 @@ LRESULT ListBox::FindStringExact(WPARAM wParam, LPARAM lParam) const {
     return m_document->FindExact(IndexOf(wParam), TextOf(lParam));
 }
 
-// LB_ADDSTRING inserts at -1, the end.
-LRESULT ListBox::InsertString(int32_t position, LPARAM lParam) {
+// LB_ADDSTRING (add) inserts at the end, or at its place in a sorted list.
+LRESULT ListBox::InsertString(int32_t position, LPARAM lParam, bool add) {
     if (lParam == 0) {
         return LB_ERR;
     }
@@ -448,7 +448,9 @@ LRESULT ListBox::InsertString(int32_t position, LPARAM lParam) {
     if (value.size() > ListDocument::kMaxText) {
         return LB_ERRSPACE;
     }
-    if (position == -1) {
+    if (add && (m_selection->Style() & LBS_SORT) != 0) {
+        position = m_document->SortedPosition(value);
+    } else if (position == -1) {
         position = m_document->Count();
     }
     if (!m_document->Insert(position, value)) {
@@ -570,6 +572,9 @@ uint32_t ListBox::Style() const {
 
 void ListBox::SetStyle(uint32_t Style) {
     m_selection->SetStyle(Style);
+    if (((Style & LBS_SORT) != 0) != m_document->KeepsOrder()) {
+        m_document->SetKeepsOrder((Style & LBS_SORT) != 0);
+    }
     Selected(0, -1);
 }
 

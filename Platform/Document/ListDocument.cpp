@@ -4,6 +4,7 @@
 #include "Platform/Document/ListDocument.h"
 
 #include "Platform/Document/ListRecorder.h"
+#include "Platform/Store/CaseFolding.h"
 
 #include <QtGlobal>
 
@@ -38,7 +39,75 @@ int32_t ListDocument::FindExact(int32_t start, std::string_view text) const {
 }
 
 int32_t ListDocument::FindPrefix(int32_t start, std::string_view prefix) const {
+    if (m_inOrder) {
+        return FindPrefixInOrder(start, prefix);
+    }
     return m_items->FindPrefix(start, prefix);
+}
+
+// The items that start with prefix lie side by side in the order: the first
+// after start among them, else the first of them, as the scan finds it.
+int32_t ListDocument::FindPrefixInOrder(int32_t start, std::string_view prefix) const {
+    const int32_t count = Count();
+    const std::u32string key = CaseFolding::KeyOf(prefix);
+    auto firstWhere = [&](int32_t low, auto&& past) {
+        int32_t high = count;
+        while (low < high) {
+            const int32_t middle = low + (high - low) / 2;
+            if (past(CaseFolding::CompareStart(m_items->Text(middle), key))) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        return low;
+    };
+    const int32_t first = firstWhere(0, [](int order) { return order >= 0; });
+    if (first == count || CaseFolding::CompareStart(m_items->Text(first), key) != 0) {
+        return -1;
+    }
+    const int32_t end = firstWhere(first, [](int order) { return order > 0; });
+    const int32_t from = IsValid(start) ? start + 1 : 0;
+    return from >= first && from < end ? from : first;
+}
+
+void ListDocument::SetKeepsOrder(bool on) {
+    m_keepsOrder = on;
+    m_inOrder = on && Count() == 0;
+}
+
+int32_t ListDocument::SortedPosition(std::string_view text) const {
+    int32_t low = 0;
+    int32_t high = Count();
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (CaseFolding::Compare(m_items->Text(middle), text) <= 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+// An item put at position keeps the items in order while it compares between
+// its neighbours; an empty list is in order again.
+void ListDocument::NoteOrder(int32_t position) {
+    if (!m_keepsOrder) {
+        return;
+    }
+    if (Count() == 0) {
+        m_inOrder = true;
+        return;
+    }
+    if (!m_inOrder || position < 0) {
+        return;
+    }
+    const std::string_view text = m_items->Text(position);
+    if ((position > 0 && CaseFolding::Compare(m_items->Text(position - 1), text) > 0) ||
+        (position + 1 < Count() && CaseFolding::Compare(text, m_items->Text(position + 1)) > 0)) {
+        m_inOrder = false;
+    }
 }
 
 void ListDocument::AnticipateSearch(std::string_view text) const {
@@ -163,6 +232,7 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
         m_recorder->Inserted(position);
     }
     Changed();
+    NoteOrder(position);
     NoteInserted(position);
     NoteSelection();
     SelfCheck();
@@ -181,6 +251,7 @@ bool ListDocument::Remove(int32_t index) {
         m_items->Remove(index);
     }
     Changed();
+    NoteOrder(-1);
     if (m_items->SelectionChanges() != selectionBefore) {
         NoteSelectionChange();
     }
@@ -203,6 +274,7 @@ void ListDocument::Clear() {
         m_items->Clear();
     }
     Changed();
+    NoteOrder(-1);
     NoteReset();
     NoteSelection();
     SelfCheck();
@@ -293,12 +365,16 @@ bool ListDocument::TakeItem(int32_t index, std::string& texts, intptr_t& data) {
     if (m_items->SelectionChanges() != selectionBefore) {
         NoteSelectionChange();
     }
+    NoteOrder(-1);
     SelfCheck();
     return taken;
 }
 
 bool ListDocument::PutItem(int32_t position, std::string_view text, intptr_t data) {
     const bool put = m_items->PutText(position, text, data);
+    if (put) {
+        NoteOrder(position);
+    }
     SelfCheck();
     return put;
 }
@@ -320,6 +396,8 @@ void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
         other->SetSelected(single, single, true);
     }
     std::swap(m_items, other);
+    // A store put back may hold items in any order.
+    m_inOrder = m_keepsOrder && Count() == 0;
     SelfCheck();
 }
 

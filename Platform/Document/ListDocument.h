@@ -59,8 +59,28 @@ public:
     int32_t FindExact(int32_t start, std::string_view text) const;
 
     // The index of the first item whose text starts with prefix after case
-    // folding, searching as FindExact does; -1 when none.
+    // folding, searching as FindExact does; -1 when none. While the items are
+    // in order (InOrder) it finds them by binary search, else by a scan.
     int32_t FindPrefix(int32_t start, std::string_view prefix) const;
+
+    // Whether the document keeps track of its items' order (SetKeepsOrder):
+    // false at first.
+    bool KeepsOrder() const { return m_keepsOrder; }
+
+    // Switches the tracking of the order on or off. Switched on, the items
+    // count as in order once the list is empty, until an item is put out of
+    // order.
+    void SetKeepsOrder(bool on);
+
+    // Whether the items are known to be in the order of CaseFolding::Compare:
+    // while the order is kept, from an empty list on until an insert puts an
+    // item out of order.
+    bool InOrder() const { return m_inOrder; }
+
+    // Where text goes among items in order: after every item that compares
+    // below or equal to it (CaseFolding::Compare), by binary search, in
+    // O(log n) compares. Items not in order give a place all the same.
+    int32_t SortedPosition(std::string_view text) const;
 
     // Hints that a FindExact for text follows soon, so that the searches of
     // the next few texts prefetch side by side. Changes nothing that can be
@@ -227,6 +247,8 @@ private:
     void Announce();
     void NoteSelection();
     void NoteSelectionChange();
+    void NoteOrder(int32_t position);
+    int32_t FindPrefixInOrder(int32_t start, std::string_view prefix) const;
     void SelfCheck() const;
 
     Pending m_pending = Pending::None;
@@ -240,6 +262,8 @@ private:
     int m_restoreDepth = 0;
     int32_t m_notedSelection = -1;
     bool m_multiple = false;
+    bool m_keepsOrder = false;
+    bool m_inOrder = false;
     // Which items are selected changed within the open block or restore.
     bool m_selectionChanged = false;
 };

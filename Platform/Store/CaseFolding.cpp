@@ -207,6 +207,40 @@ bool StartsWithKey(std::string_view text, std::u32string_view key) {
     return true;
 }
 
+int Compare(std::string_view a, std::string_view b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = FoldedUnit(p, a.size(), i);
+        const char32_t y = FoldedUnit(q, b.size(), j);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    if (i < a.size() || j < b.size()) {
+        return i < a.size() ? 1 : -1;
+    }
+    const int bytes = a.compare(b);
+    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
+}
+
+int CompareStart(std::string_view text, std::u32string_view key) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    for (const char32_t wanted : key) {
+        if (i == text.size()) {
+            return -1;
+        }
+        const char32_t unit = FoldedUnit(s, text.size(), i);
+        if (unit != wanted) {
+            return unit < wanted ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
 uint32_t HeadOf(std::string_view text) {
     uint32_t head = 0;
     for (size_t i = 0; i < 4 && i < text.size(); ++i) {

@@ -50,6 +50,17 @@ std::u32string KeyOf(std::string_view prefix);
 // as key goes.
 bool StartsWithKey(std::string_view text, std::u32string_view key);
 
+// Compares two texts in the order of their folded characters (the units of
+// KeyOf), and texts that fold alike by their bytes: negative when a comes
+// first, 0 when they are the same, positive when b comes first. Texts whose
+// folded characters start with those of a prefix lie side by side in it.
+int Compare(std::string_view a, std::string_view b);
+
+// Compares the folded characters of text, as far as key goes, with key:
+// negative when text comes before every text that starts with key, 0 when it
+// starts with key, positive when it comes after them.
+int CompareStart(std::string_view text, std::u32string_view key);
+
 // The first four bytes of a text, ASCII capitals lowered and other bytes as
 // they are, the first in the lowest bits; a shorter text is padded with zero
 // bytes, which no text holds.

@@ -1,14 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Tolvex example developers
 // SPDX-License-Identifier: MIT
 
-// The selection styles of the list control: their messages in tables, the
-// clicks and keys of each style, and a selection that moves with its items.
+// The styles of the list control: the selection styles' messages in tables,
+// the clicks and keys of each, a selection that moves with its items, and the
+// sorted list against a plain model.
 
+#include "ModelList.h"
 #include "Platform/ListBox.h"
 #include "Platform/ListChange.h"
 #include "Platform/ListJournal.h"
 #include "TestLists.h"
 
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,7 +59,7 @@ const uint32_t kSingle = 0;
 
 } // namespace
 
-class tst_Selection : public QObject {
+class tst_ListStyles : public QObject {
     Q_OBJECT
 
 private slots:
@@ -76,11 +79,15 @@ private slots:
     void undoAndRedoMoveTheSelection();
     void styleChangeClearsTheSelection();
     void signalsOncePerChange();
+    void sortedAdd_data();
+    void sortedAdd();
+    void sortedAgainstModel_data();
+    void sortedAgainstModel();
 };
 
 // Which messages a style answers, each on a fresh list of six items whose
 // item 2 was selected by a click.
-void tst_Selection::answersPerStyle_data() {
+void tst_ListStyles::answersPerStyle_data() {
     QTest::addColumn<uint>("style");
     QTest::addColumn<uint>("msg");
     QTest::addColumn<qlonglong>("wParam");
@@ -119,7 +126,7 @@ void tst_Selection::answersPerStyle_data() {
     }
 }
 
-void tst_Selection::answersPerStyle() {
+void tst_ListStyles::answersPerStyle() {
     QFETCH(uint, style);
     QFETCH(uint, msg);
     QFETCH(qlonglong, wParam);
@@ -138,7 +145,7 @@ void tst_Selection::answersPerStyle() {
 }
 
 // LB_SETSEL at the boundaries of a list of six, on item 1 selected.
-void tst_Selection::setSel_data() {
+void tst_ListStyles::setSel_data() {
     QTest::addColumn<qlonglong>("select");
     QTest::addColumn<int>("index");
     QTest::addColumn<qlonglong>("answer");
@@ -156,7 +163,7 @@ void tst_Selection::setSel_data() {
     QTest::newRow("below -1") << 1LL << -2 << qlonglong(LB_ERR) << "010000" << 1 << 1;
 }
 
-void tst_Selection::setSel() {
+void tst_ListStyles::setSel() {
     QFETCH(qlonglong, select);
     QFETCH(int, index);
     QFETCH(qlonglong, answer);
@@ -175,7 +182,7 @@ void tst_Selection::setSel() {
 
 // LB_SELITEMRANGE and LB_SELITEMRANGEEX on a list of six whose items 2 and 3
 // are selected: clipped, reversed, outside the list.
-void tst_Selection::ranges_data() {
+void tst_ListStyles::ranges_data() {
     QTest::addColumn<uint>("msg");
     QTest::addColumn<qlonglong>("wParam");
     QTest::addColumn<qlonglong>("lParam");
@@ -194,7 +201,7 @@ void tst_Selection::ranges_data() {
     QTest::newRow("ex first -5 clipped") << LB_SELITEMRANGEEX << -5LL << 0LL << "101100";
 }
 
-void tst_Selection::ranges() {
+void tst_ListStyles::ranges() {
     QFETCH(uint, msg);
     QFETCH(qlonglong, wParam);
     QFETCH(qlonglong, lParam);
@@ -211,7 +218,7 @@ void tst_Selection::ranges() {
              LRESULT(0));
 }
 
-void tst_Selection::getSelItems_data() {
+void tst_ListStyles::getSelItems_data() {
     QTest::addColumn<qlonglong>("room");
     QTest::addColumn<bool>("buffer");
     QTest::addColumn<qlonglong>("answer");
@@ -222,7 +229,7 @@ void tst_Selection::getSelItems_data() {
     QTest::newRow("null buffer") << 8LL << false << qlonglong(LB_ERR);
 }
 
-void tst_Selection::getSelItems() {
+void tst_ListStyles::getSelItems() {
     QFETCH(qlonglong, room);
     QFETCH(bool, buffer);
     QFETCH(qlonglong, answer);
@@ -240,14 +247,14 @@ void tst_Selection::getSelItems() {
 
 // The anchor: none until set, then set by LB_SETANCHORINDEX, a click or a
 // key in every style; -1 clears it and other indexes are refused.
-void tst_Selection::anchorIndex_data() {
+void tst_ListStyles::anchorIndex_data() {
     QTest::addColumn<uint>("style");
     QTest::newRow("single") << kSingle;
     QTest::newRow("multiple") << LBS_MULTIPLESEL;
     QTest::newRow("extended") << LBS_EXTENDEDSEL;
 }
 
-void tst_Selection::anchorIndex() {
+void tst_ListStyles::anchorIndex() {
     QFETCH(uint, style);
     auto box = StyledList(style);
     box->resize(200, 200);
@@ -269,7 +276,7 @@ void tst_Selection::anchorIndex() {
 // Clicks and keys, each a step "c3" (click item 3), "s3" (Shift+click),
 // "k3" (Ctrl+click), or a key: "Down", "S-Down" (with Shift), "C-Down" (with
 // Ctrl), "Space", "C-Space", "End", "S-End", "C-A".
-void tst_Selection::clicksAndKeys_data() {
+void tst_ListStyles::clicksAndKeys_data() {
     QTest::addColumn<uint>("style");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("after");
@@ -307,7 +314,7 @@ void tst_Selection::clicksAndKeys_data() {
         << e << QStringList{"c0", "k2", "s4"} << "001110" << 4 << 2;
 }
 
-void tst_Selection::clicksAndKeys() {
+void tst_ListStyles::clicksAndKeys() {
     QFETCH(uint, style);
     QFETCH(QStringList, steps);
     QFETCH(QString, after);
@@ -356,7 +363,7 @@ void tst_Selection::clicksAndKeys() {
 
 // Selected items and the anchor move with inserts and deletions; a deleted
 // selected item leaves the selection.
-void tst_Selection::selectionFollowsItems() {
+void tst_ListStyles::selectionFollowsItems() {
     StoreSelfCheck check;
     auto box = StyledList(LBS_EXTENDEDSEL);
     Send(*box, LB_SELITEMRANGEEX, 1, 2);
@@ -376,7 +383,7 @@ void tst_Selection::selectionFollowsItems() {
     QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LB_ERR);
 }
 
-void tst_Selection::undoAndRedoMoveTheSelection() {
+void tst_ListStyles::undoAndRedoMoveTheSelection() {
     StoreSelfCheck check;
     auto box = StyledList(LBS_MULTIPLESEL);
     box->SetJournal(true);
@@ -399,7 +406,7 @@ void tst_Selection::undoAndRedoMoveTheSelection() {
     QCOMPARE(Flags(*box), QStringLiteral("00001"));
 }
 
-void tst_Selection::styleChangeClearsTheSelection() {
+void tst_ListStyles::styleChangeClearsTheSelection() {
     auto box = StyledList(kSingle);
     Send(*box, LB_SETCURSEL, 2);
     box->SetStyle(LBS_EXTENDEDSEL | LBS_SORT);
@@ -419,7 +426,7 @@ void tst_Selection::styleChangeClearsTheSelection() {
 
 // selectionChanged once for each change of which items are selected, however
 // many it touched; currentRowChanged follows LB_GETCURSEL, the caret.
-void tst_Selection::signalsOncePerChange() {
+void tst_ListStyles::signalsOncePerChange() {
     auto box = StyledList(LBS_EXTENDEDSEL, 1000);
     QSignalSpy changed(box.get(), &ListBox::selectionChanged);
     QSignalSpy current(box.get(), &ListBox::currentRowChanged);
@@ -456,5 +463,123 @@ void tst_Selection::signalsOncePerChange() {
     QCOMPARE(singleChanged.count(), 2);
 }
 
-QTEST_MAIN(tst_Selection)
-#include "tst_selection.moc"
+// LB_ADDSTRING on a list of LBS_SORT: the order of the case folding, equal
+// folded texts by their bytes, and LB_INSERTSTRING where it is told.
+void tst_ListStyles::sortedAdd_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::newRow("empty list") << QStringList{} << QStringList{"b", "A", "a", "B", "é", "E"}
+                                << QStringList{"A", "a", "B", "b", "E", "é"}
+                                << QList<int>{0, 0, 1, 2, 4, 4};
+    QTest::newRow("equal texts after the equal ones")
+        << QStringList{} << QStringList{"x", "x", "X"} << QStringList{"X", "x", "x"}
+        << QList<int>{0, 1, 0};
+    QTest::newRow("a prefix first")
+        << QStringList{} << QStringList{"ab", "a", "abc", "Ab"}
+        << QStringList{"a", "Ab", "ab", "abc"} << QList<int>{0, 0, 2, 1};
+    QTest::newRow("present items stay where they are")
+        << QStringList{"z", "a"} << QStringList{"m"} << QStringList{"z", "a", "m"} << QList<int>{2};
+    QTest::newRow("case folding beyond ASCII")
+        << QStringList{} << QStringList{"Ärger", "ärger", "zebra", "apfel"}
+        << QStringList{"apfel", "zebra", "Ärger", "ärger"} << QList<int>{0, 1, 0, 0};
+}
+
+void tst_ListStyles::sortedAdd() {
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<int>, answers);
+    auto box = MakeList(present);
+    box->SetStyle(LBS_SORT);
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QByteArray text = added.at(i).toUtf8();
+        QCOMPARE(Send(*box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.constData())),
+                 LRESULT(answers.at(i)));
+    }
+    QCOMPARE(ItemsOf(*box), expected);
+    // An insert at a position is not sorted.
+    QCOMPARE(Send(*box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zz")), LRESULT(0));
+    QCOMPARE(ItemsOf(*box).first(), QStringLiteral("zz"));
+}
+
+void tst_ListStyles::sortedAgainstModel_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("positional");
+    QTest::newRow("in order") << 3u << false;
+    QTest::newRow("with positional inserts") << 5u << true;
+}
+
+// Random additions, removals and prefix searches on a sorted list against a
+// model that sorts by its own key: the binary search while the items are in
+// order, the scan once a positional insert broke it, and in order again
+// after a reset.
+void tst_ListStyles::sortedAgainstModel() {
+    QFETCH(quint32, seed);
+    QFETCH(bool, positional);
+    StoreSelfCheck check;
+    QRandomGenerator random(seed);
+    const std::vector<std::string> pieces{"a", "A", "b", "ä", "Ä", "\xC3", "é", "ß", "", "ab", "B"};
+    auto text = [&] {
+        std::string made;
+        const int length = random.bounded(4);
+        for (int i = 0; i < length; ++i) {
+            made += pieces[random.bounded(int(pieces.size()))];
+        }
+        return made;
+    };
+    auto box = MakeList({});
+    box->SetStyle(LBS_SORT);
+    ClassicModel model;
+    auto before = [](const std::string& a, const std::string& b) {
+        const auto ka = ModelList::Key(a);
+        const auto kb = ModelList::Key(b);
+        return ka != kb ? ka < kb : a < b;
+    };
+    bool inOrder = true;
+    for (int step = 0; step < 4000; ++step) {
+        const int op = random.bounded(40);
+        if (op < 16) {
+            const std::string added = text();
+            const LRESULT answer =
+                Send(*box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(added.c_str()));
+            if (inOrder) {
+                const auto at =
+                    std::upper_bound(model.items.begin(), model.items.end(), added, before);
+                QCOMPARE(answer, LRESULT(at - model.items.begin()));
+            }
+            QVERIFY(answer >= 0 && answer <= model.Count());
+            model.InsertAt(answer, added);
+        } else if (op < 22 && model.Count() > 0) {
+            const auto index = random.bounded(int(model.Count()));
+            QCOMPARE(Send(*box, LB_DELETESTRING, index), model.DeleteAt(index));
+        } else if (op < 23 && positional) {
+            const std::string added = text();
+            const auto index = random.bounded(int(model.Count()) + 1);
+            QCOMPARE(Send(*box, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(added.c_str())),
+                     model.InsertAt(index, added));
+            inOrder = std::is_sorted(model.items.begin(), model.items.end(), before) && inOrder;
+        } else if (op < 24 && random.bounded(8) == 0) {
+            Send(*box, LB_RESETCONTENT, 0);
+            model.Reset();
+            inOrder = true;
+        } else {
+            const std::string prefix = text();
+            const int start = random.bounded(int(model.Count()) + 2) - 1;
+            QCOMPARE(Send(*box, LB_FINDSTRING, start, reinterpret_cast<LPARAM>(prefix.c_str())),
+                     model.FindPrefix(start, prefix));
+        }
+        if (QTest::currentTestFailed()) {
+            qWarning("at step %d", step);
+            return;
+        }
+    }
+    QCOMPARE(ItemsOf(*box).size(), qsizetype(model.Count()));
+    if (inOrder) {
+        QVERIFY(std::is_sorted(model.items.begin(), model.items.end(), before));
+    }
+}
+
+QTEST_MAIN(tst_ListStyles)
+#include "tst_liststyles.moc"
