@@ -222,14 +222,51 @@ void clsLB::ListIndex(int32_t Index) {
 }
 
 void clsLB::AddItem(const QString& Item, int32_t Index, bool CheckForDuplicateEntry) {
-    if (Index == -1) {
-        Index = ListCount();
-    }
     const QByteArray bytes = ToCodePage(Item);
     if (CheckForDuplicateEntry && Send(LB_FINDSTRINGEXACT, 0, TextParam(bytes)) != LB_ERR) {
         return;
     }
-    Send(LB_INSERTSTRING, IndexParam(Index), TextParam(bytes));
+    // An append is an LB_ADDSTRING, which a sorted list puts in order.
+    if (Index == -1) {
+        Send(LB_ADDSTRING, 0, TextParam(bytes));
+    } else {
+        Send(LB_INSERTSTRING, IndexParam(Index), TextParam(bytes));
+    }
+}
+
+int32_t clsLB::SelCount() const {
+    if (m_LBox == nullptr) {
+        return -1;
+    }
+    return static_cast<int32_t>(Send(LB_GETSELCOUNT, 0, 0));
+}
+
+bool clsLB::Selected(int32_t Index) const {
+    return Send(LB_GETSEL, IndexParam(Index), 0) > 0;
+}
+
+int32_t clsLB::RemoveSelected() {
+    m_Cancelled = false;
+    m_Reported = std::chrono::steady_clock::now();
+    const int32_t total = SelCount();
+    if (total <= 0) {
+        return 0;
+    }
+    const std::shared_ptr<const bool> alive = m_Lifetime.alive;
+    ListChange change(m_LBox.data(), QStringLiteral("Remove Selected"));
+    // The first selected item each time, found in O(log n); items before it
+    // keep their places.
+    int32_t removed = 0;
+    int first = 0;
+    while (Send(LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&first)) == 1) {
+        Send(LB_DELETESTRING, IndexParam(first), 0);
+        ++removed;
+        if (removed % 1024 == 0 && !Report(removed, total, false)) {
+            return *alive ? removed : 0;
+        }
+    }
+    Report(removed, total, true);
+    return removed;
 }
 
 void clsLB::ModifyItem(int32_t Index, const QString& Item) {
@@ -247,10 +284,16 @@ void clsLB::Clear() {
     }
 }
 
-bool clsLB::AppendLine(const std::string& bytes) {
-    if (Send(LB_INSERTSTRING, IndexParam(-1), TextParam(bytes)) == LB_ERRSPACE) {
+// An LB_ADDSTRING, which a sorted list puts in order; the place it went is
+// kept in positions, when given.
+bool clsLB::AppendLine(const std::string& bytes, std::vector<int32_t>* positions) {
+    const LRESULT at = Send(LB_ADDSTRING, 0, TextParam(bytes));
+    if (at == LB_ERRSPACE) {
         m_ErrorString = QStringLiteral("A line is too long for the list");
         return false;
+    }
+    if (positions != nullptr && at >= 0) {
+        positions->push_back(static_cast<int32_t>(at));
     }
     return true;
 }
@@ -307,17 +350,26 @@ bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
     }
     const int32_t before = ListCount();
     const std::shared_ptr<const bool> alive = m_Lifetime.alive;
+    // Where a sorted list put each line, for a cancel to take them out.
+    std::vector<int32_t> added;
+    const bool sorted = m_LBox != nullptr && (m_LBox->Style() & LBS_SORT) != 0;
     try {
-        if (AppendLines(reader, AllowDups)) {
+        if (AppendLines(reader, AllowDups, sorted ? &added : nullptr)) {
             return true;
         }
         if (!*alive) {
             return false;
         }
         if (m_Cancelled) {
-            // The items read so far go again, last first.
-            for (int32_t i = ListCount() - 1; i >= before; --i) {
-                RemoveItem(i);
+            // The items read so far go again, last first: from the end, or
+            // from where a sorted list put each.
+            if (!sorted) {
+                for (int32_t i = ListCount() - 1; i >= before; --i) {
+                    RemoveItem(i);
+                }
+            }
+            for (auto at = added.rbegin(); at != added.rend(); ++at) {
+                RemoveItem(*at);
             }
         }
         return false;
@@ -328,7 +380,7 @@ bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
     }
 }
 
-bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups) {
+bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, std::vector<int32_t>* added) {
     // Without duplicates, lines are read a few ahead of their searches and
     // the control is told of each, so that the searches overlap their memory
     // reads; the lines held ahead stay under kAheadBytes, beyond one line.
@@ -372,7 +424,7 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups) {
         const bool duplicate =
             !AllowDups &&
             Send(LB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(line.trimmed.data())) != LB_ERR;
-        if (!duplicate && !AppendLine(line.text)) {
+        if (!duplicate && !AppendLine(line.text, added)) {
             return false;
         }
         if (line.text.capacity() > kAheadBytes) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ListFileReader;
 
@@ -52,7 +53,8 @@ public:
     // nothing.
     void ListIndex(int32_t Index);
 
-    // Inserts Item at Index (-1, the default, appends); later items move down.
+    // Inserts Item at Index (-1, the default, appends, or on a list of
+    // LBS_SORT puts it at its place in the order); later items move down.
     // With CheckForDuplicateEntry, nothing is inserted when an item equal to
     // Item apart from letter case exists. An Index above the count or below -1
     // inserts nothing.
@@ -106,7 +108,7 @@ public:
     void LineFeedEndsLine(bool Ends) { m_LineFeedEndsLine = Ends; }
 
     // Sets the handler that long operations (LoadListFromFile,
-    // SaveListToFile, RemoveDuplicateEntries) call with how far they are:
+    // SaveListToFile, RemoveDuplicateEntries, RemoveSelected) call with how far they are:
     // Done out of Total (bytes of the file read for a load, items written for
     // a save, items passed for a removal; Total 0 when unknown). It is called
     // from the calling thread at least every 50 ms of work and once at the
@@ -135,6 +137,23 @@ public:
     // nothing.
     void ExtendToolTip(int16_t Button, float X, float Y);
 
+    // The number of selected items of a list that selects many
+    // (LBS_MULTIPLESEL or LBS_EXTENDEDSEL), in O(1); -1 for a list that
+    // selects one item, or without a list.
+    int32_t SelCount() const;
+
+    // Whether item Index is selected, in every selection style; false for an
+    // invalid index.
+    bool Selected(int32_t Index) const;
+
+    // Removes every selected item of a list that selects many, as one change
+    // (one undo step), each in O(log n), and returns how many it removed. It
+    // reports its progress as the other long operations do (OnProgress,
+    // items removed of those selected); a cancel stops it at its next step
+    // and keeps what it removed. A list that selects one item removes
+    // nothing and returns 0.
+    int32_t RemoveSelected();
+
     // Removes every item whose non-empty text, apart from letter case, a later
     // item holds at position 0, or an earlier one from position 1 on; empty
     // items stay. Unless FastLag, yields to the event loop after every step
@@ -161,7 +180,7 @@ public:
 
 private:
     bool LoadLines(ListFileReader& reader, bool AllowDups);
-    bool AppendLines(ListFileReader& reader, bool AllowDups);
+    bool AppendLines(ListFileReader& reader, bool AllowDups, std::vector<int32_t>* added);
     // Whether the component still lives, for an operation that yields: each
     // component, a copy too, has its own.
     struct Lifetime {
@@ -180,7 +199,7 @@ private:
     std::string ReadItemBytes(int32_t index) const;
     QString ReadItemText(int32_t index) const;
     int32_t ItemFromPointer(float X, float Y) const;
-    bool AppendLine(const std::string& bytes);
+    bool AppendLine(const std::string& bytes, std::vector<int32_t>* positions);
     bool WriteItems(QFileDevice& device);
     bool SaveTo(const QString& path, bool append);
 
