@@ -3,6 +3,7 @@
 
 #include "BoundList.h"
 #include "ListExtension/clsLB.h"
+#include "Platform/ListJournal.h"
 
 #include <QTest>
 
@@ -10,6 +11,10 @@ class tst_clsLB : public QObject {
     Q_OBJECT
 
 private slots:
+    void selectedItems();
+    void removeSelected_data();
+    void removeSelected();
+    void sortedAddItem();
     void list_data();
     void list();
     void textFollowsSelection();
@@ -201,6 +206,96 @@ void tst_clsLB::unboundAndGoneControl() {
     lb.HorizontalScroll(true);
     lb.ExtendToolTip(0, 10, 10);
     QCOMPARE(lb.ListIndex(), -1);
+}
+
+// SelCount and Selected read the selection in every style.
+void tst_clsLB::selectedItems() {
+    BoundList list({"a", "b", "c", "d"});
+    QCOMPARE(list.lb.SelCount(), -1);
+    list.lb.ListIndex(1);
+    QVERIFY(list.lb.Selected(1));
+    QVERIFY(!list.lb.Selected(0));
+    QVERIFY(!list.lb.Selected(-1));
+    QVERIFY(!list.lb.Selected(4));
+    list.box->SetStyle(LBS_EXTENDEDSEL);
+    QCOMPARE(list.lb.SelCount(), 0);
+    SendMessageA(list.box->hWnd(), LB_SELITEMRANGEEX, 1, 3);
+    QCOMPARE(list.lb.SelCount(), 3);
+    QVERIFY(list.lb.Selected(3) && !list.lb.Selected(0));
+    clsLB unbound;
+    QCOMPARE(unbound.SelCount(), -1);
+    QVERIFY(!unbound.Selected(0));
+}
+
+void tst_clsLB::removeSelected_data() {
+    QTest::addColumn<int>("cancelAt");
+    // The call whose handler cancels: 0 never, 1 the first, -1 the last.
+    QTest::newRow("to the end") << 0;
+    QTest::newRow("cancelled at the first call") << 1;
+    QTest::newRow("cancelled at the last call") << -1;
+}
+
+// RemoveSelected takes every selected item out as one undoable change, with
+// its progress; a cancel keeps what it removed.
+void tst_clsLB::removeSelected() {
+    QFETCH(int, cancelAt);
+    // Long enough that the first call comes before the end.
+    constexpr int kCount = 400000;
+    QStringList items;
+    for (int i = 0; i < kCount; ++i) {
+        items << QString::number(i);
+    }
+    BoundList list(items);
+    list.box->SetJournal(true);
+    list.box->SetStyle(LBS_MULTIPLESEL);
+    // Every even item of the first half, and the last quarter.
+    for (int i = 0; i < kCount / 2; i += 2) {
+        SendMessageA(list.box->hWnd(), LB_SETSEL, 1, i);
+    }
+    SendMessageA(list.box->hWnd(), LB_SELITEMRANGEEX, kCount / 4 * 3, kCount - 1);
+    const int32_t selected = list.lb.SelCount();
+    QCOMPARE(selected, kCount / 4 + kCount / 4);
+    QList<QPair<qint64, qint64>> calls;
+    list.lb.OnProgress([&](qint64 done, qint64 total) {
+        calls.append({done, total});
+        return !(cancelAt == 1 && calls.size() == 1) && !(cancelAt == -1 && done == total);
+    });
+    const int32_t removed = list.lb.RemoveSelected();
+    QVERIFY(!calls.isEmpty());
+    QCOMPARE(calls.first().second, qint64(selected));
+    QCOMPARE(list.lb.Cancelled(), cancelAt != 0);
+    if (cancelAt == 1) {
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(removed > 0 && removed < selected);
+    } else {
+        QCOMPARE(removed, selected);
+        QCOMPARE(calls.last(), qMakePair(qint64(selected), qint64(selected)));
+        QCOMPARE(list.lb.List(0), QStringLiteral("1"));
+        QCOMPARE(list.lb.List(list.lb.ListCount() - 1), QString::number(kCount / 4 * 3 - 1));
+    }
+    QCOMPARE(list.lb.ListCount(), kCount - removed);
+    QCOMPARE(list.lb.SelCount(), selected - removed);
+    // One undo step puts every removed item back where it was.
+    list.box->Journal()->Undo();
+    QCOMPARE(list.Items(), items);
+    // A list that selects one item removes nothing.
+    list.box->SetStyle(0);
+    list.lb.ListIndex(3);
+    QCOMPARE(list.lb.RemoveSelected(), 0);
+    QCOMPARE(list.lb.ListCount(), kCount);
+}
+
+// On a sorted list an append goes where it belongs; an insert at a position
+// stays there.
+void tst_clsLB::sortedAddItem() {
+    BoundList list({});
+    list.box->SetStyle(LBS_SORT);
+    list.lb.AddItem(QStringLiteral("pear"));
+    list.lb.AddItem(QStringLiteral("Apple"));
+    list.lb.AddItem(QStringLiteral("apple"), -1, true);
+    list.lb.AddItem(QStringLiteral("fig"));
+    list.lb.AddItem(QStringLiteral("zucchini"), 0);
+    QCOMPARE(list.Items(), (QStringList{"zucchini", "Apple", "fig", "pear"}));
 }
 
 QTEST_MAIN(tst_clsLB)

@@ -3,6 +3,7 @@
 
 #include "BoundList.h"
 #include "ListExtension/clsLB.h"
+#include "ModelList.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -229,7 +230,7 @@ void tst_ListFiles::progressAndCancel_data() {
     QTest::addColumn<QString>("operation");
     // The call whose handler cancels: 0 never, 1 the first, -1 the last.
     QTest::addColumn<int>("cancelAt");
-    for (const char* operation : {"load", "replace", "append"}) {
+    for (const char* operation : {"load", "sorted load", "replace", "append"}) {
         QTest::addRow("%s, to the end", operation) << operation << 0;
         QTest::addRow("%s, cancelled at the first call", operation) << operation << 1;
         QTest::addRow("%s, cancelled at the last call", operation) << operation << -1;
@@ -251,9 +252,14 @@ void tst_ListFiles::progressAndCancel() {
         bytes += item.toUtf8() + "\r\n";
     }
     QVERIFY(WriteBytes(Path("many.txt"), bytes));
-    const bool load = operation == QLatin1String("load");
+    const bool load = operation.endsWith(QLatin1String("load"));
+    const bool sorted = operation == QLatin1String("sorted load");
     BoundList list(load ? QStringList{"keep"} : many);
     list.lb.ListIndex(0);
+    if (sorted) {
+        // A sorted list puts the lines in order among its item.
+        list.box->SetStyle(LBS_SORT);
+    }
     QList<QPair<qint64, qint64>> calls;
     list.lb.OnProgress([&](qint64 done, qint64 total) {
         calls.append({done, total});
@@ -279,7 +285,19 @@ void tst_ListFiles::progressAndCancel() {
     if (cancelAt != 1) {
         QCOMPARE(calls.last(), qMakePair(total, total));
     }
-    if (load) {
+    if (sorted && cancelAt == 0) {
+        const QStringList items = list.Items();
+        QCOMPARE(items.size(), many.size() + 1);
+        auto before = [](const QString& a, const QString& b) {
+            const std::string x = a.toStdString();
+            const std::string y = b.toStdString();
+            const auto kx = ModelList::Key(x);
+            const auto ky = ModelList::Key(y);
+            return kx != ky ? kx < ky : x < y;
+        };
+        QVERIFY(std::is_sorted(items.begin(), items.end(), before));
+        QCOMPARE(list.lb.List(list.lb.ListIndex()), QStringLiteral("keep"));
+    } else if (load) {
         QCOMPARE(list.Items(), cancelAt == 0 ? QStringList{"keep"} + many : QStringList{"keep"});
         QCOMPARE(path.isEmpty(), cancelAt == 0);
         QCOMPARE(list.lb.ListIndex(), 0);
