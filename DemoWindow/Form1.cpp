@@ -11,21 +11,26 @@
 #include "Platform/ListJournal.h"
 #include "Platform/Screen.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUndoStack>
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <exception>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -179,6 +184,8 @@ Form1::Form1(QWidget* parent) : Form(parent) {
         actQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
     actDelete = Shortcut(QKeySequence::Delete, List1, [this] { Command6->click(); });
+    actCopy = Shortcut(QKeySequence::Copy, this, [this] { CopyItems(); });
+    actPaste = Shortcut(QKeySequence::Paste, this, [this] { PasteItems(); });
     setAcceptDrops(true);
 
     Form_Load();
@@ -519,6 +526,49 @@ void Form1::dropEvent(QDropEvent* event) {
     // Loaded once the drop has ended, so that the dragging program is not
     // kept waiting by a long load or an error box.
     QTimer::singleShot(0, this, [this, paths] { LoadFiles(paths); });
+}
+
+void Form1::CopyItems() {
+    clsLB& lb = cLB();
+    QString text;
+    if ((List1->Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0) {
+        if (lb.ListIndex() == -1) {
+            return;
+        }
+        text = lb.Text();
+    } else {
+        std::vector<int> selected(static_cast<size_t>(std::max(lb.SelCount(), 0)));
+        if (selected.empty()) {
+            return;
+        }
+        SendMessageA(List1->hWnd(), LB_GETSELITEMS, selected.size(),
+                     reinterpret_cast<LPARAM>(selected.data()));
+        for (const int index : selected) {
+            text += lb.List(index) + QLatin1Char('\n');
+        }
+    }
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void Form1::PasteItems() {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = QGuiApplication::clipboard()->text().split(lineEnd);
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    if (lines.isEmpty()) {
+        return;
+    }
+    clsLB& lb = cLB();
+    const bool checkDup = Value(ckDup) != 0;
+    const ListChange change(List1, QStringLiteral("Paste"));
+    // An item too large for memory throws std::bad_alloc; the lines before it
+    // stay.
+    ContinueOnError([&] {
+        for (const QString& line : std::as_const(lines)) {
+            lb.AddItem(line, -1, checkDup);
+        }
+    });
 }
 
 QAction* Form1::Shortcut(QKeySequence::StandardKey Key, QWidget* Owner, std::function<void()> Run) {

@@ -121,6 +121,18 @@ public:
     // (the list's journal): Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y.
     QAction* actUndo;
     QAction* actRedo;
+    // Copy (Ctrl+C) puts the selected item's text on the clipboard (on a
+    // list that selects many, every selected item's, each ended by a line
+    // feed); Paste (Ctrl+V) adds the clipboard's lines as items at the end,
+    // checked for duplicates as Check For Dup says, as one undoable command.
+    QAction* actCopy;
+    QAction* actPaste;
+
+    // What Copy and Paste run. Copy without a selection leaves the clipboard
+    // as it is; Paste splits the text at CR LF, LF or CR and drops an empty
+    // last line, and without lines changes nothing.
+    void CopyItems();
+    void PasteItems();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -10,6 +10,7 @@
 #include "TestWindows.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ private slots:
     void eachCommandUndoesAndRedoes();
     void commandsThatChangeNoItemAreNotUndone();
     void keysAndActionTexts();
+    void pasteAddsLinesAsOneCommand_data();
+    void pasteAddsLinesAsOneCommand();
+    void copyPutsTheSelectionOnTheClipboard();
     void undoIsRefusedDuringAYieldingRemoval();
     void yieldingRemovalFromCodeIsOneCommand();
     void everyPathUndoneAndRedone_data();
@@ -134,6 +138,65 @@ void tst_Undo::keysAndActionTexts() {
     QCOMPARE(ItemsOf(*window->List1), QStringList{"one"});
     // No caption changed.
     QCOMPARE(window->Command9->text(), QStringLiteral("Clear List"));
+}
+
+void tst_Undo::pasteAddsLinesAsOneCommand_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("checkDup");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("each line end") << "a\r\nb\nc\rd" << false << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("last empty line dropped") << "a\nb\n" << false << QStringList{"a", "b"};
+    QTest::newRow("empty lines inside kept") << "a\n\nb" << false << QStringList{"a", "", "b"};
+    QTest::newRow("CR LF is one line end") << "a\r\n\r\n" << false << QStringList{"a", ""};
+    QTest::newRow("duplicates kept unchecked")
+        << "x\nX\nshort" << false << QStringList{"x", "X", "short"};
+    QTest::newRow("duplicates skipped when checked")
+        << "x\nX\nhowever it can be limited.\ny" << true << QStringList{"x", "y"};
+    QTest::newRow("empty clipboard") << "" << false << QStringList{};
+    QTest::newRow("one empty line") << "\n" << false << QStringList{""};
+}
+
+// Ctrl+V adds the clipboard's lines at the end as one command named Paste,
+// which one Ctrl+Z undoes; nothing to add makes no command.
+void tst_Undo::pasteAddsLinesAsOneCommand() {
+    QFETCH(QString, clipboard);
+    QFETCH(bool, checkDup);
+    QFETCH(QStringList, added);
+    auto window = ActiveWindow();
+    window->ckDup->setChecked(checkDup);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ItemsOf(*window->List1), kInitial + added);
+    QUndoStack* stack = window->List1->Journal()->Stack();
+    QCOMPARE(stack->count(), added.isEmpty() ? 0 : 1);
+    if (!added.isEmpty()) {
+        QCOMPARE(stack->undoText(), QStringLiteral("Paste"));
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ItemsOf(*window->List1), kInitial);
+    }
+}
+
+// Ctrl+C copies the selected item's text; on a list that selects many,
+// every selected item, each ended by a line feed; without a selection the
+// clipboard stays.
+void tst_Undo::copyPutsTheSelectionOnTheClipboard() {
+    auto window = ActiveWindow();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    window->cLB().ListIndex(2);
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), kInitial.at(2));
+    window->List1->SetStyle(LBS_EXTENDEDSEL);
+    SendMessageA(window->List1->hWnd(), LB_SELITEMRANGEEX, 1, 2);
+    SendMessageA(window->List1->hWnd(), LB_SETSEL, 1, 4);
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             kInitial.at(1) + "\n" + kInitial.at(2) + "\n" + kInitial.at(4) + "\n");
+    // What was copied pastes back as the same items.
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    const QStringList copied{kInitial.at(1), kInitial.at(2), kInitial.at(4)};
+    QCOMPARE(ItemsOf(*window->List1), kInitial + copied);
 }
 
 void tst_Undo::undoIsRefusedDuringAYieldingRemoval() {
