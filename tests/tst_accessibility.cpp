@@ -65,6 +65,7 @@ private slots:
     void init() { Events().clear(); }
     void itemsAreChildren();
     void listIsAOneColumnTable();
+    void multipleSelectionAsATable();
     void descriptionIsNotTheToolTip();
     void millionItemsCostOnlyWhatIsAsked();
     void selectionMovesRaiseEvents();
@@ -133,6 +134,40 @@ void tst_Accessibility::listIsAOneColumnTable() {
     QVERIFY(table->unselectRow(2));
     QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(-1));
     QVERIFY(!table->selectRow(4));
+}
+
+// A list that selects many items: the state says so, the count is the whole
+// selection, the cells listed stop at kMostSelectedCells.
+void tst_Accessibility::multipleSelectionAsATable() {
+    QStringList items;
+    for (int i = 0; i < 30000; ++i) {
+        items << QString::number(i);
+    }
+    auto box = MakeList(items);
+    QVERIFY(!Face(box.get())->state().multiSelectable);
+    box->SetStyle(LBS_EXTENDEDSEL);
+    QAccessibleInterface* list = Face(box.get());
+    QVERIFY(list->state().multiSelectable);
+    QVERIFY(list->state().extSelectable);
+    QAccessibleTableInterface* table = list->tableInterface();
+    QVERIFY(table->selectRow(5));
+    QVERIFY(table->selectRow(7));
+    QCOMPARE(table->selectedRows(), (QList<int>{5, 7}));
+    QVERIFY(table->cellAt(7, 0)->tableCellInterface()->isSelected());
+    QVERIFY(list->child(7)->state().selected);
+    QVERIFY(table->unselectRow(5));
+    QVERIFY(!table->unselectRow(5));
+    QCOMPARE(table->selectedCells(), QList<QAccessibleInterface*>{table->cellAt(7, 0)});
+    QCOMPARE(Send(*box, LB_SETSEL, 1, -1), LRESULT(0));
+    QCOMPARE(table->selectedCellCount(), 30000);
+    QCOMPARE(table->selectedRowCount(), 30000);
+    const QList<QAccessibleInterface*> cells = table->selectedCells();
+    QCOMPARE(cells.size(), ListBoxAccessible::kMostSelectedCells);
+    // Every cell listed is alive, the first one too.
+    QCOMPARE(cells.first()->tableCellInterface()->rowIndex(), 0);
+    QCOMPARE(cells.last(), table->cellAt(ListBoxAccessible::kMostSelectedCells - 1, 0));
+    QCOMPARE(cells.first(), table->cellAt(0, 0));
+    QVERIFY(!table->selectRow(30000));
 }
 
 // Regression: the list's description was the tooltip of the item last under

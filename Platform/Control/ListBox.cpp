@@ -148,7 +148,15 @@ ListBox::ListBox(QWidget* parent)
     // The control makes every insert, removal and clear itself and shows it
     // at once; the journal's undo and redo arrive as a reset.
     connect(m_document.get(), &ListDocument::reset, this, &ListBox::Reset);
-    connect(m_document.get(), &ListDocument::selectionChanged, this, &ListBox::selectionChanged);
+    connect(m_document.get(), &ListDocument::selectionChanged, this, [this] {
+        // A list that selects many tells a screen reader that its selection
+        // changed within, once, rather than an event for each item.
+        if (m_selection->Multiple() && QAccessible::isActive()) {
+            QAccessibleEvent within(this, QAccessible::SelectionWithin);
+            QAccessible::updateAccessibility(&within);
+        }
+        emit selectionChanged();
+    });
     ListBoxAccessible::InstallFactory();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -64,7 +64,10 @@ QAccessibleInterface* ListBoxAccessible::child(int index) const {
             return kept;
         }
     }
-    if (static_cast<int>(m_order.size()) >= kKeptItems) {
+    // While selected cells are listed, every one of them stays; beyond
+    // kKeptItems after that, two go for each new one.
+    for (int drops = static_cast<int>(m_order.size()) > kKeptItems ? 2 : 1;
+         !m_listing && drops > 0 && static_cast<int>(m_order.size()) >= kKeptItems; --drops) {
         const int32_t oldest = m_order.front();
         m_order.pop_front();
         const QAccessible::Id id = m_cells.take(oldest);
@@ -132,34 +135,65 @@ QAccessibleInterface* ListBoxAccessible::cellAt(int row, int column) const {
     return column == 0 ? child(row) : nullptr;
 }
 
-int ListBoxAccessible::selectedCellCount() const {
-    return Box()->Document().Selection() >= 0 ? 1 : 0;
+QAccessible::State ListBoxAccessible::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    const uint32_t style = Box()->Style();
+    state.multiSelectable = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+    state.extSelectable = (style & LBS_EXTENDEDSEL) != 0;
+    return state;
 }
 
-QList<QAccessibleInterface*> ListBoxAccessible::selectedCells() const {
-    const int32_t selected = Box()->Document().Selection();
-    if (selected < 0) {
-        return {};
-    }
-    return {child(selected)};
+bool ListBoxAccessible::Multiple() const {
+    return (Box()->Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+int ListBoxAccessible::selectedCellCount() const {
+    return Box()->Document().SelectedCount();
 }
 
 QList<int> ListBoxAccessible::selectedRows() const {
-    const int32_t selected = Box()->Document().Selection();
-    return selected < 0 ? QList<int>() : QList<int>{selected};
+    const ListDocument& document = Box()->Document();
+    if (!Multiple()) {
+        const int32_t selected = document.Selection();
+        return selected < 0 ? QList<int>() : QList<int>{selected};
+    }
+    QList<int> rows;
+    document.SelectedRuns().VisitSelected(0, [&](int32_t first, int32_t length) {
+        for (int32_t i = 0; i < length && rows.size() < kMostSelectedCells; ++i) {
+            rows.append(first + i);
+        }
+        return rows.size() < kMostSelectedCells;
+    });
+    return rows;
+}
+
+QList<QAccessibleInterface*> ListBoxAccessible::selectedCells() const {
+    QList<QAccessibleInterface*> cells;
+    m_listing = true;
+    for (const int row : selectedRows()) {
+        cells.append(child(row));
+    }
+    m_listing = false;
+    return cells;
 }
 
 bool ListBoxAccessible::isRowSelected(int row) const {
-    return row >= 0 && Box()->Document().Selection() == row;
+    return Box()->Document().IsSelected(row);
 }
 
 bool ListBoxAccessible::selectRow(int row) {
+    if (Multiple()) {
+        return SendMessageA(Box()->hWnd(), LB_SETSEL, 1, row) != LB_ERR;
+    }
     return SendMessageA(Box()->hWnd(), LB_SETCURSEL, static_cast<WPARAM>(row), 0) != LB_ERR;
 }
 
 bool ListBoxAccessible::unselectRow(int row) {
     if (!isRowSelected(row)) {
         return false;
+    }
+    if (Multiple()) {
+        return SendMessageA(Box()->hWnd(), LB_SETSEL, 0, row) != LB_ERR;
     }
     SendMessageA(Box()->hWnd(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     return true;

@@ -61,5 +61,5 @@ void* ListItemAccessible::interface_cast(QAccessible::InterfaceType type) {
 }
 
 bool ListItemAccessible::isSelected() const {
-    return isValid() && m_box->Document().Selection() == m_row;
+    return isValid() && m_box->Document().IsSelected(m_row);
 }
