@@ -162,6 +162,11 @@ void PrintAppendTable(size_t);
 // (Gaps.cpp).
 void PrintGapTable(size_t n);
 
+// The selection styles and the sorted list (Styles.cpp).
+// Selections and sorted additions at n items beside Qt's views; the sorted
+// additions alone, without the peer, for sortedOnly.
+void PrintStylesTable(size_t n, bool sortedOnly);
+
 // The undo journal (Journal.cpp).
 // The undo journal at n items: each message with it on beside off, undo and
 // redo of a clear, and the undo of a duplicate removal beside the removal.

@@ -12,6 +12,9 @@
 //   list-extension-bench --gaps                  (the window's long operations at 5,000,000 lines,
 //                                                  with the longest event-loop gap of each)
 //   list-extension-bench --append                (appending 1,000 items to a 200 MB file)
+//   list-extension-bench --styles [N] [--sorted-only]
+//                                                (selections and sorted additions at N items,
+//                                                  20,000,000 unless given)
 //   list-extension-bench --huge-only              (the huge item and the 2 GB file alone)
 //   list-extension-bench --limits                 (ours beside the machine's limit and the
 //                                                  Qt expert's way, at 1,000,000 items)
@@ -51,6 +54,11 @@ int main(int argc, char** argv) {
         {"--journal", PrintJournalTable}, {"--messages", PrintMessageTable},
         {"--append", PrintAppendTable},
     };
+    if (const qsizetype styles = args.indexOf(QLatin1String("--styles")); styles > 0) {
+        PrintStylesTable(styles + 1 < args.size() ? args[styles + 1].toULong() : 20000000,
+                         args.contains(QLatin1String("--sorted-only")));
+        return 0;
+    }
     if (args.contains(QLatin1String("--gaps"))) {
         PrintGapTable(5000000);
         return 0;

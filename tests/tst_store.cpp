@@ -90,6 +90,7 @@ private slots:
     void differential();
     void blockBoundaries_data();
     void blockBoundaries();
+    void compareFollowsFoldedCharacters();
     void selectionRuns_data();
     void selectionRuns();
     void selectionRunsDifferential_data();
@@ -381,6 +382,36 @@ void CompareRuns(const SelectionRuns& runs, const std::vector<bool>& model) {
 }
 
 } // namespace
+
+// The order of Compare is that of the folded characters (KeyOf's units),
+// then of the bytes, and CompareStart agrees with it: random texts across the
+// eight-byte steps of the ASCII path, with capitals, characters beyond ASCII
+// and stray bytes at any place.
+void tst_Store::compareFollowsFoldedCharacters() {
+    QRandomGenerator random(17);
+    const std::vector<std::string> pieces{"a", "A",    "b",    "z", "Z", "0",       "ä",
+                                          "Ä", "\xC3", "\xFF", "é", "ß", "aaaaaaa", "AAAAAAA"};
+    auto text = [&] {
+        std::string made;
+        const int length = random.bounded(6);
+        for (int i = 0; i < length; ++i) {
+            made += pieces[random.bounded(int(pieces.size()))];
+        }
+        return made;
+    };
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (int k = 0; k < 20000; ++k) {
+        const std::string a = text();
+        const std::string b = random.bounded(4) == 0 ? a : text();
+        const std::u32string ka = CaseFolding::KeyOf(a);
+        const std::u32string kb = CaseFolding::KeyOf(b);
+        const int expected = ka != kb ? (ka < kb ? -1 : 1) : sign(a.compare(b));
+        QCOMPARE(sign(CaseFolding::Compare(a, b)), expected);
+        const int start =
+            kb.size() <= ka.size() && ka.compare(0, kb.size(), kb) == 0 ? 0 : (ka < kb ? -1 : 1);
+        QCOMPARE(sign(CaseFolding::CompareStart(a, kb)), start);
+    }
+}
 
 // Set at the edges of a run and of the list: one operation on a list of ten
 // items whose items 3 to 6 are selected.

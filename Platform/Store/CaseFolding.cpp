@@ -7,6 +7,7 @@
 
 #include <QChar>
 
+#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -211,7 +212,22 @@ int Compare(std::string_view a, std::string_view b) {
     const auto* p = reinterpret_cast<const unsigned char*>(a.data());
     const auto* q = reinterpret_cast<const unsigned char*>(b.data());
     size_t i = 0;
-    size_t j = 0;
+    // ASCII starts, eight bytes at a time: a character each, lowered.
+    for (; i + 8 <= a.size() && i + 8 <= b.size(); i += 8) {
+        const uint64_t x = LoadWord(a.data() + i);
+        const uint64_t y = LoadWord(b.data() + i);
+        if (((x | y) & kHighBits) != 0) {
+            break;
+        }
+        const uint64_t differ = LowerAsciiWord(x) ^ LowerAsciiWord(y);
+        if (differ != 0) {
+            const int shift = std::countr_zero(differ) / 8 * 8;
+            return ((LowerAsciiWord(x) >> shift) & 0xFF) < ((LowerAsciiWord(y) >> shift) & 0xFF)
+                       ? -1
+                       : 1;
+        }
+    }
+    size_t j = i;
     while (i < a.size() && j < b.size()) {
         const char32_t x = FoldedUnit(p, a.size(), i);
         const char32_t y = FoldedUnit(q, b.size(), j);
