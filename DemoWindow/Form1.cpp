@@ -211,6 +211,31 @@ Form1::Form1(QWidget* parent) : Form(parent) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    // A long undo or redo shows its progress under the action's text.
+    disconnect(actUndo, &QAction::triggered, history, &QUndoStack::undo);
+    disconnect(actRedo, &QAction::triggered, history, &QUndoStack::redo);
+    connect(actUndo, &QAction::triggered, this, [this, journal] {
+        m_restoring = actUndo->text();
+        journal->Undo();
+        m_restoring.clear();
+    });
+    connect(actRedo, &QAction::triggered, this, [this, journal] {
+        m_restoring = actRedo->text();
+        journal->Redo();
+        m_restoring.clear();
+    });
+    journal->OnProgress([this](qint64 done, qint64 total) {
+        if (!m_restoreProgress) {
+            m_restoreProgress = std::make_unique<OperationProgress>(
+                this, m_restoring.isEmpty() ? QStringLiteral("Undo") : m_restoring,
+                OperationProgress::Restoring);
+        }
+        m_restoreProgress->Report(done, total);
+        if (done >= total) {
+            m_restoreProgress.reset();
+        }
+        return true;
+    });
     // Refused while a command runs, such as a removal that yields.
     connect(journal, &ListJournal::OpenChanged, this, [this, history](bool open) {
         actUndo->setEnabled(!open && history->canUndo());

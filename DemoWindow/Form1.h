@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+class OperationProgress;
+
 // The demonstration window: the list List1, pre-filled with seven lines and
 // driven through one clsLB, nine command buttons and two check boxes, three
 // status labels kept current by a 5-millisecond timer, a file dialog and a
@@ -164,5 +166,8 @@ private:
     quint64 m_shownChange = ~quint64{0};
     // The files given at start, until the window is placed.
     QList<QByteArray> m_startFiles;
+    // The progress of a long undo or redo, and the action's text it shows.
+    std::unique_ptr<OperationProgress> m_restoreProgress;
+    QString m_restoring;
     bool m_startLineFeedEndsLine = false;
 };

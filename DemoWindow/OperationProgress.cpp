@@ -20,13 +20,20 @@ constexpr int kSteps = 10000;
 
 OperationProgress::OperationProgress(QWidget* window, clsLB& component, const QString& caption,
                                      Kind kind)
-    : m_window(window), m_component(component), m_caption(caption), m_kind(kind) {
-    m_started.start();
+    : OperationProgress(window, caption, kind) {
+    m_component = &component;
     // An operation started during another's yields (the removal's) reports
     // to its own dialog, and the other's comes back after it.
-    m_previous = m_component.ProgressHandler();
-    m_component.OnProgress([this](qint64 done, qint64 total) { return Report(done, total); });
-    qApp->installEventFilter(this);
+    m_previous = component.ProgressHandler();
+    component.OnProgress([this](qint64 done, qint64 total) { return Report(done, total); });
+}
+
+OperationProgress::OperationProgress(QWidget* window, const QString& caption, Kind kind)
+    : m_window(window), m_caption(caption), m_kind(kind) {
+    m_started.start();
+    if (m_kind != Restoring) {
+        qApp->installEventFilter(this);
+    }
 }
 
 OperationProgress::~OperationProgress() {
@@ -36,7 +43,9 @@ OperationProgress::~OperationProgress() {
     if (m_window == nullptr) {
         return;
     }
-    m_component.OnProgress(m_previous);
+    if (m_component != nullptr) {
+        m_component->OnProgress(m_previous);
+    }
     if (m_dialog != nullptr) {
         delete m_dialog.data();
     }
@@ -48,7 +57,10 @@ OperationProgress::~OperationProgress() {
 void OperationProgress::Show() {
     m_dialog = new QProgressDialog(m_caption, QStringLiteral("Cancel"), 0, kSteps, m_window);
     m_dialog->setWindowTitle(m_caption);
-    m_dialog->setWindowModality(m_kind == Blocking ? Qt::WindowModal : Qt::NonModal);
+    m_dialog->setWindowModality(m_kind == Yielding ? Qt::NonModal : Qt::WindowModal);
+    if (m_kind == Restoring) {
+        m_dialog->setCancelButton(nullptr);
+    }
     m_dialog->setMinimumDuration(0);
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
@@ -74,6 +86,8 @@ bool OperationProgress::Report(qint64 done, qint64 total) {
         // the modal dialog shows, the user's input waits.
         QCoreApplication::processEvents(m_dialog != nullptr ? QEventLoop::AllEvents
                                                             : QEventLoop::ExcludeUserInputEvents);
+    } else if (m_kind == Restoring) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     if (m_dialog != nullptr && m_dialog->wasCanceled()) {
         m_cancelled = true;

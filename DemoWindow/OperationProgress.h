@@ -25,10 +25,13 @@ class QWidget;
 // without the user's input until the window-modal dialog shows, so that the
 // window repaints and takes no other command meanwhile. An operation that
 // yields to the event loop by itself (the duplicate removal) gets a modeless
-// dialog, and the window's buttons keep working.
+// dialog, and the window's buttons keep working. A restoring operation (an
+// undo or a redo), which cannot stop half-way, runs the event loop without
+// the user's input at each report, under a window-modal dialog without a
+// Cancel button.
 class OperationProgress : public QObject {
 public:
-    enum Kind { Blocking, Yielding };
+    enum Kind { Blocking, Yielding, Restoring };
 
     // The time an operation lasts before its dialog shows; tests set it to 0.
     static inline int kDelayMs = 500;
@@ -36,19 +39,25 @@ public:
     // The component belongs to the window: it is not touched again once a
     // handler of the event loop has deleted the window.
     OperationProgress(QWidget* window, clsLB& component, const QString& caption, Kind kind);
+    // For an operation that reports through Report itself.
+    OperationProgress(QWidget* window, const QString& caption, Kind kind);
     ~OperationProgress() override;
     OperationProgress(const OperationProgress&) = delete;
     OperationProgress& operator=(const OperationProgress&) = delete;
+
+    // Shows how far the operation is, Done out of Total, running the event
+    // loop as its kind says; returns false once it was cancelled or the
+    // window is gone.
+    bool Report(qint64 done, qint64 total);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Report(qint64 done, qint64 total);
     void Show();
 
     QPointer<QWidget> m_window;
-    clsLB& m_component;
+    clsLB* m_component = nullptr;
     std::function<bool(qint64, qint64)> m_previous;
     QString m_caption;
     Kind m_kind;

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QUndoStack>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,13 @@ public:
     bool Undo();
     bool Redo();
 
+    // Sets the handler that Undo and Redo call with how far they are (Done
+    // items moved of Total), from the calling thread, at least every 50 ms
+    // of work and once at the end, so that a program can show the progress
+    // of a long one; none for an empty function. An undo or redo runs to its
+    // end: the handler's answer is ignored.
+    void OnProgress(std::function<bool(qint64 Done, qint64 Total)> Handler);
+
     // The bytes of removed text that the history keeps.
     uint64_t RemovedBytes() const;
 
@@ -91,6 +100,7 @@ private:
     ListEditCommand* NewCommand(const QString& text, int32_t selectionBefore);
     void Forget(ListEditCommand* command);
     void Stopped(ListEditCommand* command);
+    void Progress(qint64 done, qint64 total);
 
     ListDocument& m_document;
     std::unique_ptr<Recorder> m_recorder;
@@ -100,6 +110,8 @@ private:
     int m_depth = 0;
     QString m_text;
     int32_t m_selectionBefore = -1;
+    std::function<bool(qint64, qint64)> m_progress;
+    std::chrono::steady_clock::time_point m_reported;
     bool m_macro = false;
     ListEditCommand* m_recording = nullptr;
     bool m_closeQueued = false;

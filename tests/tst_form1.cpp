@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +93,7 @@ private slots:
     void longOperationsShowProgressAndCancel_data();
     void longOperationsShowProgressAndCancel();
     void removalShowsProgressAndEscStopsIt();
+    void undoAndRedoShowProgress();
     void deletingTheWindowDuringALoad();
 };
 
@@ -734,6 +736,51 @@ void tst_Form1::longOperationsShowProgressAndCancel() {
     if (escape) {
         QCOMPARE(ItemsOf(*window->List1), before);
     }
+}
+
+// A long undo or redo shows its progress under the action's text in a
+// window-modal dialog without Cancel, and the event loop keeps running.
+void tst_Form1::undoAndRedoShowProgress() {
+    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
+    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    QTemporaryDir dir;
+    const QString many = dir.filePath(QStringLiteral("many.txt"));
+    QByteArray bytes;
+    for (int i = 0; i < 1'500'000; ++i) {
+        bytes += "line number " + QByteArray::number(i) + "\r\n";
+    }
+    QVERIFY(WriteBytes(many, bytes));
+    auto window = ActiveWindow();
+    QString path = many;
+    QVERIFY(window->cLB().LoadListFromFile(path));
+    QTest::qWait(1);
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    QStringList captions;
+    bool cancellable = true;
+    auto look = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QProgressDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->findChild<QProgressBar*>()->isVisible());
+        captions << dialog->labelText();
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        cancellable = std::any_of(buttons.begin(), buttons.end(),
+                                  [](const QPushButton* button) { return button->isVisible(); });
+    };
+    ModalScript script;
+    script.Then(look).Then(look);
+    window->actUndo->trigger();
+    QCOMPARE(ItemsOf(*window->List1), kInitial);
+    window->actRedo->trigger();
+    QCOMPARE(ItemsOf(*window->List1).size(), kInitial.size() + 1'500'000);
+    QVERIFY(script.Done());
+    QCOMPARE(captions, (QStringList{"Undo Load List From File", "Redo Load List From File"}));
+    QVERIFY(!cancellable);
+    QVERIFY(ticks > 0);
+    QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
 }
 
 // The yielding Remove All Dups shows a modeless progress dialog, the window's

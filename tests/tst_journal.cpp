@@ -97,6 +97,7 @@ private slots:
     void changeTidiesRemovalsOnceAtItsEnd_data();
     void changeTidiesRemovalsOnceAtItsEnd();
     void searchesAfterUndoingALargeRemoval();
+    void undoAndRedoReportProgress();
     void removedTextsAtChunkBoundaries_data();
     void removedTextsAtChunkBoundaries();
 };
@@ -575,6 +576,42 @@ void tst_Journal::undoViewMovesThroughTheHistory() {
     QCOMPARE(ItemsOf(*box), (QStringList{"a", "b", "c", "d"}));
     view.setCurrentIndex(view.model()->index(0, 0));
     QCOMPARE(ItemsOf(*box), QStringList{"a"});
+}
+
+// Undo and redo report the items they move, growing to the total at the end,
+// and run to the end whatever the handler answers.
+void tst_Journal::undoAndRedoReportProgress() {
+    auto box = JournaledList({});
+    constexpr int kItems = 300000;
+    {
+        ListChange change(box.get(), QStringLiteral("Fill"));
+        for (int i = 0; i < kItems; ++i) {
+            SendMessageA(box->hWnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+        }
+        for (int i = 0; i < kItems; i += 3) {
+            SendMessageA(box->hWnd(), LB_DELETESTRING, static_cast<WPARAM>(kItems - 1 - i), 0);
+        }
+    }
+    const int32_t remaining = static_cast<int32_t>(SendMessageA(box->hWnd(), LB_GETCOUNT, 0, 0));
+    QList<QPair<qint64, qint64>> calls;
+    box->Journal()->OnProgress([&](qint64 done, qint64 total) {
+        calls.append({done, total});
+        return false;
+    });
+    const qint64 work = kItems + kItems / 3;
+    for (const bool undo : {true, false}) {
+        calls.clear();
+        QVERIFY(undo ? box->Journal()->Undo() : box->Journal()->Redo());
+        QCOMPARE(SendMessageA(box->hWnd(), LB_GETCOUNT, 0, 0), LRESULT(undo ? 0 : remaining));
+        QVERIFY(!calls.isEmpty());
+        QCOMPARE(calls.last(), qMakePair(work, work));
+        for (qsizetype k = 1; k < calls.size(); ++k) {
+            QVERIFY(calls[k].first >= calls[k - 1].first);
+            QCOMPARE(calls[k].second, work);
+        }
+    }
+    box->Journal()->OnProgress({});
+    QVERIFY(box->Journal()->Undo());
 }
 
 QTEST_MAIN(tst_Journal)

@@ -162,20 +162,31 @@ void ListEditCommand::undo() {
     if (removals > document.Count() / 8) {
         document.DropIndex();
     }
+    const qint64 total = Work();
+    qint64 done = 0;
+    if (m_hooks.progress) {
+        m_hooks.progress(0, total);
+    }
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         switch (step->kind) {
         case Step::Insert:
             for (int32_t k = step->count - 1; k >= 0; --k) {
                 m_undoneInserts.push_back(TakeInto(document, step->position + k, m_undoneTexts));
+                Moved(done, total);
             }
             break;
         case Step::Remove:
             PutFrom(document, step->position, m_texts, step->Removed());
+            Moved(done, total);
             break;
         case Step::Clear:
             document.SwapStore(m_stores[static_cast<size_t>(step->count)]);
+            Moved(done, total);
             break;
         }
+    }
+    if (m_hooks.progress) {
+        m_hooks.progress(total, total);
     }
     // The texts are the list's again; redo takes them out afresh.
     m_texts = {};
@@ -192,26 +203,51 @@ void ListEditCommand::redo() {
     // The selection before the command, which the steps move with its item,
     // or drop with it.
     document.Select(document.IsValid(m_selectionBefore) ? m_selectionBefore : -1);
+    const qint64 total = Work();
+    qint64 done = 0;
+    if (m_hooks.progress) {
+        m_hooks.progress(0, total);
+    }
     for (Step& step : m_steps) {
         switch (step.kind) {
         case Step::Insert:
             for (int32_t k = 0; k < step.count; ++k) {
                 PutFrom(document, step.position + k, m_undoneTexts, m_undoneInserts.back());
                 m_undoneInserts.pop_back();
+                Moved(done, total);
             }
             break;
         case Step::Remove:
             step.SetRemoved(TakeInto(document, step.position, m_texts));
+            Moved(done, total);
             break;
         case Step::Clear:
             document.SwapStore(m_stores[static_cast<size_t>(step.count)]);
+            Moved(done, total);
             break;
         }
+    }
+    if (m_hooks.progress) {
+        m_hooks.progress(total, total);
     }
     // The inserted texts are the list's again.
     m_undoneTexts = {};
     m_done = true;
     Finish();
+}
+
+qint64 ListEditCommand::Work() const {
+    qint64 work = 0;
+    for (const Step& step : m_steps) {
+        work += step.kind == Step::Insert ? step.count : 1;
+    }
+    return work;
+}
+
+void ListEditCommand::Moved(qint64& done, qint64 total) const {
+    if (++done % kReportSteps == 0 && m_hooks.progress) {
+        m_hooks.progress(done, total);
+    }
 }
 
 // The held change announces the whole command as one reset as it ends.

@@ -75,10 +75,13 @@ public:
     };
 
     // What the history that holds a command learns of it: that it is being
-    // undone, so that it records nothing more, and that it ends.
+    // undone, so that it records nothing more, that it ends, and how far an
+    // undo or redo is (items put back or taken out of those in all, called
+    // every few thousand items and at the end; none needed).
     struct Hooks {
         std::function<void(ListEditCommand*)> undoing;
         std::function<void(ListEditCommand*)> ending;
+        std::function<void(qint64, qint64)> progress;
     };
 
     ListEditCommand(const Hooks& hooks, ListDocument* document, const QString& text,
@@ -117,6 +120,11 @@ private:
     static void PutFrom(ListDocument& document, int32_t position, const Texts& texts,
                         const Kept& kept);
     void Finish();
+    // The items an undo or redo moves: the progress's total.
+    qint64 Work() const;
+    // Counts one item moved, reporting every kReportSteps.
+    void Moved(qint64& done, qint64 total) const;
+    static constexpr qint64 kReportSteps = 4096;
 
     Hooks m_hooks;
     QPointer<ListDocument> m_document;

@@ -165,9 +165,34 @@ ListEditCommand* ListJournal::Recording() {
     return command;
 }
 
+void ListJournal::OnProgress(std::function<bool(qint64, qint64)> Handler) {
+    m_progress = std::move(Handler);
+}
+
+// A call every 20 ms of work keeps within the 50 ms promised; the first
+// comes 20 ms into the work, and the last at its end.
+void ListJournal::Progress(qint64 done, qint64 total) {
+    if (!m_progress) {
+        return;
+    }
+    constexpr auto kInterval = std::chrono::milliseconds(20);
+    const auto now = std::chrono::steady_clock::now();
+    if (done == 0 || (done < total && now - m_reported < kInterval)) {
+        if (done == 0) {
+            m_reported = now;
+        }
+        return;
+    }
+    m_reported = now;
+    const std::function<bool(qint64, qint64)> handler = m_progress;
+    handler(done, total);
+}
+
 ListEditCommand* ListJournal::NewCommand(const QString& text, int32_t selectionBefore) {
-    const ListEditCommand::Hooks hooks{[this](ListEditCommand* command) { Stopped(command); },
-                                       [this](ListEditCommand* command) { Forget(command); }};
+    const ListEditCommand::Hooks hooks{
+        [this](ListEditCommand* command) { Stopped(command); },
+        [this](ListEditCommand* command) { Forget(command); },
+        [this](qint64 done, qint64 total) { Progress(done, total); }};
     return new ListEditCommand(hooks, &m_document, text, selectionBefore);
 }
 
