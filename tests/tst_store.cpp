@@ -91,6 +91,7 @@ private slots:
     void blockBoundaries_data();
     void blockBoundaries();
     void compareFollowsFoldedCharacters();
+    void upperBoundFindsThePlaceInOrder();
     void selectionRuns_data();
     void selectionRuns();
     void selectionRunsDifferential_data();
@@ -162,9 +163,11 @@ void tst_Store::treeDifferential() {
     QFETCH(int, steps);
     QFETCH(int, growFor);
     QRandomGenerator random(seed);
-    CountedTree tree([](std::string_view text) -> uint32_t {
-        return text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-    });
+    CountedTree tree(
+        [](std::string_view text) -> uint32_t {
+            return text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+        },
+        &CaseFolding::OrderKey);
     std::vector<std::string> model;
     const std::string longText(CountedTree::kInlineText + 5, 'L');
     for (int step = 0; step < steps; ++step) {
@@ -410,6 +413,45 @@ void tst_Store::compareFollowsFoldedCharacters() {
         const int start =
             kb.size() <= ka.size() && ka.compare(0, kb.size(), kb) == 0 ? 0 : (ka < kb ? -1 : 1);
         QCOMPARE(sign(CaseFolding::CompareStart(a, kb)), start);
+    }
+}
+
+// Texts put where UpperBound says, and removed at random, stay in the order
+// of Compare, over a tree of three levels: texts that share their first
+// eight bytes, or have a character beyond ASCII there, are told apart by
+// their texts, the others by the keys of the inner nodes.
+void tst_Store::upperBoundFindsThePlaceInOrder() {
+    QRandomGenerator random(23);
+    CountedTree tree(&CaseFolding::HeadOf, &CaseFolding::OrderKey);
+    std::vector<std::string> model;
+    const std::vector<std::string> starts{"prefix12", "PREFIX12",     "ab", "é",
+                                          "K",        "\xE2\x84\xAA", ""};
+    auto before = [](const std::string& a, const std::string& b) {
+        return CaseFolding::Compare(a, b) < 0;
+    };
+    for (int step = 0; step < 30000; ++step) {
+        if (model.empty() || random.bounded(10) < 7) {
+            std::string text =
+                starts[random.bounded(int(starts.size()))] + std::to_string(random.bounded(100000));
+            const int32_t at = tree.UpperBound(text, &CaseFolding::Compare);
+            const auto expected = std::upper_bound(model.begin(), model.end(), text, before);
+            QCOMPARE(at, int32_t(expected - model.begin()));
+            tree.Insert(at, text);
+            model.insert(expected, std::move(text));
+        } else {
+            const int32_t index = random.bounded(int(model.size()));
+            tree.Erase(index);
+            model.erase(model.begin() + index);
+        }
+        if (step % 1000 == 0) {
+            uint64_t bytes = 0;
+            std::string why;
+            QVERIFY2(tree.CheckInvariants(&why, &bytes), why.c_str());
+        }
+    }
+    QVERIFY(model.size() > 64 * 64);
+    for (int32_t i = 0; i < int32_t(model.size()); i += 97) {
+        QCOMPARE(std::string(tree.Text(i)), model[size_t(i)]);
     }
 }
 

@@ -77,17 +77,7 @@ void ListDocument::SetKeepsOrder(bool on) {
 }
 
 int32_t ListDocument::SortedPosition(std::string_view text) const {
-    int32_t low = 0;
-    int32_t high = Count();
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (CaseFolding::Compare(m_items->Text(middle), text) <= 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
+    return m_items->SortedPosition(text);
 }
 
 // An item put at position keeps the items in order while it compares between

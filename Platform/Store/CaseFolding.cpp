@@ -257,6 +257,18 @@ int CompareStart(std::string_view text, std::u32string_view key) {
     return 0;
 }
 
+uint64_t OrderKey(std::string_view text) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const auto byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+        if (byte >= 0x80) {
+            return 0;
+        }
+        key = (key << 8) | static_cast<unsigned char>(LowerAscii(static_cast<char>(byte)));
+    }
+    return key;
+}
+
 uint32_t HeadOf(std::string_view text) {
     uint32_t head = 0;
     for (size_t i = 0; i < 4 && i < text.size(); ++i) {

@@ -61,6 +61,13 @@ int Compare(std::string_view a, std::string_view b);
 // starts with key, positive when it comes after them.
 int CompareStart(std::string_view text, std::u32string_view key);
 
+// A key of a text in the order of Compare: the first eight bytes of an ASCII
+// start, capitals lowered, as a big-endian number, a shorter ASCII text
+// padded with zero bytes. A smaller key means a text that comes first; equal
+// keys decide nothing, and a text with a byte above 0x7F in its first eight,
+// or whose key would be 0, has the key 0.
+uint64_t OrderKey(std::string_view text);
+
 // The first four bytes of a text, ASCII capitals lowered and other bytes as
 // they are, the first in the lowest bits; a shorter text is padded with zero
 // bytes, which no text holds.

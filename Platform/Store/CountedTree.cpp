@@ -17,13 +17,16 @@
 // ends[j] is the number of items under children[0] to children[j], so that
 // a descent and a rank read one entry a level; the entries from count on hold
 // kNoEnd, so that a descent counts over the whole array without a bound.
+// keys[j] is the owner's key of the first item under children[j] (0 from
+// count on), so that a search in order reads no child to choose one.
 struct TreeInner : TreeNode {
     static constexpr int32_t kNoEnd = INT32_MAX;
 
     int32_t ends[CountedTree::kFanout];
     TreeNode* children[CountedTree::kFanout];
+    uint64_t keys[CountedTree::kFanout];
 
-    TreeInner() : TreeNode{nullptr, 0, 0, false, false}, children{} {
+    TreeInner() : TreeNode{nullptr, 0, 0, false, false}, children{}, keys{} {
         std::fill(std::begin(ends), std::end(ends), kNoEnd);
     }
     // The items under the children before child j.
@@ -211,6 +214,8 @@ void CountedTree::AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int
     root->children[1] = right;
     root->ends[0] = leftSize;
     root->ends[1] = leftSize + rightSize;
+    root->keys[0] = FirstKey(left);
+    root->keys[1] = FirstKey(right);
     left->parent = root;
     left->slot = 0;
     right->parent = root;
@@ -224,10 +229,12 @@ void CountedTree::InsertChild(Inner* parent, int at, NodeBase* child, int32_t si
     for (int j = parent->count; j > at; --j) {
         parent->children[j] = parent->children[j - 1];
         parent->ends[j] = parent->ends[j - 1] + size;
+        parent->keys[j] = parent->keys[j - 1];
         parent->children[j]->slot = static_cast<uint16_t>(j);
     }
     parent->children[at] = child;
     parent->ends[at] = parent->Before(at) + size;
+    parent->keys[at] = FirstKey(child);
     child->parent = parent;
     child->slot = static_cast<uint16_t>(at);
     ++parent->count;
@@ -248,9 +255,11 @@ void CountedTree::SplitInner(Inner* inner) {
         const int k = j - keep;
         right->children[k] = inner->children[j];
         right->ends[k] = inner->ends[j] - kept;
+        right->keys[k] = inner->keys[j];
         right->children[k]->parent = right;
         right->children[k]->slot = static_cast<uint16_t>(k);
         inner->ends[j] = Inner::kNoEnd;
+        inner->keys[j] = 0;
     }
     right->count = inner->count - keep;
     inner->count = keep;
@@ -320,13 +329,18 @@ void CountedTree::RemoveNode(NodeBase* node) {
     for (int j = slot; j + 1 < parent->count; ++j) {
         parent->children[j] = parent->children[j + 1];
         parent->ends[j] = parent->ends[j + 1];
+        parent->keys[j] = parent->keys[j + 1];
         parent->children[j]->slot = static_cast<uint16_t>(j);
     }
     --parent->count;
     parent->ends[parent->count] = Inner::kNoEnd;
+    parent->keys[parent->count] = 0;
     if (parent->count == 0) {
         RemoveNode(parent);
         return;
+    }
+    if (slot == 0) {
+        FirstChanged(parent);
     }
     MergeIfUnderfull(parent);
     // A root with one child gives way to that child.
@@ -376,6 +390,7 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
             const int k = into->count + j;
             into->children[k] = from->children[j];
             into->ends[k] = before + from->ends[j];
+            into->keys[k] = from->keys[j];
             into->children[k]->parent = into;
             into->children[k]->slot = static_cast<uint16_t>(k);
         }
@@ -404,6 +419,87 @@ CountedTree::Id CountedTree::NewId() {
 void CountedTree::FreeId(Id id) {
     m_where[id] = FreeEntry(m_freeHead);
     m_freeHead = id;
+}
+
+uint64_t CountedTree::FirstKey(const NodeBase* node) const {
+    if (m_keyOf == nullptr) {
+        return 0;
+    }
+    while (!node->isLeaf) {
+        node = static_cast<const Inner*>(node)->children[0];
+    }
+    const auto* leaf = static_cast<const TreeLeaf*>(node);
+    return leaf->count > 0 ? m_keyOf(leaf->TextAt(0)) : 0;
+}
+
+// The first item under node changed: so did the key of node in its parent,
+// and of each ancestor it is the first item of.
+void CountedTree::FirstChanged(NodeBase* node) {
+    if (m_keyOf == nullptr || node->parent == nullptr) {
+        return;
+    }
+    const uint64_t key = FirstKey(node);
+    for (; node->parent != nullptr; node = node->parent) {
+        node->parent->keys[node->slot] = key;
+        if (node->slot != 0) {
+            break;
+        }
+    }
+}
+
+std::string_view CountedTree::FirstText(const NodeBase* node) {
+    while (!node->isLeaf) {
+        node = static_cast<const Inner*>(node)->children[0];
+    }
+    return static_cast<const TreeLeaf*>(node)->TextAt(0);
+}
+
+int32_t CountedTree::UpperBound(std::string_view text,
+                                int (*compare)(std::string_view, std::string_view)) const {
+    if (m_root == nullptr) {
+        return 0;
+    }
+    const uint64_t key = m_keyOf != nullptr ? m_keyOf(text) : 0;
+    int32_t base = 0;
+    const NodeBase* node = m_root;
+    while (!node->isLeaf) {
+        const auto* inner = static_cast<const Inner*>(node);
+        // Whether the first item under child j comes at most as far as text:
+        // by the keys where they differ, else by the texts.
+        auto atMost = [&](int j) {
+            const uint64_t first = inner->keys[j];
+            if (first != 0 && key != 0 && first != key) {
+                return first < key;
+            }
+            return compare(FirstText(inner->children[j]), text) <= 0;
+        };
+        // The last child whose first item comes at most as far as text, or
+        // the first child when none does.
+        int low = 1;
+        int high = inner->count;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (atMost(middle)) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        base += inner->Before(low - 1);
+        node = inner->children[low - 1];
+    }
+    const auto* leaf = static_cast<const TreeLeaf*>(node);
+    int low = 0;
+    int high = leaf->count;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (compare(leaf->TextAt(middle), text) <= 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return base + low;
 }
 
 CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
@@ -463,6 +559,9 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
         for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
             node->parent->Grow(node->slot, 1);
         }
+        if (offset == 0) {
+            FirstChanged(leaf);
+        }
     } catch (...) {
         FreeId(id);
         throw;
@@ -489,6 +588,9 @@ void CountedTree::Erase(int32_t index) {
     if (leaf->count == 0) {
         RemoveNode(leaf);
     } else {
+        if (at == 0) {
+            FirstChanged(leaf);
+        }
         // The item that now holds index is the one a scan that removes as it
         // goes reads next: it costs no descent, unless a merge moves it.
         if (at < leaf->count) {
@@ -650,7 +752,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
                 return -1;
             }
             const int32_t under = walk(child);
-            if (under < 0 || under != inner->SizeOf(j)) {
+            if (under < 0 || under != inner->SizeOf(j) || inner->keys[j] != FirstKey(child)) {
                 return -1;
             }
             total += under;
@@ -669,8 +771,8 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
         }
         counted = walk(m_root);
         if (counted < 0) {
-            return fail("a size, a parent, a slot, a depth, a text's end or head, or an id's leaf "
-                        "is wrong");
+            return fail("a size, a key, a parent, a slot, a depth, a text's end or head, or an "
+                        "id's leaf is wrong");
         }
         if (!m_root->isLeaf && m_root->count < 2) {
             return fail("an inner root with one child");

@@ -19,7 +19,9 @@
 // the leaves split and merge; the text index names items by it.
 //
 // Invariants (CheckInvariants): each inner node's running totals count the
-// items under its children, and its unused entries hold no total; every child
+// items under its children, and its unused entries hold no total; each
+// inner node's keys are those of the first item under each child (the
+// owner's KeyFunction); every child
 // knows its parent and its slot there; no node is empty and an inner root has
 // two children or more; every leaf lies at the same depth, and each inner node
 // knows whether its children are leaves; the leaves, in order, form the chain
@@ -51,7 +53,13 @@ public:
     // beside each item so that a scan tests them before it reads the text.
     using HeadFunction = uint32_t (*)(std::string_view text);
 
-    explicit CountedTree(HeadFunction headOf) : m_headOf(headOf) {}
+    // A key of a text by which the owner orders texts, kept for the first
+    // item under each child of an inner node: a smaller key means a text
+    // that comes first, while equal keys, and a key of 0, decide nothing.
+    using KeyFunction = uint64_t (*)(std::string_view text);
+
+    explicit CountedTree(HeadFunction headOf, KeyFunction keyOf = nullptr)
+        : m_headOf(headOf), m_keyOf(keyOf) {}
     ~CountedTree();
     CountedTree(const CountedTree&) = delete;
     CountedTree& operator=(const CountedTree&) = delete;
@@ -78,6 +86,15 @@ public:
     // item's id. Throws std::bad_alloc when out of memory, inserting
     // nothing.
     Id Insert(int32_t position, std::string_view text);
+
+    // Where text goes among items in the order of compare (negative, 0 or
+    // positive, as strcmp answers), consistent with the owner's keys: after
+    // every item that compares below or equal to it. It descends once,
+    // choosing each child by the keys where they differ and by the first text
+    // under it elsewhere, so that it reads about one leaf. Items not in that
+    // order give a place all the same.
+    int32_t UpperBound(std::string_view text,
+                       int (*compare)(std::string_view, std::string_view)) const;
 
     // Removes the item at index and frees its id; an index outside the list
     // changes nothing.
@@ -218,6 +235,9 @@ private:
     void RemoveNode(NodeBase* node);
     void MergeIfUnderfull(NodeBase* node);
     static void FreeNode(NodeBase* node);
+    uint64_t FirstKey(const NodeBase* node) const;
+    void FirstChanged(NodeBase* node);
+    static std::string_view FirstText(const NodeBase* node);
     Id NewId();
     void FreeId(Id id);
     // A free id's entry holds the next free id, tagged in its lowest bit.
@@ -234,6 +254,7 @@ private:
     NodeBase* m_root = nullptr;
     TreeLeaf* m_last = nullptr;
     HeadFunction m_headOf;
+    KeyFunction m_keyOf;
     int32_t m_count = 0;
     // The leaf of each id; a free id's entry links the free ids, from
     // m_freeHead on.

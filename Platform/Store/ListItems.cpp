@@ -37,7 +37,11 @@ CountedTree::HeadTest HeadTestOf(std::u32string_view key) {
 
 } // namespace
 
-ListItems::ListItems() : m_tree(&CaseFolding::HeadOf), m_index(m_tree) {}
+ListItems::ListItems() : m_tree(&CaseFolding::HeadOf, &CaseFolding::OrderKey), m_index(m_tree) {}
+
+int32_t ListItems::SortedPosition(std::string_view text) const {
+    return m_tree.UpperBound(text, &CaseFolding::Compare);
+}
 
 ListItems::~ListItems() = default;
 

@@ -100,6 +100,12 @@ public:
     // and for its search index. O(n / 64): it visits every leaf.
     uint64_t MemoryBytes() const;
 
+    // Where text goes among items in the order of CaseFolding::Compare:
+    // after every item that compares below or equal to it, in O(log n)
+    // compares reading about one leaf. Items not in order give a place all
+    // the same.
+    int32_t SortedPosition(std::string_view text) const;
+
     // Whether index names an item.
     bool IsValid(int32_t index) const { return index >= 0 && index < Count(); }
 
