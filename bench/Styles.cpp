@@ -14,22 +14,12 @@
 
 namespace {
 
-// Lines "k000000123 ..." in order of their numbers, 20 to 60 characters:
-// a sorted list to add to, made without sorting.
-std::vector<std::string> SortedLines(size_t n, uint32_t seed, size_t step) {
-    std::mt19937 random(seed);
-    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::vector<std::string> lines(n);
-    char number[16];
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(number, sizeof number, "k%010zu ", i * step + random() % step);
-        std::string& line = lines[i];
-        line = number;
-        const size_t length = 20 + random() % 41;
-        while (line.size() < length) {
-            line.push_back(alphabet[random() % alphabet.size()]);
-        }
-    }
+// The benchmark's lines (Generate), in the order of a sorted list.
+std::vector<std::string> SortedLines(size_t n, uint32_t seed) {
+    std::vector<std::string> lines = Generate(n, seed);
+    std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        return CaseFolding::Compare(a, b) < 0;
+    });
     return lines;
 }
 
@@ -56,7 +46,7 @@ void PrintRow(const char* what, double ours, double peer, bool estimated = false
 
 void PrintStylesTable(size_t n, bool sortedOnly) {
     const auto count = static_cast<int32_t>(n);
-    std::vector<std::string> lines = SortedLines(n, 7, 100);
+    std::vector<std::string> lines = SortedLines(n, 7);
     if (!sortedOnly) {
         std::printf("\n| at %zu items | ours | QListView + QItemSelectionModel | peer/ours |\n"
                     "|---|---:|---:|---:|\n",
@@ -211,8 +201,7 @@ void PrintStylesTable(size_t n, bool sortedOnly) {
     // Sorted additions: 1,000,000 to a sorted list of n, beside as many to an
     // unsorted one and to a QListWidget with sorting on.
     const size_t added = std::min<size_t>(n, 1000000);
-    std::vector<std::string> more = SortedLines(added, 11, n / added * 100);
-    std::shuffle(more.begin(), more.end(), std::mt19937(5));
+    const std::vector<std::string> more = Generate(added, 11);
     auto ourAdds = [&](uint32_t style) {
         ListBox box;
         const HWND h = box.hWnd();
