@@ -108,6 +108,8 @@ double BytesInUse();
 // The limit of each workload, which the tables show beside ours.
 double ReferenceDedup(const QString& path, size_t* kept);
 double ReferenceRead(const QString& path, size_t* lines);
+// The flat table alone, over the file read and split beforehand.
+double ReferenceDedupSplit(const QString& path, size_t* kept);
 double ReferenceWrite(const QString& path, const std::string& bytes);
 // Ours beside the machine's limit and the Qt expert's way at n items, each
 // time the median of three runs.
@@ -161,6 +163,14 @@ void PrintAppendTable(size_t);
 // The window's long operations with the longest event-loop gap of each
 // (Gaps.cpp).
 void PrintGapTable(size_t n);
+
+// The long operations at twenty million items (Twenty.cpp).
+// Each long operation beside the machine's limit and its bound, memory per
+// item and the peak of a load, at n items.
+void PrintTwentyMillionTable(size_t n);
+// Loads the file at path; prints the peak memory beyond the start and the
+// list's own memory, each per item (used by the table).
+int MeasureLoadPeak(const QString& path);
 
 // The selection styles and the sorted list (Styles.cpp).
 // Selections and sorted additions at n items beside Qt's views; the sorted

@@ -134,6 +134,11 @@ double ReferenceDedup(const QString& path, size_t* kept) {
     return Millis([&] { *kept = FirstOfEachText(ReadAndSplit(path)); });
 }
 
+double ReferenceDedupSplit(const QString& path, size_t* kept) {
+    const SplitFile file = ReadAndSplit(path);
+    return Millis([&] { *kept = FirstOfEachText(file); });
+}
+
 double ReferenceRead(const QString& path, size_t* lines) {
     return Millis([&] { *lines = ReadAndSplit(path).lines.size(); });
 }

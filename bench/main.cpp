@@ -9,8 +9,11 @@
 //   list-extension-bench --big-file PATH          (load and save of one file, used by the table)
 //   list-extension-bench --messages               (the message table alone)
 //   list-extension-bench --journal                (the undo journal's table alone)
-//   list-extension-bench --gaps                  (the window's long operations at 5,000,000 lines,
-//                                                  with the longest event-loop gap of each)
+//   list-extension-bench --gaps [N]              (the window's long operations at N lines,
+//                                                  5,000,000 unless given, with the longest
+//                                                  event-loop gap of each)
+//   list-extension-bench --twenty [N]            (the long operations at N items, 20,000,000
+//                                                  unless given, beside the limits and bounds)
 //   list-extension-bench --append                (appending 1,000 items to a 200 MB file)
 //   list-extension-bench --styles [N] [--sorted-only]
 //                                                (selections and sorted additions at N items,
@@ -32,6 +35,10 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--memory") &&
+        args[2] == QLatin1String("ours-load")) {
+        return MeasureLoadPeak(args[3]);
+    }
     if (args.size() >= 4 && args[1] == QLatin1String("--memory")) {
         return MeasureMemory(args[2], args[3].toULong());
     }
@@ -59,8 +66,12 @@ int main(int argc, char** argv) {
                          args.contains(QLatin1String("--sorted-only")));
         return 0;
     }
-    if (args.contains(QLatin1String("--gaps"))) {
-        PrintGapTable(5000000);
+    if (const qsizetype twenty = args.indexOf(QLatin1String("--twenty")); twenty > 0) {
+        PrintTwentyMillionTable(twenty + 1 < args.size() ? args[twenty + 1].toULong() : 20000000);
+        return 0;
+    }
+    if (const qsizetype gaps = args.indexOf(QLatin1String("--gaps")); gaps > 0) {
+        PrintGapTable(gaps + 1 < args.size() ? args[gaps + 1].toULong() : 5000000);
         return 0;
     }
     for (const auto& [option, print] : tables) {
