@@ -445,6 +445,10 @@ void tst_ListStyles::signalsOncePerChange() {
     QCOMPARE(current.count(), 1);
     QCOMPARE(current.last().at(0).toInt(), 7);
     QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(7));
+    QCOMPARE(Send(*box, LB_SETCARETINDEX, 9), LRESULT(0));
+    QCOMPARE(current.count(), 2);
+    QCOMPARE(current.last().at(0).toInt(), 9);
+    QCOMPARE(changed.count(), 3);
     {
         ListChange change(box.get(), QStringLiteral("Remove"));
         for (int i = 0; i < 5; ++i) {

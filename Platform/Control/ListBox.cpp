@@ -541,6 +541,8 @@ LRESULT ListBox::SetCaretIndex(WPARAM wParam) {
     }
     EnsureVisible(index);
     viewport()->update();
+    // The caret is LB_GETCURSEL's answer in a list that selects many.
+    NoteSelection();
     if (QAccessible::isActive() && hasFocus()) {
         QAccessibleEvent focus(this, QAccessible::Focus);
         focus.setChild(index);
