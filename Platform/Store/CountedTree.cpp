@@ -606,7 +606,7 @@ void CountedTree::Erase(int32_t index) {
     }
     if (m_count == 0) {
         // An empty tree starts its ids afresh, and gives back their memory.
-        std::vector<TreeLeaf*>().swap(m_where);
+        m_where.Release();
         m_freeHead = kNoId;
     }
 }
@@ -624,7 +624,8 @@ std::vector<CountedTree::Id> CountedTree::CompactIds() const {
 
 void CountedTree::Renumber(const std::vector<Id>& newOf) {
     Q_ASSERT(newOf.size() == m_where.size());
-    std::vector<TreeLeaf*> where(static_cast<size_t>(m_count));
+    GrowingArray<TreeLeaf*> where;
+    where.Resize(static_cast<size_t>(m_count));
     if (m_count > 0) {
         // Leaf by leaf, in order.
         NodeBase* node = m_root;
@@ -671,7 +672,7 @@ void CountedTree::Clear() {
     m_last = nullptr;
     Forget();
     m_count = 0;
-    std::vector<TreeLeaf*>().swap(m_where);
+    m_where.Release();
     m_freeHead = kNoId;
 }
 

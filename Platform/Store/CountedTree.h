@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "Platform/Store/GrowingArray.h"
 #include "Platform/Store/TreeLeaf.h"
 
 #include <bit>
@@ -258,7 +259,7 @@ private:
     int32_t m_count = 0;
     // The leaf of each id; a free id's entry links the free ids, from
     // m_freeHead on.
-    std::vector<TreeLeaf*> m_where;
+    GrowingArray<TreeLeaf*> m_where;
     Id m_freeHead = kNoId;
     // Where the item last read lies, until the tree changes.
     mutable TreeLeaf* m_cachedLeaf = nullptr;

@@ -1,0 +1,74 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+// An array of plain values that grows by realloc, which moves a large block
+// by remapping its pages instead of copying them: doubling an array of
+// millions of entries costs about a millisecond, where std::vector's copy
+// of 128 MB keeps the caller busy for over 100 ms at once. Values are left
+// uninitialised by Resize; an allocation that fails throws std::bad_alloc
+// and changes nothing.
+template <typename T> class GrowingArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    GrowingArray() = default;
+    ~GrowingArray() { std::free(m_data); }
+    GrowingArray(const GrowingArray&) = delete;
+    GrowingArray& operator=(const GrowingArray&) = delete;
+
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    T* data() { return m_data; }
+    const T* data() const { return m_data; }
+    T& operator[](size_t i) { return m_data[i]; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+
+    void push_back(const T& value) {
+        if (m_size == m_capacity) {
+            Reserve(m_capacity == 0 ? 16 : m_capacity * 2);
+        }
+        m_data[m_size++] = value;
+    }
+
+    // Makes the array size entries long; new entries are uninitialised.
+    void Resize(size_t size) {
+        if (size > m_capacity) {
+            Reserve(size);
+        }
+        m_size = size;
+    }
+
+    // Gives back every entry and the memory.
+    void Release() {
+        std::free(std::exchange(m_data, nullptr));
+        m_size = m_capacity = 0;
+    }
+
+    void swap(GrowingArray& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    void Reserve(size_t capacity) {
+        void* grown = std::realloc(m_data, capacity * sizeof(T));
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        m_data = static_cast<T*>(grown);
+        m_capacity = capacity;
+    }
+
+    T* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
