@@ -5,14 +5,17 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
 
-// An array of plain values that grows by realloc, which moves a large block
-// by remapping its pages instead of copying them: doubling an array of
-// millions of entries costs about a millisecond, where std::vector's copy
-// of 128 MB keeps the caller busy for over 100 ms at once. Values are left
+#include <sys/mman.h>
+
+// An array of plain values whose large blocks are mapped pages of their own,
+// which grow by remapping (mremap) instead of copying: doubling an array of
+// millions of entries costs about a millisecond, where std::vector's copy of
+// 128 MB keeps the caller busy for over 100 ms at once. Values are left
 // uninitialised by Resize; an allocation that fails throws std::bad_alloc
 // and changes nothing.
 template <typename T> class GrowingArray {
@@ -20,7 +23,7 @@ template <typename T> class GrowingArray {
 
 public:
     GrowingArray() = default;
-    ~GrowingArray() { std::free(m_data); }
+    ~GrowingArray() { Release(); }
     GrowingArray(const GrowingArray&) = delete;
     GrowingArray& operator=(const GrowingArray&) = delete;
 
@@ -48,27 +51,59 @@ public:
 
     // Gives back every entry and the memory.
     void Release() {
-        std::free(std::exchange(m_data, nullptr));
+        if (m_mapped) {
+            ::munmap(m_data, m_capacity * sizeof(T));
+        } else {
+            std::free(m_data);
+        }
+        m_data = nullptr;
         m_size = m_capacity = 0;
+        m_mapped = false;
     }
 
     void swap(GrowingArray& other) noexcept {
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
+        std::swap(m_mapped, other.m_mapped);
     }
 
 private:
+    // Blocks from this size on are mapped pages of their own.
+    static constexpr size_t kMappedBytes = size_t{1} << 20;
+
     void Reserve(size_t capacity) {
-        void* grown = std::realloc(m_data, capacity * sizeof(T));
-        if (grown == nullptr) {
-            throw std::bad_alloc();
+        const size_t bytes = capacity * sizeof(T);
+        if (bytes < kMappedBytes) {
+            void* grown = std::realloc(m_data, bytes);
+            if (grown == nullptr) {
+                throw std::bad_alloc();
+            }
+            m_data = static_cast<T*>(grown);
+        } else if (m_mapped) {
+            void* grown = ::mremap(m_data, m_capacity * sizeof(T), bytes, MREMAP_MAYMOVE);
+            if (grown == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            m_data = static_cast<T*>(grown);
+        } else {
+            void* mapped =
+                ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            if (m_size > 0) {
+                std::memcpy(mapped, m_data, m_size * sizeof(T));
+            }
+            std::free(m_data);
+            m_data = static_cast<T*>(mapped);
+            m_mapped = true;
         }
-        m_data = static_cast<T*>(grown);
         m_capacity = capacity;
     }
 
     T* m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
+    bool m_mapped = false;
 };
