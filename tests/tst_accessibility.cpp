@@ -168,6 +168,13 @@ void tst_Accessibility::multipleSelectionAsATable() {
     QCOMPARE(cells.last(), table->cellAt(ListBoxAccessible::kMostSelectedCells - 1, 0));
     QCOMPARE(cells.first(), table->cellAt(0, 0));
     QVERIFY(!table->selectRow(30000));
+    // One SelectionWithin for a change of many items, and no Selection
+    // event naming one item as the selection.
+    Events().clear();
+    QCOMPARE(Send(*box, LB_SELITEMRANGEEX, 100, 10), LRESULT(0));
+    QCOMPARE(Send(*box, LB_SETCARETINDEX, 3), LRESULT(0));
+    QCOMPARE(Take(QAccessible::SelectionWithin, box.get()).size(), 1);
+    QCOMPARE(Take(QAccessible::Selection, box.get()), QList<int>{});
 }
 
 // Regression: the list's description was the tooltip of the item last under

@@ -251,9 +251,13 @@ void ListBox::AnnounceSelection() {
         return;
     }
     if (row >= 0) {
-        QAccessibleEvent selection(this, QAccessible::Selection);
-        selection.setChild(row);
-        QAccessible::updateAccessibility(&selection);
+        // In a list that selects many, the row is the caret, and the
+        // selection's change is one SelectionWithin of its own.
+        if (!m_selection->Multiple()) {
+            QAccessibleEvent selection(this, QAccessible::Selection);
+            selection.setChild(row);
+            QAccessible::updateAccessibility(&selection);
+        }
         if (hasFocus()) {
             QAccessibleEvent focus(this, QAccessible::Focus);
             focus.setChild(row);
