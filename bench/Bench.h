@@ -187,6 +187,6 @@ void PrintJournalTable(size_t n);
 // wantedRuns times, for a cache simulator), so that a profiler sees nothing
 // else: load, load-unique, remove, remove-indexed (the removal after an exact
 // search indexed the whole list), remove-shown, index (the first exact search
-// after a load), gettext or save, at n items, in the window with its undo
+// after a load), gettext, save or clear, at n items, in the window with its undo
 // journal, or without the journal for a name that ends in -bare.
 int Profile(QString workload, size_t n, int wantedRuns);

@@ -40,6 +40,8 @@ int Profile(QString workload, size_t n, int wantedRuns) {
             window.show();
             QCoreApplication::processEvents();
             spent += Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
+        } else if (workload == QLatin1String("clear")) {
+            spent += Millis([&] { window.cLB().Clear(); });
         } else if (workload == QLatin1String("index")) {
             spent += Millis(indexWhole);
         } else if (workload == QLatin1String("save")) {
