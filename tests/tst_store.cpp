@@ -92,6 +92,7 @@ private slots:
     void blockBoundaries();
     void compareFollowsFoldedCharacters();
     void upperBoundFindsThePlaceInOrder();
+    void releaseSomeFreesATreeInParts();
     void selectionRuns_data();
     void selectionRuns();
     void selectionRunsDifferential_data();
@@ -452,6 +453,34 @@ void tst_Store::upperBoundFindsThePlaceInOrder() {
     QVERIFY(model.size() > 64 * 64);
     for (int32_t i = 0; i < int32_t(model.size()); i += 97) {
         QCOMPARE(std::string(tree.Text(i)), model[size_t(i)]);
+    }
+}
+
+// ReleaseSome frees a tree of three levels a few leaves at a time, and a
+// tree destroyed half-way frees the rest (the sanitizer build's leak check).
+void tst_Store::releaseSomeFreesATreeInParts() {
+    for (const bool whole : {true, false}) {
+        ListItems items;
+        const std::string longText(CountedTree::kInlineText + 1, 'x');
+        for (int32_t i = 0; i < 64 * 64 * 3; ++i) {
+            items.Insert(i, i % 100 == 0 ? longText : std::to_string(i));
+        }
+        QCOMPARE(items.FindExact(-1, "7"), 7);
+        int passes = 0;
+        while (!items.ReleaseSome(50)) {
+            ++passes;
+            if (!whole && passes == 3) {
+                break;
+            }
+        }
+        if (whole) {
+            QVERIFY(passes >= 64 * 3 / 50);
+            QCOMPARE(items.Count(), 0);
+            QVERIFY(items.Insert(0, "again"));
+            QCOMPARE(items.FindExact(-1, "AGAIN"), 0);
+            std::string why;
+            QVERIFY2(items.CheckInvariants(&why), why.c_str());
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 // ends[j] is the number of items under children[0] to children[j], so that
@@ -652,7 +653,44 @@ void CountedTree::FreeNode(NodeBase* node) {
     }
 }
 
+bool CountedTree::ReleaseSome(int leaves) {
+    if (m_root == nullptr) {
+        return true;
+    }
+    m_releasing = true;
+    const bool rootIsLeaf = m_root->isLeaf;
+    for (int k = 0; k < leaves && m_last != nullptr; ++k) {
+        delete std::exchange(m_last, m_last->prev);
+    }
+    if (m_last != nullptr) {
+        return false;
+    }
+    // The inner nodes, whose leaf children are freed already.
+    std::vector<Inner*> stack;
+    if (!rootIsLeaf) {
+        stack.push_back(static_cast<Inner*>(m_root));
+    }
+    while (!stack.empty()) {
+        Inner* inner = stack.back();
+        stack.pop_back();
+        if (!inner->leafChildren) {
+            for (int j = 0; j < inner->count; ++j) {
+                stack.push_back(static_cast<Inner*>(inner->children[j]));
+            }
+        }
+        delete inner;
+    }
+    m_root = nullptr;
+    m_releasing = false;
+    Clear();
+    return true;
+}
+
 void CountedTree::Clear() {
+    if (m_releasing) {
+        ReleaseSome(INT32_MAX);
+        return;
+    }
     std::vector<NodeBase*> stack;
     if (m_root != nullptr) {
         stack.push_back(m_root);

@@ -207,6 +207,12 @@ public:
     // Removes every item and gives back the memory of the ids.
     void Clear();
 
+    // Gives back the memory of up to leaves of the tree's leaves, the last
+    // first, and once none is left that of its inner nodes and ids: for a
+    // tree freed a part at a time. Until it returns true the tree may only be
+    // released further or destroyed; then it is empty.
+    bool ReleaseSome(int leaves);
+
     // The memory the tree holds: its nodes, the leaves' buffers, the texts of
     // their own and the table of ids. Visits every leaf.
     uint64_t MemoryBytes() const;
@@ -262,6 +268,8 @@ private:
     GrowingArray<TreeLeaf*> m_where;
     Id m_freeHead = kNoId;
     // Where the item last read lies, until the tree changes.
+    // ReleaseSome has begun: the inner nodes may name freed leaves.
+    bool m_releasing = false;
     mutable TreeLeaf* m_cachedLeaf = nullptr;
     mutable int m_cachedSlot = 0;
     mutable int32_t m_cachedIndex = -1;

@@ -273,6 +273,14 @@ void ListItems::Clear() {
     m_anchor = -1;
 }
 
+bool ListItems::ReleaseSome(int leaves) {
+    if (!m_tree.ReleaseSome(leaves)) {
+        return false;
+    }
+    Clear();
+    return true;
+}
+
 void ListItems::DropIndex() {
     m_index.Clear();
     m_indexed = 0;

@@ -69,6 +69,12 @@ public:
     // Removes every item and the selection.
     void Clear();
 
+    // Gives back the memory of up to leaves of the store's leaves (64 items
+    // each) and, once none is left, of the rest: for a store that is freed a
+    // part at a time. Until it returns true the store may only be released
+    // further or destroyed; then it is empty.
+    bool ReleaseSome(int leaves);
+
     // Takes the item at index out of the list, as Remove does, appending its
     // text to texts and handing its value (0 for none) to data; an invalid
     // index takes nothing and returns false. Without the memory for the text,
