@@ -3,6 +3,8 @@
 
 #include "Bench.h"
 
+#include "Platform/Document/StoreDisposal.h"
+
 int Profile(QString workload, size_t n, int wantedRuns) {
     const bool bare = workload.endsWith(QLatin1String("-bare"));
     workload.remove(QLatin1String("-bare"));
@@ -42,6 +44,12 @@ int Profile(QString workload, size_t n, int wantedRuns) {
             spent += Millis([&] { window.cLB().RemoveDuplicateEntries(false); });
         } else if (workload == QLatin1String("clear")) {
             spent += Millis([&] { window.cLB().Clear(); });
+            // The store freed between event-loop passes, and the longest pass.
+            double longest = 0;
+            while (StoreDisposal::Pending() > 0) {
+                longest = std::max(longest, Millis([] { QCoreApplication::processEvents(); }));
+            }
+            std::printf("longest event-loop pass while the store is freed: %.1f ms\n", longest);
         } else if (workload == QLatin1String("index")) {
             spent += Millis(indexWhole);
         } else if (workload == QLatin1String("save")) {

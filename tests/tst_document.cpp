@@ -5,6 +5,7 @@
 // document and the store.
 
 #include "Platform/Document/ListDocument.h"
+#include "Platform/Document/StoreDisposal.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +32,7 @@ private slots:
     void oneSignalABlock();
     void eachChangeOutsideABlockIsAnnounced();
     void restoreIsOneReset();
+    void largeClearIsFreedBetweenPasses();
 };
 
 void tst_Document::oneSignalABlock_data() {
@@ -134,5 +136,35 @@ void tst_Document::restoreIsOneReset() {
     QCOMPARE(document.Count(), 4);
 }
 
-QTEST_APPLESS_MAIN(tst_Document)
+// A clear of a store of millions of items gives it back a part each
+// event-loop pass: the list is empty at once, the memory goes over a few
+// passes, and a document destroyed meanwhile leaves nothing behind.
+void tst_Document::largeClearIsFreedBetweenPasses() {
+    const int32_t count = StoreDisposal::kDeferredFrom + 1000;
+    {
+        ListDocument document;
+        document.BeginChange();
+        for (int32_t i = 0; i < count; ++i) {
+            document.Insert(i, "an item of the list");
+        }
+        document.EndChange();
+        document.Clear();
+        QCOMPARE(document.Count(), 0);
+        QCOMPARE(StoreDisposal::Pending(), 1);
+        QVERIFY(document.Insert(0, "new"));
+        QCOMPARE(document.Text(0), std::string_view("new"));
+        QTRY_COMPARE(StoreDisposal::Pending(), 0);
+        std::string why;
+        QVERIFY2(document.CheckInvariants(&why), why.c_str());
+        // A document dropped with its large store, and the application's
+        // disposal ending with stores pending, free everything (the
+        // sanitizer build's leak check).
+        for (int32_t i = 1; i < count; ++i) {
+            document.Insert(i, "again");
+        }
+    }
+    QCOMPARE(StoreDisposal::Pending(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_Document)
 #include "tst_document.moc"

@@ -4,6 +4,7 @@
 #include "Platform/Document/ListDocument.h"
 
 #include "Platform/Document/ListRecorder.h"
+#include "Platform/Document/StoreDisposal.h"
 #include "Platform/Store/CaseFolding.h"
 
 #include <QtGlobal>
@@ -32,7 +33,9 @@ void ListDocument::SelfCheck() const {
 ListDocument::ListDocument(QObject* parent)
     : QObject(parent), m_items(std::make_unique<ListItems>()) {}
 
-ListDocument::~ListDocument() = default;
+ListDocument::~ListDocument() {
+    StoreDisposal::Dispose(std::move(m_items));
+}
 
 int32_t ListDocument::FindExact(int32_t start, std::string_view text) const {
     return m_items->FindExact(start, text);
@@ -260,6 +263,14 @@ void ListDocument::Clear() {
         auto store = std::make_unique<ListItems>();
         SwapStore(store);
         m_recorder->Cleared(std::move(store));
+    } else if (Count() >= StoreDisposal::kDeferredFrom) {
+        // A large store is given back a part each event-loop pass.
+        auto store = std::make_unique<ListItems>();
+        if (m_changeDepth > 0) {
+            store->HoldRenumbering();
+        }
+        std::swap(m_items, store);
+        StoreDisposal::Dispose(std::move(store));
     } else {
         m_items->Clear();
     }

@@ -3,6 +3,8 @@
 
 #include "Platform/Journal/ListEditCommand.h"
 
+#include "Platform/Document/StoreDisposal.h"
+
 #include <algorithm>
 #include <new>
 #include <string_view>
@@ -15,6 +17,10 @@ ListEditCommand::ListEditCommand(const Hooks& hooks, ListDocument* document, con
 
 ListEditCommand::~ListEditCommand() {
     m_hooks.ending(this);
+    // The stores that clears replaced may hold millions of items.
+    for (std::unique_ptr<ListItems>& store : m_stores) {
+        StoreDisposal::Dispose(std::move(store));
+    }
 }
 
 namespace {
