@@ -63,6 +63,30 @@ CountedTree::~CountedTree() {
     Clear();
 }
 
+uint64_t CountedTree::LeafBytes(const TreeLeaf* leaf) {
+    uint64_t bytes = sizeof(TreeLeaf) + leaf->capacity;
+    for (uint64_t outside = leaf->outside; outside != 0; outside &= outside - 1) {
+        bytes += leaf->TextAt(std::countr_zero(outside)).size();
+    }
+    return bytes;
+}
+
+// Takes a leaf's memory out of the count while it changes, and puts it back
+// as it then is, however the change ends.
+class CountedTree::Accounted {
+public:
+    Accounted(CountedTree& tree, const TreeLeaf* leaf) : m_tree(tree), m_leaf(leaf) {
+        m_tree.m_leafBytes -= LeafBytes(m_leaf);
+    }
+    ~Accounted() { m_tree.m_leafBytes += LeafBytes(m_leaf); }
+    Accounted(const Accounted&) = delete;
+    Accounted& operator=(const Accounted&) = delete;
+
+private:
+    CountedTree& m_tree;
+    const TreeLeaf* m_leaf;
+};
+
 int CountedTree::SlotOf(const TreeLeaf* leaf, Id id) {
     // Ids keep no slot of their own, so that shifting a leaf touches only the
     // leaf: a count without branches over the leaf's ids.
@@ -283,7 +307,12 @@ TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep, size_t room) {
         SplitInner(leaf->parent);
     }
     TreeLeaf* right = made.release();
-    leaf->MoveTail(keep, right);
+    {
+        const Accounted moved(*this, leaf);
+        leaf->MoveTail(keep, right);
+    }
+    m_leafBytes += LeafBytes(right);
+    ++m_leaves;
     for (int j = 0; j < right->count; ++j) {
         m_where[right->ids[j]] = right;
     }
@@ -308,6 +337,8 @@ TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep, size_t room) {
 void CountedTree::RemoveNode(NodeBase* node) {
     if (node->isLeaf) {
         TreeLeaf* leaf = static_cast<TreeLeaf*>(node);
+        m_leafBytes -= LeafBytes(leaf);
+        --m_leaves;
         if (leaf->prev != nullptr) {
             leaf->prev->next = leaf->next;
         }
@@ -374,6 +405,8 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
         auto* from = static_cast<TreeLeaf*>(right);
         const int first = into->count;
         try {
+            const Accounted grown(*this, into);
+            const Accounted emptied(*this, from);
             from->MoveTail(0, into);
         } catch (const std::bad_alloc&) {
             // A merge only saves memory: without the memory for it, the
@@ -527,6 +560,8 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             auto made = std::make_unique<TreeLeaf>();
             made->Reserve(size);
             m_root = m_last = made.release();
+            m_leafBytes += LeafBytes(m_last);
+            ++m_leaves;
         }
         int32_t offset = 0;
         // Appending, the commonest insert, goes straight to the last leaf.
@@ -546,6 +581,7 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
                 append ? std::max<size_t>(size, size_t{leaf->Used()} + leaf->Used() / 8) : size;
             TreeLeaf* right = SplitLeaf(leaf, append ? kLeafFanout : kLeafFanout / 2, room);
             if (append) {
+                const Accounted shrunk(*this, leaf);
                 leaf->ShrinkToFit();
             }
             if (offset > leaf->count || (append && offset == leaf->count)) {
@@ -553,9 +589,12 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
                 leaf = right;
             }
         }
-        leaf->Reserve(size_t{leaf->Used()} + size);
-        leaf->InsertRecord(offset, id, record, size, isOutside, m_headOf(text));
-        kept.release();
+        {
+            const Accounted grown(*this, leaf);
+            leaf->Reserve(size_t{leaf->Used()} + size);
+            leaf->InsertRecord(offset, id, record, size, isOutside, m_headOf(text));
+            kept.release();
+        }
         m_where[id] = leaf;
         for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
             node->parent->Grow(node->slot, 1);
@@ -580,8 +619,11 @@ void CountedTree::Erase(int32_t index) {
     const int at = place.slot;
     Forget();
     FreeId(leaf->ids[at]);
-    leaf->EraseRecord(at);
-    leaf->ShrinkIfSparse();
+    {
+        const Accounted shrunk(*this, leaf);
+        leaf->EraseRecord(at);
+        leaf->ShrinkIfSparse();
+    }
     for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
         node->parent->Grow(node->slot, -1);
     }
@@ -710,6 +752,8 @@ void CountedTree::Clear() {
     m_last = nullptr;
     Forget();
     m_count = 0;
+    m_leafBytes = 0;
+    m_leaves = 0;
     m_where.Release();
     m_freeHead = kNoId;
 }
@@ -747,6 +791,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
     };
     std::vector<const TreeLeaf*> leaves;
     uint64_t bytes = 0;
+    uint64_t leafBytes = 0;
     size_t live = 0;
     std::function<int32_t(const NodeBase*)> walk = [&](const NodeBase* node) -> int32_t {
         if (node->count <= 0 || node->count > (node->isLeaf ? kLeafFanout : kFanout)) {
@@ -780,6 +825,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
                 }
             }
             leaves.push_back(leaf);
+            leafBytes += LeafBytes(leaf);
             return leaf->count;
         }
         const auto* inner = static_cast<const Inner*>(node);
@@ -832,6 +878,9 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
     if (m_last != (leaves.empty() ? nullptr : leaves.back())) {
         return fail("the last leaf is wrong");
     }
+    if (leafBytes != m_leafBytes || leaves.size() != m_leaves) {
+        return fail("the count of the leaves' memory is wrong");
+    }
     // Every id that no item holds is on the free list, once.
     size_t free = 0;
     for (Id id = m_freeHead; id != kNoId && free <= m_where.size(); id = NextFree(m_where[id])) {
@@ -850,20 +899,10 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
 }
 
 uint64_t CountedTree::MemoryBytes() const {
-    uint64_t bytes = m_where.capacity() * sizeof(TreeLeaf*);
-    uint64_t leaves = 0;
-    for (const TreeLeaf* leaf = m_last; leaf != nullptr; leaf = leaf->prev) {
-        ++leaves;
-        bytes += sizeof(TreeLeaf) + leaf->capacity;
-        for (int j = 0; j < leaf->count; ++j) {
-            if (leaf->IsOutside(j)) {
-                bytes += leaf->TextAt(j).size();
-            }
-        }
-    }
+    uint64_t bytes = m_where.capacity() * sizeof(TreeLeaf*) + m_leafBytes;
     // The inner nodes, each of at least half its fanout but the root: at
     // most two for every kFanout nodes below, on each level.
-    for (uint64_t below = leaves; below > 1; below = (below * 2 + kFanout - 1) / kFanout) {
+    for (uint64_t below = m_leaves; below > 1; below = (below * 2 + kFanout - 1) / kFanout) {
         bytes += (below * 2 + kFanout - 1) / kFanout * sizeof(TreeInner);
     }
     return bytes;

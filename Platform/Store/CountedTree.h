@@ -214,7 +214,8 @@ public:
     bool ReleaseSome(int leaves);
 
     // The memory the tree holds: its nodes, the leaves' buffers, the texts of
-    // their own and the table of ids. Visits every leaf.
+    // their own and the table of ids, in O(1): the leaves' part is counted
+    // as they change.
     uint64_t MemoryBytes() const;
 
     // Checks the invariants above, and adds up the items' text lengths into
@@ -245,6 +246,8 @@ private:
     uint64_t FirstKey(const NodeBase* node) const;
     void FirstChanged(NodeBase* node);
     static std::string_view FirstText(const NodeBase* node);
+    class Accounted;
+    static uint64_t LeafBytes(const TreeLeaf* leaf);
     Id NewId();
     void FreeId(Id id);
     // A free id's entry holds the next free id, tagged in its lowest bit.
@@ -268,6 +271,9 @@ private:
     GrowingArray<TreeLeaf*> m_where;
     Id m_freeHead = kNoId;
     // Where the item last read lies, until the tree changes.
+    // The memory of the leaves (LeafBytes) and their number.
+    uint64_t m_leafBytes = 0;
+    size_t m_leaves = 0;
     // ReleaseSome has begun: the inner nodes may name freed leaves.
     bool m_releasing = false;
     mutable TreeLeaf* m_cachedLeaf = nullptr;
