@@ -465,6 +465,22 @@ void tst_ListStyles::signalsOncePerChange() {
     QCOMPARE(singleChanged.count(), 1);
     Send(*single, LB_DELETESTRING, 3);
     QCOMPARE(singleChanged.count(), 2);
+    // Regression: with the journal on, removing a selected item and clearing
+    // a list with a selection each raised the signal twice.
+    for (const uint32_t style : {kSingle, uint32_t(LBS_EXTENDEDSEL)}) {
+        auto journaled = StyledList(style);
+        journaled->SetJournal(true);
+        QSignalSpy spy(journaled.get(), &ListBox::selectionChanged);
+        const UINT select = style == kSingle ? LB_SETCURSEL : LB_SELITEMRANGEEX;
+        Send(*journaled, select, 1, 2);
+        QCOMPARE(spy.count(), 1);
+        Send(*journaled, LB_DELETESTRING, 1);
+        QCOMPARE(spy.count(), 2);
+        Send(*journaled, select, 1, 2);
+        QCOMPARE(spy.count(), 3);
+        journaled->Clear();
+        QCOMPARE(spy.count(), 4);
+    }
 }
 
 // LB_ADDSTRING on a list of LBS_SORT: the order of the case folding, equal

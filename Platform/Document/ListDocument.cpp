@@ -255,23 +255,25 @@ bool ListDocument::Remove(int32_t index) {
 }
 
 void ListDocument::Clear() {
-    if (SelectedCount() > 0) {
-        NoteSelectionChange();
-    }
-    if (m_recorder != nullptr && Count() > 0) {
-        m_recorder->Changing();
+    const bool recorded = m_recorder != nullptr && Count() > 0;
+    if (recorded || Count() >= StoreDisposal::kDeferredFrom) {
+        // The store moves whole: into the journal, or, when large, to be
+        // given back a part each event-loop pass. The swap notes the
+        // selection's end.
+        if (recorded) {
+            m_recorder->Changing();
+        }
         auto store = std::make_unique<ListItems>();
         SwapStore(store);
-        m_recorder->Cleared(std::move(store));
-    } else if (Count() >= StoreDisposal::kDeferredFrom) {
-        // A large store is given back a part each event-loop pass.
-        auto store = std::make_unique<ListItems>();
-        if (m_changeDepth > 0) {
-            store->HoldRenumbering();
+        if (recorded) {
+            m_recorder->Cleared(std::move(store));
+        } else {
+            StoreDisposal::Dispose(std::move(store));
         }
-        std::swap(m_items, store);
-        StoreDisposal::Dispose(std::move(store));
     } else {
+        if (SelectedCount() > 0) {
+            NoteSelectionChange();
+        }
         m_items->Clear();
     }
     Changed();
@@ -363,7 +365,9 @@ void ListDocument::EndRestore() {
 bool ListDocument::TakeItem(int32_t index, std::string& texts, intptr_t& data) {
     const uint64_t selectionBefore = m_items->SelectionChanges();
     const bool taken = m_items->TakeText(index, texts, data);
-    if (m_items->SelectionChanges() != selectionBefore) {
+    // A removal that the journal records takes its item through here and
+    // notes the change itself; a restore's take is noted here.
+    if (m_restoreDepth > 0 && m_items->SelectionChanges() != selectionBefore) {
         NoteSelectionChange();
     }
     NoteOrder(-1);
