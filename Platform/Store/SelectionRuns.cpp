@@ -122,6 +122,19 @@ void SelectionRuns::Split(Ref tree, int32_t position, Ref& before, Ref& after) {
     }
 }
 
+// Cuts the runs of length items from first on out of the tree, leaving the
+// runs before them in before and those after them in after.
+SelectionRuns::Ref SelectionRuns::TakeOut(int32_t first, int32_t length, Ref& before, Ref& after) {
+    Cut(first);
+    Cut(first + length);
+    Ref rest = kNil;
+    Ref taken = kNil;
+    Split(m_root, first, before, rest);
+    Split(rest, length, taken, after);
+    m_root = kNil;
+    return taken;
+}
+
 SelectionRuns::Ref SelectionRuns::Merge(Ref before, Ref after) {
     if (before == kNil || after == kNil) {
         return before == kNil ? after : before;
@@ -302,14 +315,9 @@ bool SelectionRuns::Erase(int32_t index) {
     if (m_root == kNil) {
         return false;
     }
-    Cut(index);
-    Cut(index + 1);
     Ref before = kNil;
-    Ref rest = kNil;
-    Ref item = kNil;
     Ref after = kNil;
-    Split(m_root, index, before, rest);
-    Split(rest, 1, item, after);
+    const Ref item = TakeOut(index, 1, before, after);
     const bool wasSelected = At(item).isSelected;
     Free(item);
     m_root = Join(before, after);
@@ -325,15 +333,10 @@ bool SelectionRuns::Set(int32_t first, int32_t last, bool selected) {
         return false;
     }
     Materialise();
-    Cut(first);
-    Cut(last + 1);
-    Ref before = kNil;
-    Ref rest = kNil;
-    Ref middle = kNil;
-    Ref after = kNil;
-    Split(m_root, first, before, rest);
-    Split(rest, last - first + 1, middle, after);
     const int32_t length = last - first + 1;
+    Ref before = kNil;
+    Ref after = kNil;
+    const Ref middle = TakeOut(first, length, before, after);
     const int32_t was = SelectedOf(middle);
     FreeTree(middle);
     m_root = Join(Join(before, Make(length, selected)), after);

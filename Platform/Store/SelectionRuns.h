@@ -104,6 +104,7 @@ private:
     void Pull(Ref ref);
     void Cut(int32_t position);
     void Split(Ref tree, int32_t position, Ref& before, Ref& after);
+    Ref TakeOut(int32_t first, int32_t length, Ref& before, Ref& after);
     Ref Merge(Ref before, Ref after);
     Ref Join(Ref before, Ref after);
     void Materialise();
