@@ -34,6 +34,15 @@
 
 namespace {
 
+// A list file of count lines "line number 0" and on, each ended by CR LF.
+QByteArray NumberedLines(int count) {
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += "line number " + QByteArray::number(i) + "\r\n";
+    }
+    return bytes;
+}
+
 // An object whose handler fails, to see that a failure escaping a handler is
 // reported and does not end the program.
 class FailingObject : public QObject {
@@ -680,11 +689,7 @@ void tst_Form1::longOperationsShowProgressAndCancel() {
     QTemporaryDir dir;
     const QString many = dir.filePath(QStringLiteral("many.txt"));
     const QString out = dir.filePath(QStringLiteral("out.txt"));
-    QByteArray bytes;
-    for (int i = 0; i < 1'500'000; ++i) {
-        bytes += "line number " + QByteArray::number(i) + "\r\n";
-    }
-    QVERIFY(WriteBytes(many, bytes));
+    QVERIFY(WriteBytes(many, NumberedLines(1'500'000)));
     QVERIFY(WriteBytes(out, "old\r\n"));
     auto window = MakeWindow();
     if (save) {
@@ -745,11 +750,7 @@ void tst_Form1::undoAndRedoShowProgress() {
     const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
     QTemporaryDir dir;
     const QString many = dir.filePath(QStringLiteral("many.txt"));
-    QByteArray bytes;
-    for (int i = 0; i < 1'500'000; ++i) {
-        bytes += "line number " + QByteArray::number(i) + "\r\n";
-    }
-    QVERIFY(WriteBytes(many, bytes));
+    QVERIFY(WriteBytes(many, NumberedLines(1'500'000)));
     auto window = ActiveWindow();
     QString path = many;
     QVERIFY(window->cLB().LoadListFromFile(path));
@@ -823,11 +824,7 @@ void tst_Form1::removalShowsProgressAndEscStopsIt() {
 void tst_Form1::deletingTheWindowDuringALoad() {
     QTemporaryDir dir;
     const QString many = dir.filePath(QStringLiteral("many.txt"));
-    QByteArray bytes;
-    for (int i = 0; i < 1'000'000; ++i) {
-        bytes += "line number " + QByteArray::number(i) + "\r\n";
-    }
-    QVERIFY(WriteBytes(many, bytes));
+    QVERIFY(WriteBytes(many, NumberedLines(1'000'000)));
     QPointer<Form1> window = MakeWindow().release();
     QTimer::singleShot(1, [&] { delete window.data(); });
     window->LoadFiles({many});
