@@ -7,6 +7,7 @@
 #include "Platform/Document/ListDocument.h"
 #include "Platform/Document/StoreDisposal.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,6 +34,7 @@ private slots:
     void eachChangeOutsideABlockIsAnnounced();
     void restoreIsOneReset();
     void largeClearIsFreedBetweenPasses();
+    void largeRemovalIsTidiedBetweenPasses();
 };
 
 void tst_Document::oneSignalABlock_data() {
@@ -164,6 +166,41 @@ void tst_Document::largeClearIsFreedBetweenPasses() {
         }
     }
     QCOMPARE(StoreDisposal::Pending(), 1);
+}
+
+// The tidying after a change block that removed a quarter of a large list's
+// items runs a part each event-loop pass, and an edit meanwhile finds the
+// list as it should be.
+void tst_Document::largeRemovalIsTidiedBetweenPasses() {
+    const int32_t count = ListDocument::kRenumberInPartsFrom / 2 * 3 + 3;
+    for (const bool editMidway : {false, true}) {
+        ListDocument document;
+        document.BeginChange();
+        for (int32_t i = 0; i < count; ++i) {
+            document.Insert(i, std::to_string(i));
+        }
+        document.EndChange();
+        QVERIFY(!document.RenumberingUnderWay());
+        document.BeginChange();
+        // Every third item, the last first.
+        for (int32_t i = (count - 1) / 3 * 3; i >= 0; i -= 3) {
+            document.Remove(i);
+        }
+        document.EndChange();
+        QCOMPARE(document.Count(), ListDocument::kRenumberInPartsFrom + 2);
+        QVERIFY(document.RenumberingUnderWay());
+        QCOMPARE(document.Text(0), std::string_view("1"));
+        QCoreApplication::processEvents();
+        QVERIFY(document.RenumberingUnderWay());
+        if (editMidway) {
+            QVERIFY(document.Insert(0, "0"));
+            QVERIFY(!document.RenumberingUnderWay());
+        }
+        QTRY_VERIFY(!document.RenumberingUnderWay());
+        QCOMPARE(document.FindExact(-1, "7"), editMidway ? 5 : 4);
+        std::string why;
+        QVERIFY2(document.CheckInvariants(&why), why.c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Document)

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,16 +23,19 @@ namespace {
 // text in a multimap, searched as the store searches.
 struct Model {
     std::vector<std::string> texts;
+    std::vector<intptr_t> values;
     int32_t selected = -1;
 
     void Insert(int32_t position, const std::string& text) {
         texts.insert(texts.begin() + position, text);
+        values.insert(values.begin() + position, 0);
         if (selected >= position) {
             ++selected;
         }
     }
     void Remove(int32_t index) {
         texts.erase(texts.begin() + index);
+        values.erase(values.begin() + index);
         if (selected == index) {
             selected = -1;
         } else if (selected > index) {
@@ -93,6 +97,8 @@ private slots:
     void compareFollowsFoldedCharacters();
     void upperBoundFindsThePlaceInOrder();
     void releaseSomeFreesATreeInParts();
+    void renumberingInParts_data();
+    void renumberingInParts();
     void selectionRuns_data();
     void selectionRuns();
     void selectionRunsDifferential_data();
@@ -195,7 +201,10 @@ void tst_Store::treeDifferential() {
             QCOMPARE(tree.Rank(tree.IdAt(probe)), probe);
         }
         if (tree.IdsSparse()) {
-            tree.Renumber(tree.CompactIds());
+            CountedTree::Renumbering renumbering;
+            tree.BeginRenumbering(renumbering);
+            int64_t steps = INT64_MAX;
+            QVERIFY(tree.RenumberSome(renumbering, steps));
             QVERIFY(!tree.IdsSparse());
         }
         if (step % 97 == 0) {
@@ -482,6 +491,105 @@ void tst_Store::releaseSomeFreesATreeInParts() {
             QVERIFY2(items.CheckInvariants(&why), why.c_str());
         }
     }
+}
+
+using StoreEdit = std::function<void(ListItems&, Model&)>;
+Q_DECLARE_METATYPE(StoreEdit)
+
+void tst_Store::renumberingInParts_data() {
+    QTest::addColumn<qint64>("steps");
+    QTest::addColumn<StoreEdit>("midway");
+    QTest::newRow("a step a pass") << qint64(1) << StoreEdit();
+    QTest::newRow("a leaf a pass") << qint64(64) << StoreEdit();
+    QTest::newRow("1000 steps a pass") << qint64(1000) << StoreEdit();
+    QTest::newRow("one pass") << qint64(INT64_MAX) << StoreEdit();
+    QTest::newRow("an insert midway")
+        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+               QVERIFY(items.Insert(5, "new"));
+               model.Insert(5, "new");
+           });
+    QTest::newRow("a removal midway")
+        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+               QVERIFY(items.Remove(0));
+               model.Remove(0);
+           });
+    QTest::newRow("a search midway")
+        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+               QCOMPARE(items.FindExact(7, "b1"), model.FindExact(7, "b1"));
+           });
+    QTest::newRow("a value midway")
+        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+               QVERIFY(items.SetData(3, 99));
+               model.values[3] = 99;
+           });
+    QTest::newRow("a clear midway")
+        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+               items.Clear();
+               model = Model();
+           });
+}
+
+// A renumbering left under way and done a part at a time, or finished by an
+// operation midway, leaves the store as a renumbering at once does: the
+// texts, the values and the searches as before, and the memory of the free
+// ids given back. Reads by index work between the parts.
+void tst_Store::renumberingInParts() {
+    QFETCH(qint64, steps);
+    QFETCH(StoreEdit, midway);
+    QRandomGenerator random(5);
+    ListItems items;
+    Model model;
+    for (int32_t i = 0; i < 6000; ++i) {
+        const std::string text = RandomText(random) + std::to_string(i % 40);
+        QVERIFY(items.Insert(i, text));
+        model.Insert(i, text);
+    }
+    // Indexed, so that the index's nodes and slots are renumbered too.
+    QCOMPARE(items.FindExact(-1, "b1"), model.FindExact(-1, "b1"));
+    items.HoldRenumbering();
+    for (int k = 0; k < 2500; ++k) {
+        const int32_t index = random.bounded(model.Count());
+        QVERIFY(items.Remove(index));
+        model.Remove(index);
+    }
+    for (int32_t i = 0; i < model.Count(); i += 7) {
+        QVERIFY(items.SetData(i, i + 1));
+        model.values[size_t(i)] = i + 1;
+    }
+    QVERIFY(items.Select(11));
+    model.selected = 11;
+    const uint64_t sparse = items.MemoryBytes();
+    items.ReleaseRenumbering(true);
+    QVERIFY(items.RenumberingUnderWay());
+    int passes = 0;
+    while (!items.RenumberSome(steps)) {
+        ++passes;
+        QCOMPARE(items.Count(), model.Count());
+        const int32_t probe = random.bounded(model.Count());
+        QCOMPARE(std::string(items.Text(probe)), model.texts[size_t(probe)]);
+        QCOMPARE(items.Selection(), model.selected);
+        if (midway && passes == 3) {
+            midway(items, model);
+            QVERIFY(!items.RenumberingUnderWay());
+            break;
+        }
+    }
+    QVERIFY(!items.RenumberingUnderWay());
+    QVERIFY(steps == INT64_MAX ? passes == 0 : passes > 2);
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    if (!midway) {
+        QVERIFY(items.MemoryBytes() < sparse);
+    }
+    QCOMPARE(items.Count(), model.Count());
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        QCOMPARE(std::string(items.Text(i)), model.texts[size_t(i)]);
+        QCOMPARE(items.Data(i), model.values[size_t(i)]);
+    }
+    for (const char* text : {"a0", "B1", "straße2", "x y39", "none"}) {
+        QCOMPARE(items.FindExact(-1, text), model.FindExact(-1, text));
+    }
+    QCOMPARE(items.Selection(), model.selected);
 }
 
 // Set at the edges of a run and of the list: one operation on a list of ten

@@ -7,6 +7,7 @@
 #include "Platform/Document/StoreDisposal.h"
 #include "Platform/Store/CaseFolding.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <utility>
@@ -31,7 +32,10 @@ void ListDocument::SelfCheck() const {
 }
 
 ListDocument::ListDocument(QObject* parent)
-    : QObject(parent), m_items(std::make_unique<ListItems>()) {}
+    : QObject(parent), m_items(std::make_unique<ListItems>()) {
+    m_renumberPasses.setInterval(0);
+    connect(&m_renumberPasses, &QTimer::timeout, this, &ListDocument::RenumberPass);
+}
 
 ListDocument::~ListDocument() {
     StoreDisposal::Dispose(std::move(m_items));
@@ -343,8 +347,20 @@ void ListDocument::BeginChange() {
 
 void ListDocument::EndChange() {
     if (m_changeDepth > 0 && --m_changeDepth == 0) {
-        m_items->ReleaseRenumbering();
+        const bool inParts = Count() >= kRenumberInPartsFrom &&
+                             QCoreApplication::instance() != nullptr &&
+                             !QCoreApplication::closingDown();
+        m_items->ReleaseRenumbering(inParts);
+        if (m_items->RenumberingUnderWay()) {
+            m_renumberPasses.start();
+        }
         Announce();
+    }
+}
+
+void ListDocument::RenumberPass() {
+    if (m_items->RenumberSome(kRenumberStepsPerPass)) {
+        m_renumberPasses.stop();
     }
 }
 
@@ -385,6 +401,7 @@ bool ListDocument::PutItem(int32_t position, std::string_view text, intptr_t dat
 }
 
 void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
+    m_items->FinishRenumbering();
     if (m_changeDepth > 0) {
         m_items->ReleaseRenumbering();
         other->HoldRenumbering();

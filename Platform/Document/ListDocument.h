@@ -7,6 +7,7 @@
 #include "Platform/Store/ListItems.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -181,10 +182,22 @@ public:
     // Between BeginChange and its EndChange (nested pairs count as one), the
     // store tidies the bookkeeping of removed items once, at the last
     // EndChange, instead of once for each quarter of the items removed, and
-    // the changes are announced then, in one signal. An EndChange without a
+    // the changes are announced then, in one signal. A list of
+    // kRenumberInPartsFrom items or more, while an application runs, is
+    // tidied a part at each pass of the event loop (RenumberingUnderWay),
+    // which changes nothing that can be seen. An EndChange without a
     // BeginChange does nothing.
     void BeginChange();
     void EndChange();
+
+    // Lists tidied a part at a time, from this many items on.
+    static constexpr int32_t kRenumberInPartsFrom = 1 << 20;
+    // Steps of the tidying done in one pass of the event loop: a few
+    // milliseconds.
+    static constexpr int64_t kRenumberStepsPerPass = 1 << 18;
+
+    // Whether the tidying after a change block is still under way.
+    bool RenumberingUnderWay() const { return m_items->RenumberingUnderWay(); }
 
     // Sets the recorder of the editing operations, or none for nullptr.
     void SetRecorder(ListRecorder* recorder) { m_recorder = recorder; }
@@ -206,7 +219,8 @@ public:
     bool PutItem(int32_t position, std::string_view text, intptr_t data);
 
     // Puts other's store in the document and the document's store in other,
-    // moving the hold of an open change block along.
+    // moving the hold of an open change block along; a tidying under way is
+    // finished first.
     void SwapStore(std::unique_ptr<ListItems>& other);
 
     // In a build with LISTEXT_SELF_CHECK defined (the sanitizer and fuzzing
@@ -250,6 +264,7 @@ private:
     void NoteOrder(int32_t position);
     int32_t FindPrefixInOrder(int32_t start, std::string_view prefix) const;
     void SelfCheck() const;
+    void RenumberPass();
 
     Pending m_pending = Pending::None;
     int32_t m_pendingFirst = 0;
@@ -266,4 +281,6 @@ private:
     bool m_inOrder = false;
     // Which items are selected changed within the open block or restore.
     bool m_selectionChanged = false;
+    // Runs the passes of a tidying under way.
+    QTimer m_renumberPasses;
 };

@@ -654,37 +654,46 @@ void CountedTree::Erase(int32_t index) {
     }
 }
 
-std::vector<CountedTree::Id> CountedTree::CompactIds() const {
-    std::vector<Id> newOf(m_where.size(), kNoId);
-    Id next = 0;
-    for (size_t id = 0; id < m_where.size(); ++id) {
-        if (!IsFree(m_where[id])) {
-            newOf[id] = next++;
-        }
-    }
-    return newOf;
+void CountedTree::BeginRenumbering(Renumbering& renumbering) const {
+    renumbering.newOf.reserve(m_where.size());
+    renumbering.where.Resize(static_cast<size_t>(m_count));
 }
 
-void CountedTree::Renumber(const std::vector<Id>& newOf) {
-    Q_ASSERT(newOf.size() == m_where.size());
-    GrowingArray<TreeLeaf*> where;
-    where.Resize(static_cast<size_t>(m_count));
-    if (m_count > 0) {
-        // Leaf by leaf, in order.
+bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
+    std::vector<Id>& newOf = renumbering.newOf;
+    // The new ids, in the order of the present ones.
+    while (newOf.size() < m_where.size() && steps > 0) {
+        newOf.push_back(IsFree(m_where[newOf.size()]) ? kNoId : renumbering.next++);
+        --steps;
+    }
+    if (newOf.size() < m_where.size()) {
+        return false;
+    }
+    // Then leaf by leaf, in order.
+    if (!renumbering.leavesBegun) {
+        renumbering.leavesBegun = true;
         NodeBase* node = m_root;
-        while (!node->isLeaf) {
+        while (node != nullptr && !node->isLeaf) {
             node = static_cast<Inner*>(node)->children[0];
         }
-        for (auto* leaf = static_cast<TreeLeaf*>(node); leaf != nullptr; leaf = leaf->next) {
-            for (int j = 0; j < leaf->count; ++j) {
-                leaf->ids[j] = newOf[leaf->ids[j]];
-                where[leaf->ids[j]] = leaf;
-            }
+        renumbering.leaf = static_cast<TreeLeaf*>(node);
+    }
+    GrowingArray<TreeLeaf*>& where = renumbering.where;
+    for (TreeLeaf*& leaf = renumbering.leaf; leaf != nullptr && steps > 0; leaf = leaf->next) {
+        for (int j = 0; j < leaf->count; ++j) {
+            leaf->ids[j] = newOf[leaf->ids[j]];
+            where[leaf->ids[j]] = leaf;
         }
+        steps -= leaf->count;
+    }
+    if (renumbering.leaf != nullptr) {
+        return false;
     }
     m_where.swap(where);
+    where.Release();
     m_freeHead = kNoId;
     Forget();
+    return true;
 }
 
 void CountedTree::FreeNode(NodeBase* node) {

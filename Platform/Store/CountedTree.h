@@ -40,7 +40,7 @@
 // new one, so a loaded list has full leaves; a node that falls below a quarter
 // full merges with a neighbour, and a leaf's buffer that falls below three
 // quarters full gives back its room, so depth and memory follow the count;
-// Renumber gives back the memory of free ids.
+// renumbering gives back the memory of free ids.
 class CountedTree {
 public:
     static constexpr int kFanout = 64;
@@ -194,15 +194,28 @@ public:
         return m_where.size() >= 4096 && static_cast<size_t>(m_count) * 4 < m_where.size() * 3;
     }
 
-    // The ids that Renumber gives the items, by present id: the ids in use
-    // in their order, as 0 to Count() - 1 (kNoId for a free id). Throws
-    // std::bad_alloc when out of memory.
-    std::vector<Id> CompactIds() const;
+    // A renumbering under way: the ids the items get, by present id (the ids
+    // in use in their order, as 0 to Count() - 1, kNoId for a free id), and
+    // the table of ids being built.
+    struct Renumbering {
+        std::vector<Id> newOf;
+        Id next = 0;
+        GrowingArray<TreeLeaf*> where;
+        bool leavesBegun = false;
+        TreeLeaf* leaf = nullptr;
+    };
 
-    // Gives every item its id in newOf (CompactIds), so that no id is free,
-    // and gives back the memory of the free ids. Throws std::bad_alloc,
-    // changing nothing, when out of memory.
-    void Renumber(const std::vector<Id>& newOf);
+    // Readies a fresh renumbering so that the items get the ids 0 to
+    // Count() - 1 and the memory of the free ids is given back
+    // (RenumberSome). O(1): the memory is reserved, not yet written. Throws
+    // std::bad_alloc, changing nothing in the tree, when out of memory.
+    void BeginRenumbering(Renumbering& renumbering) const;
+
+    // Does up to steps of renumbering (an id numbered or an item given its
+    // new id is a step), taking those done from steps, and returns true once
+    // every item has its new id. Until then the tree may only be read by
+    // index (Count, Text), renumbered further, released or destroyed.
+    bool RenumberSome(Renumbering& renumbering, int64_t& steps);
 
     // Removes every item and gives back the memory of the ids.
     void Clear();

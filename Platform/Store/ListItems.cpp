@@ -40,6 +40,7 @@ CountedTree::HeadTest HeadTestOf(std::u32string_view key) {
 ListItems::ListItems() : m_tree(&CaseFolding::HeadOf, &CaseFolding::OrderKey), m_index(m_tree) {}
 
 int32_t ListItems::SortedPosition(std::string_view text) const {
+    FinishRenumbering();
     return m_tree.UpperBound(text, &CaseFolding::Compare);
 }
 
@@ -60,6 +61,7 @@ void ListItems::ReleaseFold() const {
 }
 
 bool ListItems::Insert(int32_t position, std::string_view text) {
+    FinishRenumbering();
     if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
         return false;
     }
@@ -68,6 +70,7 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
 }
 
 bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) {
+    FinishRenumbering();
     if (position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
@@ -181,6 +184,7 @@ bool ListItems::TakeText(int32_t index, std::string& texts, intptr_t& data) {
 
 // Removes the item at index, handing its value to *data when there is one.
 bool ListItems::Unlink(int32_t index, intptr_t* data) {
+    FinishRenumbering();
     if (!IsValid(index)) {
         return false;
     }
@@ -214,14 +218,15 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
         // The tree starts its ids afresh: so does the index.
         m_index.Clear();
     } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
-        Renumber();
+        Renumber(false);
     }
     return true;
 }
 
-void ListItems::ReleaseRenumbering() {
-    if (m_renumberHolds > 0 && --m_renumberHolds == 0 && Count() > 0 && m_tree.IdsSparse()) {
-        Renumber();
+void ListItems::ReleaseRenumbering(bool inParts) {
+    if (m_renumberHolds > 0 && --m_renumberHolds == 0 && Count() > 0 && m_tree.IdsSparse() &&
+        m_renumbering == nullptr) {
+        Renumber(inParts);
     }
 }
 
@@ -230,29 +235,51 @@ void ListItems::ReleaseRenumbering() {
 // amortised per removal. What it needs is allocated before anything changes;
 // without the memory, the ids stay as they are. The items not indexed yet
 // have nodes without links, which move with their ids as the others do.
-void ListItems::Renumber() {
-    std::vector<Id> newOf;
-    std::vector<decltype(m_data)::node_type> values;
+void ListItems::Renumber(bool inParts) {
     try {
-        newOf = m_tree.CompactIds();
-        values.reserve(m_data.size());
-        m_tree.Renumber(newOf);
+        auto renumbering = std::make_unique<Renumbering>();
+        m_tree.BeginRenumbering(renumbering->tree);
+        renumbering->values.reserve(m_data.size());
+        m_renumbering = std::move(renumbering);
     } catch (const std::bad_alloc&) {
         return;
     }
-    m_index.Renumber(newOf, Count());
-    // The values change keys in their own nodes, allocating nothing.
-    while (!m_data.empty()) {
-        values.push_back(m_data.extract(m_data.begin()));
-    }
-    for (auto& value : values) {
-        Q_ASSERT(newOf[value.key()] != CountedTree::kNoId);
-        value.key() = newOf[value.key()];
-        m_data.insert(std::move(value));
+    if (!inParts) {
+        RenumberSome(INT64_MAX);
     }
 }
 
+bool ListItems::RenumberSome(int64_t steps) {
+    if (m_renumbering == nullptr) {
+        return true;
+    }
+    Renumbering& renumbering = *m_renumbering;
+    const std::vector<Id>& newOf = renumbering.tree.newOf;
+    if (!renumbering.treeDone) {
+        renumbering.treeDone = m_tree.RenumberSome(renumbering.tree, steps);
+    }
+    if (!renumbering.treeDone ||
+        !m_index.RenumberSome(newOf, Count(), renumbering.indexDone, steps)) {
+        return false;
+    }
+    // The values change keys in their own nodes, allocating nothing.
+    if (!m_data.empty()) {
+        auto& values = renumbering.values;
+        while (!m_data.empty()) {
+            values.push_back(m_data.extract(m_data.begin()));
+        }
+        for (auto& value : values) {
+            Q_ASSERT(newOf[value.key()] != CountedTree::kNoId);
+            value.key() = newOf[value.key()];
+            m_data.insert(std::move(value));
+        }
+    }
+    m_renumbering.reset();
+    return true;
+}
+
 void ListItems::Clear() {
+    m_renumbering.reset();
     m_tree.Clear();
     m_data.clear();
     m_index.Clear();
@@ -274,6 +301,7 @@ void ListItems::Clear() {
 }
 
 bool ListItems::ReleaseSome(int leaves) {
+    m_renumbering.reset();
     if (!m_tree.ReleaseSome(leaves)) {
         return false;
     }
@@ -282,6 +310,7 @@ bool ListItems::ReleaseSome(int leaves) {
 }
 
 void ListItems::DropIndex() {
+    FinishRenumbering();
     m_index.Clear();
     m_indexed = 0;
 }
@@ -308,6 +337,7 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
 }
 
 int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
+    FinishRenumbering();
     if (!IsValid(start)) {
         start = -1;
     }
@@ -412,6 +442,7 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
 }
 
 void ListItems::Anticipate(std::string_view text) const {
+    FinishRenumbering();
     if (m_aheadCount == kAhead) {
         m_aheadFirst = (m_aheadFirst + 1) % kAhead;
         --m_aheadCount;
@@ -512,6 +543,7 @@ bool ListItems::SetCaret(int32_t index) {
 }
 
 intptr_t ListItems::Data(int32_t index) const {
+    FinishRenumbering();
     if (m_data.empty()) {
         return 0;
     }
@@ -520,6 +552,7 @@ intptr_t ListItems::Data(int32_t index) const {
 }
 
 bool ListItems::SetData(int32_t index, intptr_t data) {
+    FinishRenumbering();
     const Id id = m_tree.IdAt(index);
     if (id == CountedTree::kNoId) {
         return false;
@@ -533,6 +566,7 @@ bool ListItems::SetData(int32_t index, intptr_t data) {
 }
 
 int32_t ListItems::FindPrefix(int32_t start, std::string_view prefix) const {
+    FinishRenumbering();
     const int32_t count = Count();
     if (count == 0) {
         return -1;
@@ -575,6 +609,7 @@ void ListItems::Visit(int32_t first, int32_t count,
 // Reads only: the index is checked as far as it reaches, the first
 // m_indexed items.
 bool ListItems::CheckInvariants(std::string* why) const {
+    FinishRenumbering();
     uint64_t bytes = 0;
     if (!m_tree.CheckInvariants(why, &bytes) || !m_index.CheckInvariants(m_indexed, why)) {
         return false;
@@ -612,5 +647,15 @@ uint64_t ListItems::MemoryBytes() const {
     constexpr uint64_t kValueEntry = sizeof(std::pair<const Id, intptr_t>) + 3 * sizeof(void*);
     return sizeof(*this) + m_tree.MemoryBytes() + m_index.MemoryBytes() +
            m_data.size() * kValueEntry + m_fold.capacity() + m_searchFold.capacity() +
-           m_runs.MemoryBytes();
+           m_runs.MemoryBytes() + RenumberingBytes();
+}
+
+uint64_t ListItems::RenumberingBytes() const {
+    if (m_renumbering == nullptr) {
+        return 0;
+    }
+    const Renumbering& renumbering = *m_renumbering;
+    return sizeof(renumbering) + renumbering.tree.newOf.capacity() * sizeof(Id) +
+           renumbering.tree.where.capacity() * sizeof(void*) +
+           renumbering.values.capacity() * sizeof(renumbering.values[0]);
 }

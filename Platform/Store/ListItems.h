@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -95,15 +96,35 @@ public:
     // as one), removals leave the ids of removed items free; the last release
     // renumbers once if a quarter of the ids are free. So a run of many
     // removals renumbers once instead of once for each quarter of the items.
-    // Changes nothing that can be seen; a release without a hold does nothing.
+    // With inParts, that renumbering is left under way for RenumberSome,
+    // which does it a part at a time. Changes nothing that can be seen; a
+    // release without a hold does nothing.
     void HoldRenumbering() { ++m_renumberHolds; }
-    void ReleaseRenumbering();
+    void ReleaseRenumbering(bool inParts = false);
+
+    // Whether a renumbering is under way. Meanwhile every operation works as
+    // ever: all but Count, Text, Visit, TextBytes, MemoryBytes and those of
+    // the selection first finish the renumbering (FinishRenumbering).
+    bool RenumberingUnderWay() const { return m_renumbering != nullptr; }
+
+    // Does up to steps of the renumbering under way (an id or an item is a
+    // step, a few nanoseconds), and returns true once none is under way.
+    bool RenumberSome(int64_t steps);
+
+    // Does the rest of the renumbering under way, if any. Const as the
+    // searches that call it are: renumbering changes nothing that can be
+    // seen, and no store is made const.
+    void FinishRenumbering() const {
+        if (m_renumbering != nullptr) {
+            const_cast<ListItems*>(this)->RenumberSome(INT64_MAX);
+        }
+    }
 
     // The sum of the lengths of every item's text, in bytes.
     uint64_t TextBytes() const { return m_textBytes; }
 
-    // The memory the store holds: its texts and what it keeps for each item
-    // and for its search index. O(n / 64): it visits every leaf.
+    // The memory the store holds: its texts and what it keeps for each item,
+    // for its search index and for a renumbering under way, in O(1).
     uint64_t MemoryBytes() const;
 
     // Where text goes among items in the order of CaseFolding::Compare:
@@ -207,8 +228,9 @@ public:
 
     // Checks every internal invariant of the store: the counted tree's sizes,
     // parent and slot links and leaf chain, each group's order, shape and
-    // text, each index slot's place, the count and the selection. Reads only,
-    // in O(n); for tests. On failure, says what is wrong in why.
+    // text, each index slot's place, the count and the selection. Reads only
+    // (once a renumbering under way is finished), in O(n); for tests. On failure, says what is
+    // wrong in why.
     bool CheckInvariants(std::string* why = nullptr) const;
 
     // Case-folded form of a UTF-8 text (Unicode simple case folding of each
@@ -222,7 +244,8 @@ private:
     using Id = CountedTree::Id;
     void Link(int32_t position, std::string_view text);
     bool Unlink(int32_t index, intptr_t* data);
-    void Renumber();
+    void Renumber(bool inParts);
+    uint64_t RenumberingBytes() const;
     void Index(Id id, std::string_view text, int32_t rank, bool last) const;
     void Flush() const;
     void IndexUpTo(int32_t end) const;
@@ -247,13 +270,22 @@ private:
     static constexpr int kAnnounceAhead = 12;
     uint64_t m_textBytes = 0;
     int m_renumberHolds = 0;
+    // The caller's values that are not 0, by item: few items have one.
+    std::unordered_map<Id, intptr_t> m_data;
+    // The renumbering under way: the tree's part, then the index's, then
+    // the values', with the room for them allocated at its start.
+    struct Renumbering {
+        CountedTree::Renumbering tree;
+        bool treeDone = false;
+        size_t indexDone = 0;
+        std::vector<std::unordered_map<Id, intptr_t>::node_type> values;
+    };
+    std::unique_ptr<Renumbering> m_renumbering;
     int32_t m_selected = -1;
     int32_t m_caret = -1;
     int32_t m_anchor = -1;
     SelectionRuns m_runs;
     uint64_t m_selectionChanges = 0;
-    // The caller's values that are not 0, by item: few items have one.
-    std::unordered_map<Id, intptr_t> m_data;
     mutable std::string m_fold;
     // The folded form of the last text FindExact looked for, which its scan
     // of the items after the indexed ones compares with, when it is at most

@@ -348,13 +348,15 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
     return after >= 0 || !wrap ? after : firstRank;
 }
 
-void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
+bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t& done,
+                             int64_t& steps) {
     auto renamed = [&](Id id) { return id == kNone ? kNone : newOf[id]; };
     // The new ids keep the order of the old, so each node moves down or
     // stays, over nodes already moved.
     const size_t bound = std::min(newOf.size(), m_nodes.size());
     constexpr size_t kAhead = 16;
-    for (size_t id = 0; id < bound; ++id) {
+    for (; done < bound && steps > 0; ++done, --steps) {
+        const size_t id = done;
         // The new ids of the links of a node further on, from memory.
         if (id + kAhead < bound) {
             const Node& later = m_nodes[id + kAhead];
@@ -366,7 +368,9 @@ void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
             m_nodes[to] = Node{renamed(node.left), renamed(node.right), node.priority, node.hash};
         }
     }
-    for (size_t i = 0; i < m_slots.size(); ++i) {
+    const size_t end = bound + m_slots.size();
+    for (; done >= bound && done < end && steps > 0; ++done, --steps) {
+        const size_t i = done - bound;
         if (i + kAhead < m_slots.size() && m_slots[i + kAhead].root != kNone) {
             __builtin_prefetch(&newOf[m_slots[i + kAhead].root]);
         }
@@ -374,8 +378,12 @@ void TextIndex::Renumber(const std::vector<Id>& newOf, int32_t count) {
             m_slots[i].root = newOf[m_slots[i].root];
         }
     }
+    if (done < end) {
+        return false;
+    }
     m_nodes.resize(static_cast<size_t>(count));
     m_nodes.shrink_to_fit();
+    return true;
 }
 
 void TextIndex::RanksShifted() {

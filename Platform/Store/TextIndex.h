@@ -144,10 +144,13 @@ public:
         }
     }
 
-    // Follows the tree's renumbering of its items (CountedTree::Renumber,
-    // with the same newOf), its array by id shrinking to the count: O(n),
-    // each item's node moved down in turn.
-    void Renumber(const std::vector<Id>& newOf, int32_t count);
+    // Follows the tree's renumbering of its items (CountedTree::RenumberSome,
+    // with the same newOf) a part at a time: moves up to steps of the nodes
+    // and slots from done on (a node or a slot is a step), each item's node
+    // down in turn, taking those done from steps and adding them to done;
+    // returns true once all are moved and the array by id has shrunk to
+    // count. Until then the index may only be renumbered further or cleared.
+    bool RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t& done, int64_t& steps);
 
     // To be called before an item is inserted or removed before the last
     // indexed item (and so before any Add other than at the end, and before
