@@ -5,6 +5,7 @@
 
 #include "Platform/Store/CaseFolding.h"
 #include "Platform/Store/CountedTree.h"
+#include "Platform/Store/GrowingArray.h"
 #include "Platform/Store/ListItems.h"
 #include "Platform/Store/SelectionRuns.h"
 
@@ -97,6 +98,8 @@ private slots:
     void compareFollowsFoldedCharacters();
     void upperBoundFindsThePlaceInOrder();
     void releaseSomeFreesATreeInParts();
+    void growingArrayAddsZeroes_data();
+    void growingArrayAddsZeroes();
     void renumberingInParts_data();
     void renumberingInParts();
     void selectionRuns_data();
@@ -491,6 +494,48 @@ void tst_Store::releaseSomeFreesATreeInParts() {
             QVERIFY2(items.CheckInvariants(&why), why.c_str());
         }
     }
+}
+
+void tst_Store::growingArrayAddsZeroes_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("shrunk");
+    QTest::addColumn<bool>("giveBack");
+    QTest::addColumn<int>("grown");
+    // A block of 1 MiB (262,144 entries of four bytes) or more is mapped.
+    constexpr int kMapped = 1 << 18;
+    QTest::newRow("on the heap") << 100 << 40 << true << 200;
+    QTest::newRow("on the heap, room kept") << 100 << 40 << false << 90;
+    QTest::newRow("heap to pages") << 1000 << 10 << true << kMapped + 1;
+    QTest::newRow("pages") << kMapped * 2 << kMapped + 5 << true << kMapped * 4;
+    QTest::newRow("pages, room kept") << kMapped * 2 << 7 << false << kMapped * 2;
+    QTest::newRow("pages to nothing") << kMapped * 2 << 0 << true << 3;
+}
+
+// What Resize adds reads as zero, whether it comes from the heap, from fresh
+// pages or from room used before; what stays keeps its values.
+void tst_Store::growingArrayAddsZeroes() {
+    QFETCH(int, first);
+    QFETCH(int, shrunk);
+    QFETCH(bool, giveBack);
+    QFETCH(int, grown);
+    GrowingArray<uint32_t> array;
+    array.Resize(size_t(first));
+    QVERIFY(std::all_of(array.data(), array.data() + first, [](uint32_t v) { return v == 0; }));
+    std::fill(array.data(), array.data() + first, 0xFFFFFFFFu);
+    if (giveBack) {
+        array.ShrinkTo(size_t(shrunk));
+        // A mapping keeps the rest of its last page.
+        QVERIFY(array.capacity() >= size_t(shrunk) && array.capacity() < size_t(shrunk) + 4096);
+    } else {
+        array.Resize(size_t(shrunk));
+    }
+    QCOMPARE(array.size(), size_t(shrunk));
+    array.Resize(size_t(grown));
+    QCOMPARE(array.size(), size_t(grown));
+    QVERIFY(std::all_of(array.data(), array.data() + shrunk,
+                        [](uint32_t v) { return v == 0xFFFFFFFFu; }));
+    QVERIFY(std::all_of(array.data() + shrunk, array.data() + grown,
+                        [](uint32_t v) { return v == 0; }));
 }
 
 using StoreEdit = std::function<void(ListItems&, Model&)>;

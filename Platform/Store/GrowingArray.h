@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,15 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 // An array of plain values whose large blocks are mapped pages of their own,
 // which grow by remapping (mremap) instead of copying: doubling an array of
 // millions of entries costs about a millisecond, where std::vector's copy of
-// 128 MB keeps the caller busy for over 100 ms at once. Values are left
-// uninitialised by Resize; an allocation that fails throws std::bad_alloc
-// and changes nothing.
+// 128 MB keeps the caller busy for over 100 ms at once. Entries that Resize
+// adds are zero bytes, which a large block gets from fresh pages as they
+// are first touched, not written all at once; an allocation that fails
+// throws std::bad_alloc and changes nothing.
 template <typename T> class GrowingArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
@@ -41,10 +44,47 @@ public:
         m_data[m_size++] = value;
     }
 
-    // Makes the array size entries long; new entries are uninitialised.
+    // Makes the array size entries long, new entries zero bytes; growing
+    // past the capacity at least doubles it.
     void Resize(size_t size) {
-        if (size > m_capacity) {
-            Reserve(size);
+        const size_t capacity = m_capacity;
+        if (size > capacity) {
+            Reserve(std::max(size, capacity * 2));
+        }
+        if (size > m_size) {
+            // Fresh pages are zero already; a block from the heap is not.
+            const size_t dirty = m_mapped ? std::min(size, capacity) : size;
+            if (dirty > m_size) {
+                std::memset(static_cast<void*>(m_data + m_size), 0, (dirty - m_size) * sizeof(T));
+            }
+        }
+        m_size = size;
+    }
+
+    // Makes the array size entries long, at most its size now, and gives
+    // back the memory beyond them. Without the memory to move a small block,
+    // keeps its room.
+    void ShrinkTo(size_t size) {
+        if (size >= m_size) {
+            return;
+        }
+        if (size == 0) {
+            Release();
+            return;
+        }
+        const size_t bytes = size * sizeof(T);
+        if (m_mapped) {
+            // Shrinking a mapping keeps it where it is, to the end of its
+            // last page, whose bytes beyond size stay in the capacity so that
+            // a Resize clears them.
+            static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+            const size_t kept = (bytes + page - 1) / page * page;
+            if (::mremap(m_data, m_capacity * sizeof(T), kept, 0) != MAP_FAILED) {
+                m_capacity = kept / sizeof(T);
+            }
+        } else if (void* shrunk = std::realloc(m_data, bytes); shrunk != nullptr) {
+            m_data = static_cast<T*>(shrunk);
+            m_capacity = size;
         }
         m_size = size;
     }

@@ -271,7 +271,7 @@ void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank,
 void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last) {
     Q_ASSERT(Current(probe) && probe.hash == CaseFolding::HashOf(folded));
     if (id >= m_nodes.size()) {
-        m_nodes.resize(std::max<size_t>(m_tree.IdBound(), size_t{id} + 1));
+        m_nodes.Resize(std::max<size_t>(m_tree.IdBound(), size_t{id} + 1));
     }
     m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
     Slot& entry = m_slots[probe.slot];
@@ -381,8 +381,11 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
     if (done < end) {
         return false;
     }
-    m_nodes.resize(static_cast<size_t>(count));
-    m_nodes.shrink_to_fit();
+    if (static_cast<size_t>(count) < m_nodes.size()) {
+        m_nodes.ShrinkTo(static_cast<size_t>(count));
+    } else {
+        m_nodes.Resize(static_cast<size_t>(count));
+    }
     return true;
 }
 
@@ -401,7 +404,7 @@ void TextIndex::Clear() {
     std::vector<Slot>(kMinSlots).swap(m_slots);
     m_groups = 0;
     m_erasedSinceResize = 0;
-    std::vector<Node>().swap(m_nodes);
+    m_nodes.Release();
     m_keys = KeyStore();
     m_deadKeyBytes = 0;
     ++m_version;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Store/CountedTree.h"
+#include "Platform/Store/GrowingArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -229,7 +230,9 @@ private:
     std::vector<Slot> m_slots;
     size_t m_groups = 0;
     // The items' nodes, by id: one read brings all a walk needs.
-    std::vector<Node> m_nodes;
+    // Grows without copying or writing its entries at once: the first
+    // search after a load of millions of items sizes it to every id.
+    GrowingArray<Node> m_nodes;
     uint64_t m_priorities = 0;
     // The groups' records, in blocks of kBlock bytes (a longer one in a
     // block of its own), so that the store grows without moving what it
