@@ -85,6 +85,7 @@ void ListEditCommand::RecordInsert(int32_t position) {
         if (last.kind == Step::Insert && position == last.position + last.count &&
             last.count < INT32_MAX) {
             ++last.count;
+            ++m_work;
             return;
         }
     }
@@ -92,6 +93,7 @@ void ListEditCommand::RecordInsert(int32_t position) {
     step.kind = Step::Insert;
     step.position = position;
     step.count = 1;
+    ++m_work;
     m_heldBytes += sizeof(Step);
 }
 
@@ -113,6 +115,8 @@ void ListEditCommand::RecordRemove(int32_t position, ListDocument& document) {
     step.position = position;
     step.count = 1;
     step.SetRemoved(kept);
+    ++m_work;
+    ++m_removals;
     m_removedBytes += kept.size;
     m_heldBytes += kept.size + sizeof(Step);
 }
@@ -129,6 +133,7 @@ void ListEditCommand::RecordClear(std::unique_ptr<ListItems> store) {
     }
     step.kind = Step::Clear;
     step.count = static_cast<int32_t>(m_stores.size() - 1);
+    ++m_work;
     m_removedBytes += bytes;
     m_heldBytes += held + sizeof(Step);
 }
@@ -142,6 +147,8 @@ void ListEditCommand::MoveTo(ListEditCommand& other) {
     other.m_selectionBefore = m_selectionBefore;
     other.m_removedBytes = m_removedBytes;
     other.m_heldBytes = m_heldBytes;
+    other.m_work = std::exchange(m_work, 0);
+    other.m_removals = std::exchange(m_removals, 0);
     other.m_done = m_done;
     m_steps.clear();
     m_stores.clear();
@@ -163,12 +170,10 @@ void ListEditCommand::undo() {
     // times what indexing the list in one pass costs an item: past an
     // eighth of the list, the index is dropped, and the next search builds
     // it again.
-    const auto removals = std::count_if(m_steps.begin(), m_steps.end(),
-                                        [](const Step& step) { return step.kind == Step::Remove; });
-    if (removals > document.Count() / 8) {
+    if (m_removals > document.Count() / 8) {
         document.DropIndex();
     }
-    const qint64 total = Work();
+    const qint64 total = m_work;
     qint64 done = 0;
     if (m_hooks.progress) {
         m_hooks.progress(0, total);
@@ -209,7 +214,7 @@ void ListEditCommand::redo() {
     // The selection before the command, which the steps move with its item,
     // or drop with it.
     document.Select(document.IsValid(m_selectionBefore) ? m_selectionBefore : -1);
-    const qint64 total = Work();
+    const qint64 total = m_work;
     qint64 done = 0;
     if (m_hooks.progress) {
         m_hooks.progress(0, total);
@@ -240,14 +245,6 @@ void ListEditCommand::redo() {
     m_undoneTexts = {};
     m_done = true;
     Finish();
-}
-
-qint64 ListEditCommand::Work() const {
-    qint64 work = 0;
-    for (const Step& step : m_steps) {
-        work += step.kind == Step::Insert ? step.count : 1;
-    }
-    return work;
 }
 
 void ListEditCommand::Moved(qint64& done, qint64 total) const {

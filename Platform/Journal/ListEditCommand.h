@@ -120,8 +120,6 @@ private:
     static void PutFrom(ListDocument& document, int32_t position, const Texts& texts,
                         const Kept& kept);
     void Finish();
-    // The items an undo or redo moves: the progress's total.
-    qint64 Work() const;
     // Counts one item moved, reporting every kReportSteps.
     void Moved(qint64& done, qint64 total) const;
     static constexpr qint64 kReportSteps = 4096;
@@ -144,6 +142,10 @@ private:
     int32_t m_selectionBefore;
     uint64_t m_removedBytes = 0;
     uint64_t m_heldBytes = 0;
+    // The items an undo or redo moves (the progress's total), and the steps
+    // that removed one, counted as they are recorded.
+    qint64 m_work = 0;
+    qint64 m_removals = 0;
     // The changes were made before the command was pushed: its first redo,
     // which the undo stack calls on a push, does nothing.
     bool m_done = true;
