@@ -3,12 +3,15 @@
 
 #include "Bench.h"
 #include "DemoWindow/OperationProgress.h"
+#include "Platform/Document/ListDocument.h"
+#include "Platform/Document/StoreDisposal.h"
 
 namespace {
 
-// The longest time between two passes of the event loop while work runs: a
+// The longest time between two passes of the event loop while work runs,
+// and after it while the list is tidied or a store freed between passes: a
 // 1 ms timer notes when it fires.
-double LongestGap(const std::function<void()>& work, double* ms) {
+double LongestGap(const ListDocument& document, const std::function<void()>& work, double* ms) {
     QTimer ticker;
     ticker.setInterval(1);
     Clock::time_point last = Clock::now();
@@ -26,6 +29,9 @@ double LongestGap(const std::function<void()>& work, double* ms) {
     const Clock::time_point end = Clock::now();
     longest = std::max(longest, std::chrono::duration<double, std::milli>(end - last).count());
     *ms = std::chrono::duration<double, std::milli>(end - start).count();
+    while (document.RenumberingUnderWay() || StoreDisposal::Pending() > 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     return longest;
 }
 
@@ -47,10 +53,13 @@ void PrintGapTable(size_t n) {
     };
     std::vector<Result> results;
     double ms = 0;
-    double gap = LongestGap([&] { window.LoadFiles(QStringList{path}); }, &ms);
+    const ListDocument& document = window.List1->Document();
+    double gap = LongestGap(
+        document, [&] { window.LoadFiles(QStringList{path}); }, &ms);
     results.push_back({"Load List", ms, gap});
     const QString saved = dir.filePath(QStringLiteral("saved.txt"));
     gap = LongestGap(
+        document,
         [&] {
             const OperationProgress progress(&window, window.cLB(), QStringLiteral("Save List"),
                                              OperationProgress::Blocking);
@@ -58,8 +67,21 @@ void PrintGapTable(size_t n) {
         },
         &ms);
     results.push_back({"Save List", ms, gap});
-    gap = LongestGap([&] { window.Command4->click(); }, &ms);
+    gap = LongestGap(
+        document, [&] { window.Command4->click(); }, &ms);
     results.push_back({"Remove All Dups", ms, gap});
+    gap = LongestGap(
+        document, [&] { window.actUndo->trigger(); }, &ms);
+    results.push_back({"Undo Remove All Dups", ms, gap});
+    gap = LongestGap(
+        document, [&] { window.actRedo->trigger(); }, &ms);
+    results.push_back({"Redo Remove All Dups", ms, gap});
+    gap = LongestGap(
+        document, [&] { window.Command9->click(); }, &ms);
+    results.push_back({"Clear List", ms, gap});
+    gap = LongestGap(
+        document, [&] { window.actUndo->trigger(); }, &ms);
+    results.push_back({"Undo Clear List", ms, gap});
     std::printf("\n| %zu lines in the window | ms | longest event-loop gap (ms) |\n"
                 "|---|---:|---:|\n",
                 n);
