@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvex example developers
 // SPDX-License-Identifier: MIT
 
+#include "Platform/Document/StoreDisposal.h"
 #include "Platform/ListBox.h"
 #include "Platform/ListChange.h"
 #include "Platform/ListJournal.h"
@@ -88,6 +89,7 @@ private slots:
     void undoIsRefusedWhileAGroupIsOpen();
     void undoActionRefusedBeforeTheFirstChange();
     void groupThatChangesNothingKeepsTheRedoHistory();
+    void largeCommandIsFreedBetweenPasses();
     void oldestCommandsAreDropped_data();
     void oldestCommandsAreDropped();
     void clearAndReloadStaysWithinTheLimit();
@@ -437,6 +439,38 @@ void tst_Journal::groupThatChangesNothingKeepsTheRedoHistory() {
     QVERIFY(box->Journal()->Undo());
     QVERIFY(box->Journal()->Undo());
     QCOMPARE(ItemsOf(*box), QStringList{"a"});
+}
+
+// The removed texts of a command that the history drops, and those that an
+// undo gives back to the list, are freed a part each event-loop pass once
+// they fill many chunks (64 or more, of a mebibyte at least).
+void tst_Journal::largeCommandIsFreedBetweenPasses() {
+    const int texts = 66;
+    QStringList items;
+    for (int i = 0; i < texts; ++i) {
+        items << QString(1 << 20, QLatin1Char(char('a' + i % 26)));
+    }
+    auto box = JournaledList(items);
+    {
+        ListChange change(box.get(), QStringLiteral("Remove all"));
+        for (int i = 0; i < texts; ++i) {
+            Send(*box, LB_DELETESTRING, 0);
+        }
+    }
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(StoreDisposal::Pending(), 1);
+    QCOMPARE(ItemsOf(*box), items);
+    QTRY_COMPARE(StoreDisposal::Pending(), 0);
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), 0);
+    box->Journal()->SetLimits(1, int64_t{1} << 40);
+    QCOMPARE(box->Journal()->Stack()->count(), 1);
+    SendText(*box, LB_ADDSTRING, 0, "next");
+    QCOMPARE(box->Journal()->Stack()->count(), 1);
+    QCOMPARE(StoreDisposal::Pending(), 1);
+    QTRY_COMPARE(StoreDisposal::Pending(), 0);
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(Send(*box, LB_GETCOUNT, 0), 0);
 }
 
 void tst_Journal::oldestCommandsAreDropped_data() {

@@ -4,6 +4,7 @@
 #include "Platform/Document/StoreDisposal.h"
 
 #include "Platform/Store/ListItems.h"
+#include "Platform/Store/TextIndex.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -15,6 +16,26 @@ QPointer<StoreDisposal>& Instance() {
     static QPointer<StoreDisposal> instance;
     return instance;
 }
+
+// A store, freed 4,096 leaves a pass.
+class StoreLeftover : public StoreDisposal::Leftover {
+public:
+    explicit StoreLeftover(std::unique_ptr<ListItems> store) : m_store(std::move(store)) {}
+    bool ReleaseSome() override { return m_store->ReleaseSome(StoreDisposal::kLeavesPerPass); }
+
+private:
+    std::unique_ptr<ListItems> m_store;
+};
+
+// A search index: its folded texts, then its nodes, then its table.
+class IndexLeftover : public StoreDisposal::Leftover {
+public:
+    explicit IndexLeftover(std::unique_ptr<TextIndex> index) : m_index(std::move(index)) {}
+    bool ReleaseSome() override { return m_index->ReleaseSome(); }
+
+private:
+    std::unique_ptr<TextIndex> m_index;
+};
 
 } // namespace
 
@@ -29,16 +50,28 @@ void StoreDisposal::Dispose(std::unique_ptr<ListItems> store) {
     if (store == nullptr) {
         return;
     }
+    if (store->Count() < kDeferredFrom) {
+        return;
+    }
+    Dispose(std::make_unique<StoreLeftover>(std::move(store)));
+}
+
+void StoreDisposal::Dispose(std::unique_ptr<TextIndex> index) {
+    if (index != nullptr) {
+        Dispose(std::make_unique<IndexLeftover>(std::move(index)));
+    }
+}
+
+void StoreDisposal::Dispose(std::unique_ptr<Leftover> leftover) {
     QCoreApplication* application = QCoreApplication::instance();
-    if (store->Count() < kDeferredFrom || application == nullptr ||
-        QCoreApplication::closingDown()) {
+    if (leftover == nullptr || application == nullptr || QCoreApplication::closingDown()) {
         return;
     }
     QPointer<StoreDisposal>& instance = Instance();
     if (instance == nullptr) {
         instance = new StoreDisposal(application);
     }
-    instance->m_pending.push_back(std::move(store));
+    instance->m_pending.push_back(std::move(leftover));
     instance->m_timer.start();
 }
 
@@ -48,7 +81,7 @@ int StoreDisposal::Pending() {
 }
 
 void StoreDisposal::Pass() {
-    if (!m_pending.empty() && m_pending.front()->ReleaseSome(kLeavesPerPass)) {
+    if (!m_pending.empty() && m_pending.front()->ReleaseSome()) {
         m_pending.pop_front();
     }
     if (m_pending.empty()) {

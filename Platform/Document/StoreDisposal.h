@@ -12,15 +12,26 @@
 #include <memory>
 
 class ListItems;
+class TextIndex;
 
-// Gives back the memory of item stores a part at a time, between passes of
-// the event loop, so that dropping a list of millions of items (a clear, a
-// history's trim, a closed list) never keeps the loop from running for
-// long: a pass frees kLeavesPerPass leaves, a few milliseconds. A small
-// store, or one dropped without a running application, is freed at once;
-// the stores still pending when the application ends are freed then.
+// Gives back the memory of item stores, and of what else holds millions of
+// items' worth (a history's removed texts, a dropped search index), a part
+// at a time, between passes of the event loop, so that dropping it (a
+// clear, a history's trim, a closed list) never keeps the loop from running
+// for long: a pass frees a few milliseconds' worth. A small store, or
+// anything dropped without a running application, is freed at once; what
+// is still pending when the application ends is freed then.
 class LISTEXT_PLATFORM_EXPORT StoreDisposal : public QObject {
 public:
+    // Memory freed a part at a time.
+    class Leftover {
+    public:
+        virtual ~Leftover() = default;
+        // Frees a part of a few milliseconds; returns true once nothing is
+        // left but what the destructor frees at once.
+        virtual bool ReleaseSome() = 0;
+    };
+
     // Leaves (of 64 items) freed in one pass.
     static constexpr int kLeavesPerPass = 4096;
     // Stores of fewer items are freed at once.
@@ -29,7 +40,15 @@ public:
     // Takes store and frees it, at once or a part each event-loop pass.
     static void Dispose(std::unique_ptr<ListItems> store);
 
-    // The stores not freed yet.
+    // Takes a search index that its store dropped (ListItems::TakeIndex) and
+    // frees it a part each event-loop pass.
+    static void Dispose(std::unique_ptr<TextIndex> index);
+
+    // Takes leftover and frees it a part each event-loop pass, or at once
+    // without a running application.
+    static void Dispose(std::unique_ptr<Leftover> leftover);
+
+    // What is not freed yet.
     static int Pending();
 
     ~StoreDisposal() override;
@@ -38,6 +57,6 @@ private:
     explicit StoreDisposal(QObject* parent);
     void Pass();
 
-    std::deque<std::unique_ptr<ListItems>> m_pending;
+    std::deque<std::unique_ptr<Leftover>> m_pending;
     QTimer m_timer;
 };

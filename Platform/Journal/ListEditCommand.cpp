@@ -17,10 +17,40 @@ ListEditCommand::ListEditCommand(const Hooks& hooks, ListDocument* document, con
 
 ListEditCommand::~ListEditCommand() {
     m_hooks.ending(this);
-    // The stores that clears replaced may hold millions of items.
+    // The stores that clears replaced may hold millions of items, and so may
+    // the steps and the removed texts.
     for (std::unique_ptr<ListItems>& store : m_stores) {
         StoreDisposal::Dispose(std::move(store));
     }
+    Dispose(std::move(m_steps), std::move(m_texts));
+    Dispose({}, std::move(m_undoneTexts));
+}
+
+struct ListEditCommand::Leftover final : StoreDisposal::Leftover {
+    std::deque<Step> steps;
+    Texts texts;
+
+    bool ReleaseSome() override {
+        constexpr size_t kStepsPerPass = size_t{1} << 16;
+        constexpr size_t kChunksPerPass = 16;
+        for (size_t k = 0; k < kStepsPerPass && !steps.empty(); ++k) {
+            steps.pop_back();
+        }
+        for (size_t k = 0; k < kChunksPerPass && steps.empty() && !texts.chunks.empty(); ++k) {
+            texts.chunks.pop_back();
+        }
+        return steps.empty() && texts.chunks.empty();
+    }
+};
+
+void ListEditCommand::Dispose(std::deque<Step> steps, Texts texts) {
+    if (steps.size() < kDisposedSteps && texts.chunks.size() < kDisposedChunks) {
+        return;
+    }
+    auto leftover = std::make_unique<Leftover>();
+    leftover->steps = std::move(steps);
+    leftover->texts = std::move(texts);
+    StoreDisposal::Dispose(std::move(leftover));
 }
 
 namespace {
@@ -200,7 +230,7 @@ void ListEditCommand::undo() {
         m_hooks.progress(total, total);
     }
     // The texts are the list's again; redo takes them out afresh.
-    m_texts = {};
+    Dispose({}, std::exchange(m_texts, {}));
     m_done = false;
     Finish();
 }
@@ -242,7 +272,7 @@ void ListEditCommand::redo() {
         m_hooks.progress(total, total);
     }
     // The inserted texts are the list's again.
-    m_undoneTexts = {};
+    Dispose({}, std::exchange(m_undoneTexts, {}));
     m_done = true;
     Finish();
 }

@@ -119,6 +119,13 @@ private:
     static Kept TakeInto(ListDocument& document, int32_t index, Texts& texts);
     static void PutFrom(ListDocument& document, int32_t position, const Texts& texts,
                         const Kept& kept);
+    // Steps and texts freed a part each event-loop pass (StoreDisposal), so
+    // that dropping a command of millions of removals keeps the window
+    // painting: from kDisposedSteps steps or kDisposedChunks chunks of text.
+    struct Leftover;
+    static constexpr size_t kDisposedSteps = size_t{1} << 20;
+    static constexpr size_t kDisposedChunks = 64;
+    static void Dispose(std::deque<Step> steps, Texts texts);
     void Finish();
     // Counts one item moved, reporting every kReportSteps.
     void Moved(qint64& done, qint64 total) const;
