@@ -35,6 +35,7 @@ private slots:
     void restoreIsOneReset();
     void largeClearIsFreedBetweenPasses();
     void largeRemovalIsTidiedBetweenPasses();
+    void largeDroppedIndexIsFreedBetweenPasses();
 };
 
 void tst_Document::oneSignalABlock_data() {
@@ -201,6 +202,24 @@ void tst_Document::largeRemovalIsTidiedBetweenPasses() {
         std::string why;
         QVERIFY2(document.CheckInvariants(&why), why.c_str());
     }
+}
+
+void tst_Document::largeDroppedIndexIsFreedBetweenPasses() {
+    // The stores of the tests before.
+    QTRY_COMPARE(StoreDisposal::Pending(), 0);
+    ListDocument document;
+    document.BeginChange();
+    for (int32_t i = 0; i < StoreDisposal::kDeferredFrom; ++i) {
+        document.Insert(i, std::to_string(i));
+    }
+    document.EndChange();
+    QCOMPARE(document.FindExact(-1, "12"), 12);
+    document.DropIndex();
+    QCOMPARE(StoreDisposal::Pending(), 1);
+    QCOMPARE(document.FindExact(12, "12"), 12);
+    QTRY_COMPARE(StoreDisposal::Pending(), 0);
+    std::string why;
+    QVERIFY2(document.CheckInvariants(&why), why.c_str());
 }
 
 QTEST_GUILESS_MAIN(tst_Document)

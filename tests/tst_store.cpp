@@ -8,6 +8,7 @@
 #include "Platform/Store/GrowingArray.h"
 #include "Platform/Store/ListItems.h"
 #include "Platform/Store/SelectionRuns.h"
+#include "Platform/Store/TextIndex.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -98,6 +99,7 @@ private slots:
     void compareFollowsFoldedCharacters();
     void upperBoundFindsThePlaceInOrder();
     void releaseSomeFreesATreeInParts();
+    void takenIndexIsFreedInParts();
     void growingArrayAddsZeroes_data();
     void growingArrayAddsZeroes();
     void renumberingInParts_data();
@@ -635,6 +637,29 @@ void tst_Store::renumberingInParts() {
         QCOMPARE(items.FindExact(-1, text), model.FindExact(-1, text));
     }
     QCOMPARE(items.Selection(), model.selected);
+}
+
+// An index taken from its store frees its memory in parts, even once the
+// store is gone (the sanitizer build would catch a read of it), and the store
+// builds a new one at its next search.
+void tst_Store::takenIndexIsFreedInParts() {
+    auto items = std::make_unique<ListItems>();
+    for (int32_t i = 0; i < 64 * 64 * 3; ++i) {
+        items->Insert(i, std::to_string(i % 1000));
+    }
+    QCOMPARE(items->FindExact(-1, "7"), 7);
+    std::unique_ptr<TextIndex> index = items->TakeIndex();
+    QVERIFY(index->MemoryBytes() > 0);
+    QCOMPARE(items->FindExact(7, "7"), 1007);
+    std::string why;
+    QVERIFY2(items->CheckInvariants(&why), why.c_str());
+    items.reset();
+    int passes = 0;
+    while (!index->ReleaseSome()) {
+        ++passes;
+    }
+    QVERIFY(passes >= 1);
+    QCOMPARE(index->MemoryBytes(), uint64_t(0));
 }
 
 // Set at the edges of a run and of the list: one operation on a list of ten

@@ -424,7 +424,11 @@ void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
 }
 
 void ListDocument::DropIndex() {
-    m_items->DropIndex();
+    if (Count() >= StoreDisposal::kDeferredFrom) {
+        StoreDisposal::Dispose(m_items->TakeIndex());
+    } else {
+        m_items->DropIndex();
+    }
 }
 
 uint64_t ListDocument::MemoryBytes() const {

@@ -232,7 +232,7 @@ public:
 
     // Forgets the text index, which the next search builds again in one pass:
     // for a restore that puts back many items. Changes nothing that can be
-    // seen.
+    // seen; a large index is freed a part each event-loop pass.
     void DropIndex();
 
 signals:

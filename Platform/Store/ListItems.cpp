@@ -37,7 +37,9 @@ CountedTree::HeadTest HeadTestOf(std::u32string_view key) {
 
 } // namespace
 
-ListItems::ListItems() : m_tree(&CaseFolding::HeadOf, &CaseFolding::OrderKey), m_index(m_tree) {}
+ListItems::ListItems()
+    : m_tree(&CaseFolding::HeadOf, &CaseFolding::OrderKey),
+      m_index(std::make_unique<TextIndex>(m_tree)) {}
 
 int32_t ListItems::SortedPosition(std::string_view text) const {
     FinishRenumbering();
@@ -90,7 +92,7 @@ void ListItems::Link(int32_t position, std::string_view text) {
         m_scanBudget += kScanBudgetPerInsert;
     } else {
         // The indexed items from position on move down.
-        m_index.RanksShifted();
+        m_index->RanksShifted();
         const Id id = m_tree.Insert(position, text);
         Index(id, text, position, false);
         ++m_indexed;
@@ -107,7 +109,7 @@ void ListItems::Link(int32_t position, std::string_view text) {
 
 void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) const {
     const uint32_t hash = FoldInto(text, m_fold);
-    m_index.Add(id, hash, m_fold, rank, last);
+    m_index->Add(id, hash, m_fold, rank, last);
 }
 
 void ListItems::Flush() const {
@@ -146,7 +148,7 @@ void ListItems::IndexUpTo(int32_t end) const {
     int32_t added = first;
     auto addOldest = [&] {
         const int k = (added - first) % kRing;
-        m_index.Add(ring[k], hashes[k], folds[k], added, true);
+        m_index->Add(ring[k], hashes[k], folds[k], added, true);
         ++added;
     };
     m_tree.Visit(first, end - first, [&](int32_t, Id id, std::string_view text) {
@@ -155,11 +157,11 @@ void ListItems::IndexUpTo(int32_t end) const {
         }
         const int k = (folded - first) % kRing;
         hashes[k] = FoldInto(text, folds[k]);
-        m_index.Prefetch(hashes[k]);
+        m_index->Prefetch(hashes[k]);
         ring[k] = id;
         ++folded;
         if (folded - first > kBatch) {
-            m_index.PrefetchGroup(hashes[(folded - 1 - kBatch - first) % kRing]);
+            m_index->PrefetchGroup(hashes[(folded - 1 - kBatch - first) % kRing]);
         }
         return true;
     });
@@ -192,9 +194,9 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     const std::string_view text = m_tree.Text(index);
     if (index < m_indexed) {
         // The indexed items after index move up.
-        m_index.RanksShifted();
+        m_index->RanksShifted();
         FoldInto(text, m_fold);
-        m_index.Remove(id, m_fold, index);
+        m_index->Remove(id, m_fold, index);
         --m_indexed;
     }
     m_textBytes -= text.size();
@@ -216,7 +218,7 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     }
     if (Count() == 0) {
         // The tree starts its ids afresh: so does the index.
-        m_index.Clear();
+        m_index->Clear();
     } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
         Renumber(false);
     }
@@ -259,7 +261,7 @@ bool ListItems::RenumberSome(int64_t steps) {
         renumbering.treeDone = m_tree.RenumberSome(renumbering.tree, steps);
     }
     if (!renumbering.treeDone ||
-        !m_index.RenumberSome(newOf, Count(), renumbering.indexDone, steps)) {
+        !m_index->RenumberSome(newOf, Count(), renumbering.indexDone, steps)) {
         return false;
     }
     // The values change keys in their own nodes, allocating nothing.
@@ -282,7 +284,7 @@ void ListItems::Clear() {
     m_renumbering.reset();
     m_tree.Clear();
     m_data.clear();
-    m_index.Clear();
+    m_index->Clear();
     m_indexed = 0;
     m_scanBudget = 0;
     std::string().swap(m_fold);
@@ -311,8 +313,14 @@ bool ListItems::ReleaseSome(int leaves) {
 
 void ListItems::DropIndex() {
     FinishRenumbering();
-    m_index.Clear();
+    m_index->Clear();
     m_indexed = 0;
+}
+
+std::unique_ptr<TextIndex> ListItems::TakeIndex() {
+    FinishRenumbering();
+    m_indexed = 0;
+    return std::exchange(m_index, std::make_unique<TextIndex>(m_tree));
 }
 
 std::string_view ListItems::Text(int32_t index) const {
@@ -324,10 +332,10 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
     uint32_t hash = 0;
     const bool hinted = TakeHinted(text, hash);
     if (hinted) {
-        probe = m_index.Locate(m_searchFold, hash);
+        probe = m_index->Locate(m_searchFold, hash);
     } else {
         hash = FoldInto(text, m_fold);
-        probe = m_index.Locate(m_fold, hash);
+        probe = m_index->Locate(m_fold, hash);
         if (text.size() <= kKeptText) {
             m_searchFold.assign(m_fold);
         }
@@ -354,7 +362,7 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     }
     Flush();
     TextIndex::Probe probe;
-    if (own < 0 || text.size() > kKeptText || !m_index.LocateGroupOf(last, probe)) {
+    if (own < 0 || text.size() > kKeptText || !m_index->LocateGroupOf(last, probe)) {
         // Else a search for the text of the item just read: the group is that
         // item's, found by the hash kept for it, without folding the text.
         probe = ProbeOf(text);
@@ -365,15 +373,15 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     // what the rank of the next one's group reads come from memory while this
     // search finishes.
     if (const Id next = m_tree.AfterLastRead(1); next != CountedTree::kNoId) {
-        m_index.PrefetchFirstRank(m_index.HashOf(next));
+        m_index->PrefetchFirstRank(m_index->HashOf(next));
         if (const Id second = m_tree.AfterLastRead(2); second != CountedTree::kNoId) {
-            m_index.PrefetchGroup(m_index.HashOf(second));
+            m_index->PrefetchGroup(m_index->HashOf(second));
             if (const Id third = m_tree.AfterLastRead(3); third != CountedTree::kNoId) {
-                m_index.Prefetch(m_index.HashOf(third));
+                m_index->Prefetch(m_index->HashOf(third));
             }
         }
     }
-    return m_index.Find(probe, start);
+    return m_index->Find(probe, start);
 }
 
 // The items after own are not needed to answer a search for own's text: a
@@ -395,7 +403,7 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
         Anticipate(later);
     }
     if (own > start) {
-        const int32_t found = m_index.Find(probe, start, false);
+        const int32_t found = m_index->Find(probe, start, false);
         return found >= 0 ? found : own;
     }
     // A match after start lies after own, where nothing is indexed: the items
@@ -437,7 +445,7 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
     }
     // No match after start: the first one from item 0 on is the first that
     // the index holds, else own.
-    found = m_index.Find(probe, -1, false);
+    found = m_index->Find(probe, -1, false);
     return found >= 0 ? found : own;
 }
 
@@ -462,12 +470,12 @@ void ListItems::Anticipate(std::string_view text) const {
     // four texts later, once the slot is there, and what the rank of the
     // group's first item reads four texts after that.
     constexpr int kStage = 4;
-    m_index.Prefetch(entry.hash);
+    m_index->Prefetch(entry.hash);
     if (m_aheadCount > kStage && at(kStage).kept) {
-        m_index.PrefetchGroup(at(kStage).hash, true);
+        m_index->PrefetchGroup(at(kStage).hash, true);
     }
     if (m_aheadCount > 2 * kStage && at(2 * kStage).kept) {
-        m_index.PrefetchFirstRank(at(2 * kStage).hash);
+        m_index->PrefetchFirstRank(at(2 * kStage).hash);
     }
 }
 
@@ -611,7 +619,7 @@ void ListItems::Visit(int32_t first, int32_t count,
 bool ListItems::CheckInvariants(std::string* why) const {
     FinishRenumbering();
     uint64_t bytes = 0;
-    if (!m_tree.CheckInvariants(why, &bytes) || !m_index.CheckInvariants(m_indexed, why)) {
+    if (!m_tree.CheckInvariants(why, &bytes) || !m_index->CheckInvariants(m_indexed, why)) {
         return false;
     }
     const char* wrong = nullptr;
@@ -645,7 +653,7 @@ bool ListItems::CheckInvariants(std::string* why) const {
 uint64_t ListItems::MemoryBytes() const {
     // An entry of the values' hash table: its node and its bucket.
     constexpr uint64_t kValueEntry = sizeof(std::pair<const Id, intptr_t>) + 3 * sizeof(void*);
-    return sizeof(*this) + m_tree.MemoryBytes() + m_index.MemoryBytes() +
+    return sizeof(*this) + m_tree.MemoryBytes() + m_index->MemoryBytes() +
            m_data.size() * kValueEntry + m_fold.capacity() + m_searchFold.capacity() +
            m_runs.MemoryBytes() + RenumberingBytes();
 }

@@ -92,6 +92,12 @@ public:
     // join its group by rank. Changes nothing that can be seen.
     void DropIndex();
 
+    // Forgets the text index as DropIndex does, handing it over instead of
+    // freeing it: for an owner that frees a large one a part at a time
+    // (TextIndex::ReleaseSome). The index handed over reads nothing of the
+    // store.
+    std::unique_ptr<TextIndex> TakeIndex();
+
     // Between HoldRenumbering and its ReleaseRenumbering (nested pairs count
     // as one), removals leave the ids of removed items free; the last release
     // renumbers once if a quarter of the ids are free. So a run of many
@@ -259,7 +265,8 @@ private:
     CountedTree m_tree;
     // The index holds the first m_indexed items; the rest were inserted
     // since it was last read that far (see IndexUpTo).
-    mutable TextIndex m_index;
+    // Never null; a pointer so that a dropped index can be freed apart.
+    std::unique_ptr<TextIndex> m_index;
     mutable int32_t m_indexed = 0;
     // How many items the scans of FindOwnText may still read: eight for each
     // item inserted beyond the indexed ones.

@@ -400,6 +400,23 @@ void TextIndex::RanksShifted() {
     }
 }
 
+bool TextIndex::ReleaseSome() {
+    constexpr size_t kBlocksPerPass = 64;
+    for (size_t k = 0; k < kBlocksPerPass && !m_keys.blocks.empty(); ++k) {
+        m_keys.blocks.pop_back();
+    }
+    if (!m_keys.blocks.empty()) {
+        return false;
+    }
+    std::vector<KeyStore::Block>().swap(m_keys.blocks);
+    if (m_nodes.size() > 0) {
+        m_nodes.Release();
+        return false;
+    }
+    std::vector<Slot>().swap(m_slots);
+    return true;
+}
+
 void TextIndex::Clear() {
     std::vector<Slot>(kMinSlots).swap(m_slots);
     m_groups = 0;

@@ -161,6 +161,12 @@ public:
     // once in four billion calls.
     void RanksShifted();
 
+    // Gives back a part of the index's memory, a few milliseconds' worth
+    // (its folded texts 64 blocks at a time, then its nodes, then its
+    // table), reading nothing of the tree; returns true once none is left.
+    // Until then the index may only be released further or destroyed.
+    bool ReleaseSome();
+
     // Forgets every group and gives back the index's memory.
     void Clear();
 
