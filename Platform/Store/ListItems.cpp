@@ -304,7 +304,7 @@ void ListItems::Clear() {
 
 bool ListItems::ReleaseSome(int leaves) {
     m_renumbering.reset();
-    if (!m_tree.ReleaseSome(leaves)) {
+    if (!m_index->ReleaseSome() || !m_tree.ReleaseSome(leaves)) {
         return false;
     }
     Clear();

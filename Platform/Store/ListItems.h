@@ -70,9 +70,10 @@ public:
     // Removes every item and the selection.
     void Clear();
 
-    // Gives back the memory of up to leaves of the store's leaves (64 items
-    // each) and, once none is left, of the rest: for a store that is freed a
-    // part at a time. Until it returns true the store may only be released
+    // Gives back a part of the search index's memory (TextIndex::ReleaseSome)
+    // or, once none is left, that of up to leaves of the store's leaves (64
+    // items each) and then of the rest: for a store that is freed a part at
+    // a time. Until it returns true the store may only be released
     // further or destroyed; then it is empty.
     bool ReleaseSome(int leaves);
 

@@ -13,6 +13,9 @@
 #include <functional>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree), m_slots(kMinSlots) {}
 
 std::string_view TextIndex::KeyOf(const Slot& slot) const {
@@ -400,9 +403,11 @@ void TextIndex::RanksShifted() {
     }
 }
 
-bool TextIndex::ReleaseSome() {
-    constexpr size_t kBlocksPerPass = 64;
-    for (size_t k = 0; k < kBlocksPerPass && !m_keys.blocks.empty(); ++k) {
+bool TextIndex::ReleaseSome(size_t bytes) {
+    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t part = std::max(bytes, page) / page * page;
+    const size_t blocks = std::max<size_t>(1, part / KeyStore::kBlock);
+    for (size_t k = 0; k < blocks && !m_keys.blocks.empty(); ++k) {
         m_keys.blocks.pop_back();
     }
     if (!m_keys.blocks.empty()) {
@@ -410,14 +415,32 @@ bool TextIndex::ReleaseSome() {
     }
     std::vector<KeyStore::Block>().swap(m_keys.blocks);
     if (m_nodes.size() > 0) {
-        m_nodes.Release();
+        const size_t nodes = part / sizeof(Node);
+        m_nodes.ShrinkTo(m_nodes.size() > nodes ? m_nodes.size() - nodes : 0);
+        return false;
+    }
+    if (m_slots.empty()) {
+        return true;
+    }
+    // The table's pages from its end, before the table itself.
+    const auto start = reinterpret_cast<uintptr_t>(m_slots.data());
+    const uintptr_t first = (start + page - 1) / page * page;
+    const uintptr_t end = (start + m_slots.size() * sizeof(Slot)) / page * page;
+    if (m_releasedFrom == 0) {
+        m_releasedFrom = end;
+    }
+    if (m_releasedFrom > first + part) {
+        m_releasedFrom -= part;
+        ::madvise(reinterpret_cast<void*>(m_releasedFrom), part, MADV_DONTNEED);
         return false;
     }
     std::vector<Slot>().swap(m_slots);
+    m_releasedFrom = 0;
     return true;
 }
 
 void TextIndex::Clear() {
+    m_releasedFrom = 0;
     std::vector<Slot>(kMinSlots).swap(m_slots);
     m_groups = 0;
     m_erasedSinceResize = 0;

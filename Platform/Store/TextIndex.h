@@ -161,11 +161,14 @@ public:
     // once in four billion calls.
     void RanksShifted();
 
-    // Gives back a part of the index's memory, a few milliseconds' worth
-    // (its folded texts 64 blocks at a time, then its nodes, then its
-    // table), reading nothing of the tree; returns true once none is left.
-    // Until then the index may only be released further or destroyed.
-    bool ReleaseSome();
+    // Gives back about bytes of the index's memory (at least a page or a
+    // block of folded texts): its folded texts, then its nodes, then its
+    // table's pages and the table, reading nothing of the tree; returns true
+    // once none is left. Until then the index may only be released further
+    // or destroyed. Giving back a page costs about as much as writing it,
+    // so the default is a few milliseconds' worth.
+    static constexpr size_t kReleasedPerPart = size_t{64} << 20;
+    bool ReleaseSome(size_t bytes = kReleasedPerPart);
 
     // Forgets every group and gives back the index's memory.
     void Clear();
@@ -280,5 +283,7 @@ private:
     uint32_t m_rankEpoch = 1;
     // Groups emptied since the table last changed size.
     size_t m_erasedSinceResize = 0;
+    // Where ReleaseSome has given back the table's pages from, once begun.
+    uintptr_t m_releasedFrom = 0;
     static constexpr size_t kMinSlots = 16;
 };
