@@ -156,7 +156,9 @@ public:
     class Scanner {
     public:
         Scanner(const TreeLeaf* leaf, int slot, int32_t index, int32_t end, const HeadTest& test)
-            : m_leaf(leaf), m_slot(slot), m_index(index), m_end(end), m_test(test) {}
+            : m_leaf(leaf), m_slot(slot), m_index(index), m_end(end), m_test(test) {
+            PrefetchNext();
+        }
 
         // The next item whose head passes, with its index and its text (valid
         // until the tree changes); false once the walk is over.
@@ -171,11 +173,24 @@ public:
                 }
                 m_leaf = m_leaf->next;
                 m_slot = 0;
+                PrefetchNext();
             }
             return false;
         }
 
     private:
+        // The heads of the leaf after this one, and the link past it, come
+        // from memory while this one's are tested.
+        [[gnu::always_inline]] void PrefetchNext() const {
+            if (m_leaf != nullptr && m_leaf->next != nullptr) {
+                const TreeLeaf* next = m_leaf->next;
+                __builtin_prefetch(&next->next);
+                for (size_t at = 0; at < sizeof next->heads; at += 64) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(next->heads) + at);
+                }
+            }
+        }
+
         const TreeLeaf* m_leaf;
         int m_slot;
         int32_t m_index;
