@@ -13,10 +13,11 @@
 #include <functional>
 #include <new>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
-TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree), m_slots(kMinSlots) {}
+TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree) {
+    Clear();
+}
 
 std::string_view TextIndex::KeyOf(const Slot& slot) const {
     uint64_t size = 0;
@@ -155,32 +156,38 @@ TextIndex::Id TextIndex::GroupAppend(Id t, Id item) {
 }
 
 size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
-    const size_t mask = m_slots.size() - 1;
+    const size_t table = TableIndexOf(hash);
+    const std::vector<Slot>& entries = m_tables[table].entries;
+    const size_t mask = entries.size() - 1;
     size_t i = hash & mask;
-    while (m_slots[i].root != kNone) {
-        if (m_slots[i].hash == hash && KeyOf(m_slots[i]) == folded) {
-            return i;
+    while (entries[i].root != kNone) {
+        if (entries[i].hash == hash && KeyOf(entries[i]) == folded) {
+            return At(table, i);
         }
         i = (i + 1) & mask;
     }
-    return i;
+    return At(table, i);
 }
 
-void TextIndex::EraseSlot(size_t slot) {
+void TextIndex::EraseSlot(size_t at) {
     ++m_version;
-    const size_t mask = m_slots.size() - 1;
-    m_deadKeyBytes += KeyStore::kHead + KeyOf(m_slots[slot]).size();
-    m_slots[slot] = Slot{};
+    Table& table = m_tables[at >> 32];
+    std::vector<Slot>& entries = table.entries;
+    const size_t slot = at & 0xFFFFFFFFu;
+    const size_t mask = entries.size() - 1;
+    m_deadKeyBytes += KeyStore::kHead + KeyOf(entries[slot]).size();
+    entries[slot] = Slot{};
     --m_groups;
+    --table.groups;
     size_t hole = slot;
-    for (size_t j = (slot + 1) & mask; m_slots[j].root != kNone; j = (j + 1) & mask) {
-        const size_t home = m_slots[j].hash & mask;
+    for (size_t j = (slot + 1) & mask; entries[j].root != kNone; j = (j + 1) & mask) {
+        const size_t home = entries[j].hash & mask;
         // The entry at j may move into the hole when its home does not lie
         // cyclically in (hole, j].
         const bool stays = (hole <= j) ? (home > hole && home <= j) : (home > hole || home <= j);
         if (!stays) {
-            m_slots[hole] = m_slots[j];
-            m_slots[j] = Slot{};
+            entries[hole] = entries[j];
+            entries[j] = Slot{};
             hole = j;
         }
     }
@@ -191,11 +198,11 @@ void TextIndex::EraseSlot(size_t slot) {
     // follows the count; only after a sixteenth of its size in groups went
     // since it last changed size, so that groups coming and going at the
     // bound cost O(1) amortised.
-    ++m_erasedSinceResize;
-    if (m_slots.size() > kMinSlots && m_groups * 8 < m_slots.size() * 3 &&
-        m_erasedSinceResize * 16 >= m_slots.size()) {
+    ++table.erased;
+    if (entries.size() > kMinSlots && table.groups * 8 < entries.size() * 3 &&
+        table.erased * 16 >= entries.size()) {
         try {
-            Resize(m_slots.size() / 2);
+            Resize(at >> 32, entries.size() / 2);
         } catch (const std::bad_alloc&) {
             // A smaller table only saves memory: without the memory for
             // it, a removal keeps the table as it is.
@@ -210,37 +217,97 @@ void TextIndex::CompactKeys() {
     // Everything is copied before any slot changes: without the memory, the
     // store stays as it is.
     KeyStore kept;
-    std::vector<uint64_t> keys(m_slots.size());
+    std::vector<uint64_t> keys;
     try {
-        for (size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i].root != kNone) {
-                keys[i] = kept.Store(KeyOf(m_slots[i]), KeptRankOf(m_slots[i]));
+        for (const Table& table : m_tables) {
+            for (const Slot& slot : table.entries) {
+                keys.push_back(slot.root != kNone ? kept.Store(KeyOf(slot), KeptRankOf(slot)) : 0);
             }
         }
     } catch (const std::bad_alloc&) {
         return;
     }
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        m_slots[i].key = keys[i];
+    size_t k = 0;
+    for (Table& table : m_tables) {
+        for (Slot& slot : table.entries) {
+            slot.key = keys[k++];
+        }
     }
     m_keys = std::move(kept);
     m_deadKeyBytes = 0;
 }
 
-void TextIndex::Resize(size_t size) {
-    Q_ASSERT(size >= kMinSlots && std::has_single_bit(size) && m_groups * 4 <= size * 3);
+void TextIndex::Resize(size_t table, size_t size) {
+    Table& resized = m_tables[table];
+    Q_ASSERT(size >= kMinSlots && size <= kMaxTableSlots && std::has_single_bit(size) &&
+             resized.groups * 4 <= size * 3);
     ++m_version;
-    m_erasedSinceResize = 0;
+    resized.erased = 0;
     std::vector<Slot> old(size);
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
+    old.swap(resized.entries);
+    const size_t mask = size - 1;
     for (const Slot& entry : old) {
         if (entry.root != kNone) {
             size_t i = entry.hash & mask;
-            while (m_slots[i].root != kNone) {
+            while (resized.entries[i].root != kNone) {
                 i = (i + 1) & mask;
             }
-            m_slots[i] = entry;
+            resized.entries[i] = entry;
+        }
+    }
+}
+
+void TextIndex::Grow(size_t table) {
+    if (m_tables[table].entries.size() < kMaxTableSlots) {
+        Resize(table, m_tables[table].entries.size() * 2);
+    } else {
+        Split(table);
+    }
+}
+
+// The groups of the table whose hashes have the next bit set go to a new
+// table; both get the largest size, at most three eighths full.
+void TextIndex::Split(size_t table) {
+    Q_ASSERT(m_tables[table].depth < 32);
+    ++m_version;
+    if (m_tables[table].depth == m_depth) {
+        std::vector<uint32_t> doubled(m_directory.size() * 2);
+        for (size_t i = 0; i < doubled.size(); ++i) {
+            doubled[i] = m_directory[i >> 1];
+        }
+        m_directory.swap(doubled);
+        ++m_depth;
+    }
+    const uint32_t depth = m_tables[table].depth;
+    Table high;
+    high.entries.resize(kMaxTableSlots);
+    high.depth = depth + 1;
+    std::vector<Slot> old(kMaxTableSlots);
+    old.swap(m_tables[table].entries);
+    m_tables.push_back(std::move(high));
+    const size_t highIndex = m_tables.size() - 1;
+    Table& low = m_tables[table];
+    low.depth = depth + 1;
+    low.groups = 0;
+    low.erased = 0;
+    const uint32_t bit = 31 - depth;
+    const size_t mask = kMaxTableSlots - 1;
+    for (const Slot& entry : old) {
+        if (entry.root != kNone) {
+            Table& to = ((entry.hash >> bit) & 1) != 0 ? m_tables[highIndex] : low;
+            size_t i = entry.hash & mask;
+            while (to.entries[i].root != kNone) {
+                i = (i + 1) & mask;
+            }
+            to.entries[i] = entry;
+            ++to.groups;
+        }
+    }
+    // The directory's entries for the hashes with that bit set.
+    const uint32_t shift = m_depth - depth - 1;
+    for (size_t i = 0; i < m_directory.size(); ++i) {
+        if (m_directory[i] == table && ((i >> shift) & 1) != 0) {
+            m_directory[i] = static_cast<uint32_t>(highIndex);
         }
     }
 }
@@ -252,10 +319,12 @@ TextIndex::Probe TextIndex::Locate(std::string_view folded) const {
 
 bool TextIndex::LocateGroupOf(Id id, Probe& probe) const {
     const uint32_t hash = m_nodes[id].hash;
-    const size_t mask = m_slots.size() - 1;
+    const size_t table = TableIndexOf(hash);
+    const std::vector<Slot>& entries = m_tables[table].entries;
+    const size_t mask = entries.size() - 1;
     size_t found = SIZE_MAX;
-    for (size_t i = hash & mask; m_slots[i].root != kNone; i = (i + 1) & mask) {
-        if (m_slots[i].hash == hash) {
+    for (size_t i = hash & mask; entries[i].root != kNone; i = (i + 1) & mask) {
+        if (entries[i].hash == hash) {
             if (found != SIZE_MAX) {
                 return false;
             }
@@ -263,7 +332,7 @@ bool TextIndex::LocateGroupOf(Id id, Probe& probe) const {
         }
     }
     Q_ASSERT(found != SIZE_MAX);
-    probe = Probe{found, hash, m_version};
+    probe = Probe{At(table, found), hash, m_version};
     return true;
 }
 
@@ -277,12 +346,14 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
         m_nodes.Resize(std::max<size_t>(m_tree.IdBound(), size_t{id} + 1));
     }
     m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
-    Slot& entry = m_slots[probe.slot];
+    Slot& entry = SlotAt(probe.slot);
     if (entry.root == kNone) {
         entry = Slot{id, probe.hash, m_keys.Store(folded, KeptRank{rank, m_rankEpoch})};
         ++m_version;
-        if (++m_groups * 4 > m_slots.size() * 3) {
-            Resize(m_slots.size() * 2);
+        ++m_groups;
+        const size_t table = probe.slot >> 32;
+        if (++m_tables[table].groups * 4 > m_tables[table].entries.size() * 3) {
+            Grow(table);
         }
     } else if (last) {
         // The last item follows every other of its group.
@@ -297,13 +368,13 @@ void TextIndex::Remove(Id id, std::string_view folded, int32_t rank) {
 }
 
 void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
-    Q_ASSERT(Current(probe) && m_slots[probe.slot].root != kNone &&
-             m_slots[probe.slot].hash == m_nodes[id].hash);
+    Q_ASSERT(Current(probe) && SlotAt(probe.slot).root != kNone &&
+             SlotAt(probe.slot).hash == m_nodes[id].hash);
     const size_t slot = probe.slot;
     // The group's first and second items, which a scan that removes the later
     // items of each group takes, go without a rank to read: the search that
     // found them walked that way.
-    Id group = m_slots[slot].root;
+    Id group = SlotAt(slot).root;
     if (!GroupUnlinkEarly(&group, id)) {
         group = GroupErase(group, id, rank);
     }
@@ -311,20 +382,20 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
     if (group == kNone) {
         EraseSlot(slot);
     } else {
-        m_slots[slot].root = group;
+        SlotAt(slot).root = group;
     }
 }
 
 int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
     Q_ASSERT(Current(probe));
-    Id t = m_slots[probe.slot].root;
+    Id t = SlotAt(probe.slot).root;
     if (t == kNone) {
         return -1;
     }
     // The group's first item answers most searches (from the start, or from
     // an item before the group): one rank to read instead of one a level,
     // or none while the group keeps it.
-    const Slot& slot = m_slots[probe.slot];
+    const Slot& slot = SlotAt(probe.slot);
     KeptRank kept = KeptRankOf(slot);
     if (kept.epoch != m_rankEpoch) {
         Id first = t;
@@ -371,15 +442,19 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
             m_nodes[to] = Node{renamed(node.left), renamed(node.right), node.priority, node.hash};
         }
     }
-    const size_t end = bound + m_slots.size();
-    for (; done >= bound && done < end && steps > 0; ++done, --steps) {
-        const size_t i = done - bound;
-        if (i + kAhead < m_slots.size() && m_slots[i + kAhead].root != kNone) {
-            __builtin_prefetch(&newOf[m_slots[i + kAhead].root]);
+    size_t end = bound;
+    for (Table& table : m_tables) {
+        std::vector<Slot>& entries = table.entries;
+        for (; done >= end && done < end + entries.size() && steps > 0; ++done, --steps) {
+            const size_t i = done - end;
+            if (i + kAhead < entries.size() && entries[i + kAhead].root != kNone) {
+                __builtin_prefetch(&newOf[entries[i + kAhead].root]);
+            }
+            if (entries[i].root != kNone) {
+                entries[i].root = newOf[entries[i].root];
+            }
         }
-        if (m_slots[i].root != kNone) {
-            m_slots[i].root = newOf[m_slots[i].root];
-        }
+        end += entries.size();
     }
     if (done < end) {
         return false;
@@ -394,9 +469,11 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
 
 void TextIndex::RanksShifted() {
     if (++m_rankEpoch == 0) {
-        for (const Slot& slot : m_slots) {
-            if (slot.root != kNone) {
-                KeepRank(slot, KeptRank{});
+        for (const Table& table : m_tables) {
+            for (const Slot& slot : table.entries) {
+                if (slot.root != kNone) {
+                    KeepRank(slot, KeptRank{});
+                }
             }
         }
         m_rankEpoch = 1;
@@ -419,31 +496,27 @@ bool TextIndex::ReleaseSome(size_t bytes) {
         m_nodes.ShrinkTo(m_nodes.size() > nodes ? m_nodes.size() - nodes : 0);
         return false;
     }
-    if (m_slots.empty()) {
-        return true;
+    // The tables, the last first, and the directory with the last.
+    size_t freed = 0;
+    while (m_tables.size() > 1 && freed < part) {
+        freed += m_tables.back().entries.capacity() * sizeof(Slot);
+        m_tables.pop_back();
     }
-    // The table's pages from its end, before the table itself.
-    const auto start = reinterpret_cast<uintptr_t>(m_slots.data());
-    const uintptr_t first = (start + page - 1) / page * page;
-    const uintptr_t end = (start + m_slots.size() * sizeof(Slot)) / page * page;
-    if (m_releasedFrom == 0) {
-        m_releasedFrom = end;
-    }
-    if (m_releasedFrom > first + part) {
-        m_releasedFrom -= part;
-        ::madvise(reinterpret_cast<void*>(m_releasedFrom), part, MADV_DONTNEED);
+    if (m_tables.size() > 1) {
         return false;
     }
-    std::vector<Slot>().swap(m_slots);
-    m_releasedFrom = 0;
+    std::vector<Table>().swap(m_tables);
+    std::vector<uint32_t>().swap(m_directory);
     return true;
 }
 
 void TextIndex::Clear() {
-    m_releasedFrom = 0;
-    std::vector<Slot>(kMinSlots).swap(m_slots);
+    std::vector<Table> tables(1);
+    tables[0].entries.resize(kMinSlots);
+    m_tables.swap(tables);
+    m_directory.assign(1, 0);
+    m_depth = 0;
     m_groups = 0;
-    m_erasedSinceResize = 0;
     m_nodes.Release();
     m_keys = KeyStore();
     m_deadKeyBytes = 0;
@@ -460,68 +533,90 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     size_t groups = 0;
     int64_t grouped = 0;
     size_t keyBytes = 0;
-    const size_t mask = m_slots.size() - 1;
     std::string folded;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        const Slot& entry = m_slots[i];
-        if (entry.root == kNone) {
-            continue;
+    if (m_directory.size() != size_t{1} << m_depth) {
+        return fail("the directory is not of its depth");
+    }
+    for (size_t d = 0; d < m_directory.size(); ++d) {
+        if (m_directory[d] >= m_tables.size() || m_tables[m_directory[d]].depth > m_depth) {
+            return fail("the directory names no table, or one deeper than itself");
         }
-        ++groups;
-        for (size_t k = entry.hash & mask; k != i; k = (k + 1) & mask) {
-            if (m_slots[k].root == kNone) {
-                return fail("a group lies beyond an empty slot from its home");
+    }
+    for (size_t t = 0; t < m_tables.size(); ++t) {
+        const std::vector<Slot>& entries = m_tables[t].entries;
+        const size_t mask = entries.size() - 1;
+        size_t tableGroups = 0;
+        if (!std::has_single_bit(entries.size()) || entries.size() > kMaxTableSlots) {
+            return fail("a table is not of a power of two entries up to the largest");
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Slot& entry = entries[i];
+            if (entry.root == kNone) {
+                continue;
+            }
+            ++groups;
+            ++tableGroups;
+            if (TableIndexOf(entry.hash) != t) {
+                return fail("a group lies in another table than its hash's");
+            }
+            for (size_t k = entry.hash & mask; k != i; k = (k + 1) & mask) {
+                if (entries[k].root == kNone) {
+                    return fail("a group lies beyond an empty slot from its home");
+                }
+            }
+            const size_t block = entry.key >> 32;
+            const size_t at = entry.key & 0xFFFFFFFFu;
+            if (block >= m_keys.blocks.size() || at + KeyStore::kHead > m_keys.blocks[block].size ||
+                KeyOf(entry).size() > m_keys.blocks[block].size - at - KeyStore::kHead) {
+                return fail("a group's folded text lies outside the store");
+            }
+            const std::string_view key = KeyOf(entry);
+            keyBytes += KeyStore::kHead + key.size();
+            if (CaseFolding::HashOf(key) != entry.hash) {
+                return fail("a slot's hash is not its text's");
+            }
+            int32_t previous = -1;
+            int32_t first = -1;
+            std::function<bool(Id, uint32_t)> order = [&](Id t, uint32_t prio) {
+                if (t == kNone) {
+                    return true;
+                }
+                if (t >= m_nodes.size() || !m_tree.Holds(t) || Priority(t) > prio ||
+                    m_nodes[t].hash != entry.hash) {
+                    return false;
+                }
+                if (!order(m_nodes[t].left, Priority(t))) {
+                    return false;
+                }
+                const int32_t rank = m_tree.Rank(t);
+                CaseFolding::FoldInto(m_tree.TextOf(t), folded);
+                if (rank <= previous || rank >= count || folded != key || m_tree.IdAt(rank) != t) {
+                    return false;
+                }
+                previous = rank;
+                if (first < 0) {
+                    first = rank;
+                }
+                ++grouped;
+                return order(m_nodes[t].right, Priority(t));
+            };
+            if (!order(entry.root, UINT32_MAX)) {
+                return fail("a group is out of order or mixes texts");
+            }
+            if (const KeptRank kept = KeptRankOf(entry);
+                kept.epoch == m_rankEpoch && kept.firstRank != first) {
+                return fail("a group keeps a wrong rank for its first item");
             }
         }
-        const size_t block = entry.key >> 32;
-        const size_t at = entry.key & 0xFFFFFFFFu;
-        if (block >= m_keys.blocks.size() || at + KeyStore::kHead > m_keys.blocks[block].size ||
-            KeyOf(entry).size() > m_keys.blocks[block].size - at - KeyStore::kHead) {
-            return fail("a group's folded text lies outside the store");
+        if (tableGroups != m_tables[t].groups) {
+            return fail("a table miscounts its groups");
         }
-        const std::string_view key = KeyOf(entry);
-        keyBytes += KeyStore::kHead + key.size();
-        if (CaseFolding::HashOf(key) != entry.hash) {
-            return fail("a slot's hash is not its text's");
-        }
-        int32_t previous = -1;
-        int32_t first = -1;
-        std::function<bool(Id, uint32_t)> order = [&](Id t, uint32_t prio) {
-            if (t == kNone) {
-                return true;
-            }
-            if (t >= m_nodes.size() || !m_tree.Holds(t) || Priority(t) > prio ||
-                m_nodes[t].hash != entry.hash) {
-                return false;
-            }
-            if (!order(m_nodes[t].left, Priority(t))) {
-                return false;
-            }
-            const int32_t rank = m_tree.Rank(t);
-            CaseFolding::FoldInto(m_tree.TextOf(t), folded);
-            if (rank <= previous || rank >= count || folded != key || m_tree.IdAt(rank) != t) {
-                return false;
-            }
-            previous = rank;
-            if (first < 0) {
-                first = rank;
-            }
-            ++grouped;
-            return order(m_nodes[t].right, Priority(t));
-        };
-        if (!order(entry.root, UINT32_MAX)) {
-            return fail("a group is out of order or mixes texts");
-        }
-        if (const KeptRank kept = KeptRankOf(entry);
-            kept.epoch == m_rankEpoch && kept.firstRank != first) {
-            return fail("a group keeps a wrong rank for its first item");
+        if (tableGroups * 4 > entries.size() * 3) {
+            return fail("a table is more than three quarters full");
         }
     }
     if (groups != m_groups || grouped != count) {
         return fail("the groups do not hold every item once");
-    }
-    if (m_groups * 4 > m_slots.size() * 3) {
-        return fail("the table is more than three quarters full");
     }
     if (keyBytes + m_deadKeyBytes != m_keys.bytes || m_deadKeyBytes * 8 > m_keys.bytes) {
         return fail("the store of folded texts is miscounted, or more than an eighth gone");
@@ -530,8 +625,12 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
 }
 
 uint64_t TextIndex::MemoryBytes() const {
-    uint64_t bytes = m_slots.capacity() * sizeof(Slot) + m_nodes.capacity() * sizeof(Node) +
-                     m_keys.blocks.capacity() * sizeof(KeyStore::Block);
+    uint64_t bytes =
+        m_nodes.capacity() * sizeof(Node) + m_keys.blocks.capacity() * sizeof(KeyStore::Block) +
+        m_tables.capacity() * sizeof(Table) + m_directory.capacity() * sizeof(uint32_t);
+    for (const Table& table : m_tables) {
+        bytes += table.entries.capacity() * sizeof(Slot);
+    }
     for (const KeyStore::Block& block : m_keys.blocks) {
         bytes += block.size;
     }

@@ -23,8 +23,9 @@
 // Invariants (CheckInvariants): each group's items share its folded text and
 // hash; a group that keeps the rank of its first item keeps the right one;
 // in-order they are in list order, each priority no higher than its
-// parent's; each slot lies after its home with no empty slot between; the
-// groups hold every item once; the table is at most three quarters full; the
+// parent's; each group lies in the table that the directory names for its
+// hash, after its home there with no empty slot between; the groups hold
+// every item once; each table is at most three quarters full; the
 // folded texts of the groups take at least seven eighths of their store.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
@@ -32,8 +33,9 @@
 // first or second item reads no rank;
 // a Find from before a group's first item reads no rank while no item moved
 // since the group was made or last found (RanksShifted).
-// The table doubles past three quarters full and halves below three eighths
-// (after a sixteenth of its size in groups went), O(1) amortised per group;
+// Each table doubles past three quarters full and halves below three eighths
+// (after a sixteenth of its size in groups went), O(1) amortised per group,
+// and one of the largest size splits in two instead of doubling;
 // the store of folded texts is compacted when an eighth of it is gone.
 class TextIndex {
 public:
@@ -114,7 +116,8 @@ public:
 
     // Prefetches the slot of hash ahead of an Add or a Locate.
     [[gnu::always_inline]] void Prefetch(uint32_t hash) const {
-        __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        const std::vector<Slot>& entries = TableOf(hash).entries;
+        __builtin_prefetch(&entries[hash & (entries.size() - 1)]);
     }
 
     // Prefetches the folded text (with the rank that the group keeps) of the
@@ -207,15 +210,16 @@ private:
 
     // The group of hash whose slot is its home or the slot after, if any.
     [[gnu::always_inline]] const Slot* HomeGroup(uint32_t hash) const {
-        const size_t mask = m_slots.size() - 1;
-        const Slot& home = m_slots[hash & mask];
+        const std::vector<Slot>& entries = TableOf(hash).entries;
+        const size_t mask = entries.size() - 1;
+        const Slot& home = entries[hash & mask];
         if (home.root == kNone) {
             return nullptr;
         }
         if (home.hash == hash) {
             return &home;
         }
-        const Slot& next = m_slots[(hash + 1) & mask];
+        const Slot& next = entries[(hash + 1) & mask];
         return next.root != kNone && next.hash == hash ? &next : nullptr;
     }
     std::string_view KeyOf(const Slot& slot) const;
@@ -231,12 +235,43 @@ private:
     bool GroupUnlinkEarly(Id* link, Id item);
     Id GroupAppend(Id t, Id item);
     size_t FindSlot(uint32_t hash, std::string_view folded) const;
-    void EraseSlot(size_t slot);
-    void Resize(size_t size);
+    void EraseSlot(size_t at);
+    void Grow(size_t table);
+    void Resize(size_t table, size_t size);
+    void Split(size_t table);
     void CompactKeys();
 
+    // The slots, in tables of at most kMaxTableSlots, each of which doubles
+    // and halves on its own, so that a change of size moves a few
+    // milliseconds' worth of slots whatever the index holds. A table that
+    // would grow beyond kMaxTableSlots splits in two by the next bit of the
+    // hashes (extendible hashing): the directory, of 2^m_depth entries,
+    // names the table of each run of hashes, and a table's depth is how
+    // many first bits its hashes share.
+    struct Table {
+        std::vector<Slot> entries;
+        size_t groups = 0;
+        // Groups emptied since the table last changed size.
+        size_t erased = 0;
+        uint32_t depth = 0;
+    };
+    static constexpr size_t kMaxTableSlots = size_t{1} << 16;
+    // The table of hash, by the first m_depth bits of the hash.
+    [[gnu::always_inline]] size_t TableIndexOf(uint32_t hash) const {
+        return m_directory[m_depth == 0 ? 0 : hash >> (32 - m_depth)];
+    }
+    [[gnu::always_inline]] const Table& TableOf(uint32_t hash) const {
+        return m_tables[TableIndexOf(hash)];
+    }
+    // A slot's place: its table and its index there, (table << 32) | index.
+    static size_t At(size_t table, size_t slot) { return (table << 32) | slot; }
+    Slot& SlotAt(size_t at) { return m_tables[at >> 32].entries[at & 0xFFFFFFFFu]; }
+    const Slot& SlotAt(size_t at) const { return m_tables[at >> 32].entries[at & 0xFFFFFFFFu]; }
+
     const CountedTree& m_tree;
-    std::vector<Slot> m_slots;
+    std::vector<Table> m_tables;
+    std::vector<uint32_t> m_directory;
+    uint32_t m_depth = 0;
     size_t m_groups = 0;
     // The items' nodes, by id: one read brings all a walk needs.
     // Grows without copying or writing its entries at once: the first
@@ -281,9 +316,5 @@ private:
     uint64_t m_version = 0;
     // Changes whenever items move in the list (RanksShifted); never 0.
     uint32_t m_rankEpoch = 1;
-    // Groups emptied since the table last changed size.
-    size_t m_erasedSinceResize = 0;
-    // Where ReleaseSome has given back the table's pages from, once begun.
-    uintptr_t m_releasedFrom = 0;
     static constexpr size_t kMinSlots = 16;
 };
