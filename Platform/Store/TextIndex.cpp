@@ -202,7 +202,7 @@ void TextIndex::EraseSlot(size_t at) {
     if (entries.size() > kMinSlots && table.groups * 8 < entries.size() * 3 &&
         table.erased * 16 >= entries.size()) {
         try {
-            Resize(at >> 32, entries.size() / 2);
+            ResizeTable(at >> 32, entries.size() / 2);
         } catch (const std::bad_alloc&) {
             // A smaller table only saves memory: without the memory for
             // it, a removal keeps the table as it is.
@@ -237,7 +237,7 @@ void TextIndex::CompactKeys() {
     m_deadKeyBytes = 0;
 }
 
-void TextIndex::Resize(size_t table, size_t size) {
+void TextIndex::ResizeTable(size_t table, size_t size) {
     Table& resized = m_tables[table];
     Q_ASSERT(size >= kMinSlots && size <= kMaxTableSlots && std::has_single_bit(size) &&
              resized.groups * 4 <= size * 3);
@@ -257,17 +257,17 @@ void TextIndex::Resize(size_t table, size_t size) {
     }
 }
 
-void TextIndex::Grow(size_t table) {
+void TextIndex::GrowTable(size_t table) {
     if (m_tables[table].entries.size() < kMaxTableSlots) {
-        Resize(table, m_tables[table].entries.size() * 2);
+        ResizeTable(table, m_tables[table].entries.size() * 2);
     } else {
-        Split(table);
+        SplitTable(table);
     }
 }
 
 // The groups of the table whose hashes have the next bit set go to a new
 // table; both get the largest size, at most three eighths full.
-void TextIndex::Split(size_t table) {
+void TextIndex::SplitTable(size_t table) {
     Q_ASSERT(m_tables[table].depth < 32);
     ++m_version;
     if (m_tables[table].depth == m_depth) {
@@ -353,7 +353,7 @@ void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t 
         ++m_groups;
         const size_t table = probe.slot >> 32;
         if (++m_tables[table].groups * 4 > m_tables[table].entries.size() * 3) {
-            Grow(table);
+            GrowTable(table);
         }
     } else if (last) {
         // The last item follows every other of its group.

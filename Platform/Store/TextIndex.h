@@ -236,9 +236,9 @@ private:
     Id GroupAppend(Id t, Id item);
     size_t FindSlot(uint32_t hash, std::string_view folded) const;
     void EraseSlot(size_t at);
-    void Grow(size_t table);
-    void Resize(size_t table, size_t size);
-    void Split(size_t table);
+    void GrowTable(size_t table);
+    void ResizeTable(size_t table, size_t size);
+    void SplitTable(size_t table);
     void CompactKeys();
 
     // The slots, in tables of at most kMaxTableSlots, each of which doubles
