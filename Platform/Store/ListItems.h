@@ -21,7 +21,8 @@
 // keeps the order and the texts, and the text index (TextIndex), which finds
 // the items of a case-folded text; every operation costs O(log n) expected on
 // a list of n items (a removal amortised: once a quarter of the items' ids are
-// free, one removal gives every item a new one, in O(n)), a prefix search
+// free, one removal gives every item a new one, in O(n), or a change block's
+// end leaves that renumbering to be done a part at a time), a prefix search
 // O(n) (see each part for its invariants and costs).
 //
 // The index holds a leading run of the items, the first m_indexed: items
