@@ -783,6 +783,21 @@ void CountedTree::Visit(int32_t first, int32_t count,
     }
 }
 
+void CountedTree::Scanner::PrefetchAhead(const TreeLeaf* leaf, int ahead) {
+    const TreeInner* parent = leaf->parent;
+    if (parent == nullptr) {
+        return;
+    }
+    const int last = std::min<int>(leaf->slot + kLeavesAhead, parent->count - 1);
+    for (int j = leaf->slot + ahead; j <= last; ++j) {
+        const auto* later = static_cast<const TreeLeaf*>(parent->children[j]);
+        __builtin_prefetch(&later->next);
+        for (size_t at = 0; at < sizeof later->heads; at += 64) {
+            __builtin_prefetch(reinterpret_cast<const char*>(later->heads) + at);
+        }
+    }
+}
+
 CountedTree::Scanner CountedTree::Scan(int32_t first, int32_t count, const HeadTest& test) const {
     if (first < 0 || first >= m_count || count <= 0) {
         return Scanner(nullptr, 0, 0, 0, test);

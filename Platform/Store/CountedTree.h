@@ -157,7 +157,9 @@ public:
     public:
         Scanner(const TreeLeaf* leaf, int slot, int32_t index, int32_t end, const HeadTest& test)
             : m_leaf(leaf), m_slot(slot), m_index(index), m_end(end), m_test(test) {
-            PrefetchNext();
+            if (m_leaf != nullptr) {
+                PrefetchAhead(m_leaf, 1);
+            }
         }
 
         // The next item whose head passes, with its index and its text (valid
@@ -173,23 +175,20 @@ public:
                 }
                 m_leaf = m_leaf->next;
                 m_slot = 0;
-                PrefetchNext();
+                if (m_leaf != nullptr) {
+                    PrefetchAhead(m_leaf, m_leaf->slot == 0 ? 1 : kLeavesAhead);
+                }
             }
             return false;
         }
 
     private:
-        // The heads of the leaf after this one, and the link past it, come
-        // from memory while this one's are tested.
-        [[gnu::always_inline]] void PrefetchNext() const {
-            if (m_leaf != nullptr && m_leaf->next != nullptr) {
-                const TreeLeaf* next = m_leaf->next;
-                __builtin_prefetch(&next->next);
-                for (size_t at = 0; at < sizeof next->heads; at += 64) {
-                    __builtin_prefetch(reinterpret_cast<const char*>(next->heads) + at);
-                }
-            }
-        }
+        // The heads and links of the leaves from ahead to kLeavesAhead places
+        // after leaf under its parent come from memory while leaf's are
+        // tested, so that a scan waits for several leaves side by side
+        // instead of one after another. Once a leaf, so out of line.
+        static constexpr int kLeavesAhead = 8;
+        static void PrefetchAhead(const TreeLeaf* leaf, int ahead);
 
         const TreeLeaf* m_leaf;
         int m_slot;
