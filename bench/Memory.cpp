@@ -3,6 +3,8 @@
 
 #include "Bench.h"
 
+#include "Platform/Document/ListDocument.h"
+
 int MeasureMemory(const QString& which, size_t n) {
     const bool shortLines = which.endsWith(QLatin1String("-short"));
     const std::vector<std::string> lines = shortLines ? GenerateShort(n, 42) : Generate(n, 42);
@@ -43,6 +45,10 @@ void PrintHalvedMemory(size_t n) {
                 }
             } else {
                 list.lb.RemoveDuplicateEntries(true);
+            }
+            // A large list is renumbered a part each event-loop pass.
+            while (list.box->Document().RenumberingUnderWay()) {
+                QCoreApplication::processEvents();
             }
             const auto count = static_cast<size_t>(SendMessageA(h, LB_GETCOUNT, 0, 0));
             after = (BytesInUse() - before) / static_cast<double>(count);
