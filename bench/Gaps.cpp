@@ -46,46 +46,28 @@ void PrintGapTable(size_t n) {
     Form1 window;
     window.show();
     QCoreApplication::processEvents();
-    struct Result {
-        const char* what;
-        double ms;
-        double gap;
-    };
-    std::vector<Result> results;
-    double ms = 0;
     const ListDocument& document = window.List1->Document();
-    double gap = LongestGap(
-        document, [&] { window.LoadFiles(QStringList{path}); }, &ms);
-    results.push_back({"Load List", ms, gap});
     const QString saved = dir.filePath(QStringLiteral("saved.txt"));
-    gap = LongestGap(
-        document,
-        [&] {
-            const OperationProgress progress(&window, window.cLB(), QStringLiteral("Save List"),
-                                             OperationProgress::Blocking);
-            window.cLB().SaveListToFile(saved);
-        },
-        &ms);
-    results.push_back({"Save List", ms, gap});
-    gap = LongestGap(
-        document, [&] { window.Command4->click(); }, &ms);
-    results.push_back({"Remove All Dups", ms, gap});
-    gap = LongestGap(
-        document, [&] { window.actUndo->trigger(); }, &ms);
-    results.push_back({"Undo Remove All Dups", ms, gap});
-    gap = LongestGap(
-        document, [&] { window.actRedo->trigger(); }, &ms);
-    results.push_back({"Redo Remove All Dups", ms, gap});
-    gap = LongestGap(
-        document, [&] { window.Command9->click(); }, &ms);
-    results.push_back({"Clear List", ms, gap});
-    gap = LongestGap(
-        document, [&] { window.actUndo->trigger(); }, &ms);
-    results.push_back({"Undo Clear List", ms, gap});
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Load List", [&] { window.LoadFiles(QStringList{path}); }},
+        {"Save List",
+         [&] {
+             const OperationProgress progress(&window, window.cLB(), QStringLiteral("Save List"),
+                                              OperationProgress::Blocking);
+             window.cLB().SaveListToFile(saved);
+         }},
+        {"Remove All Dups", [&] { window.Command4->click(); }},
+        {"Undo Remove All Dups", [&] { window.actUndo->trigger(); }},
+        {"Redo Remove All Dups", [&] { window.actRedo->trigger(); }},
+        {"Clear List", [&] { window.Command9->click(); }},
+        {"Undo Clear List", [&] { window.actUndo->trigger(); }},
+    };
     std::printf("\n| %zu lines in the window | ms | longest event-loop gap (ms) |\n"
                 "|---|---:|---:|\n",
                 n);
-    for (const Result& result : results) {
-        std::printf("| %s | %.0f | %.1f |\n", result.what, result.ms, result.gap);
+    for (const auto& [what, command] : commands) {
+        double ms = 0;
+        const double gap = LongestGap(document, command, &ms);
+        std::printf("| %s | %.0f | %.1f |\n", what, ms, gap);
     }
 }
