@@ -657,6 +657,11 @@ void CountedTree::Erase(int32_t index) {
 void CountedTree::BeginRenumbering(Renumbering& renumbering) const {
     renumbering.newOf.reserve(m_where.size());
     renumbering.where.Resize(static_cast<size_t>(m_count));
+    NodeBase* node = m_root;
+    while (node != nullptr && !node->isLeaf) {
+        node = static_cast<Inner*>(node)->children[0];
+    }
+    renumbering.leaf = static_cast<TreeLeaf*>(node);
 }
 
 bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
@@ -670,14 +675,6 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
         return false;
     }
     // Then leaf by leaf, in order.
-    if (!renumbering.leavesBegun) {
-        renumbering.leavesBegun = true;
-        NodeBase* node = m_root;
-        while (node != nullptr && !node->isLeaf) {
-            node = static_cast<Inner*>(node)->children[0];
-        }
-        renumbering.leaf = static_cast<TreeLeaf*>(node);
-    }
     GrowingArray<TreeLeaf*>& where = renumbering.where;
     for (TreeLeaf*& leaf = renumbering.leaf; leaf != nullptr && steps > 0; leaf = leaf->next) {
         for (int j = 0; j < leaf->count; ++j) {

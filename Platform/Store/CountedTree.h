@@ -215,13 +215,13 @@ public:
         std::vector<Id> newOf;
         Id next = 0;
         GrowingArray<TreeLeaf*> where;
-        bool leavesBegun = false;
+        // The next leaf whose items get their new ids.
         TreeLeaf* leaf = nullptr;
     };
 
     // Readies a fresh renumbering so that the items get the ids 0 to
     // Count() - 1 and the memory of the free ids is given back
-    // (RenumberSome). O(1): the memory is reserved, not yet written. Throws
+    // (RenumberSome). O(log n): the memory is reserved, not yet written. Throws
     // std::bad_alloc, changing nothing in the tree, when out of memory.
     void BeginRenumbering(Renumbering& renumbering) const;
 
