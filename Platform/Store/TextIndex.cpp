@@ -13,8 +13,6 @@
 #include <functional>
 #include <new>
 
-#include <unistd.h>
-
 TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree) {
     Clear();
 }
@@ -245,16 +243,20 @@ void TextIndex::ResizeTable(size_t table, size_t size) {
     resized.erased = 0;
     std::vector<Slot> old(size);
     old.swap(resized.entries);
-    const size_t mask = size - 1;
     for (const Slot& entry : old) {
         if (entry.root != kNone) {
-            size_t i = entry.hash & mask;
-            while (resized.entries[i].root != kNone) {
-                i = (i + 1) & mask;
-            }
-            resized.entries[i] = entry;
+            Place(resized.entries, entry);
         }
     }
+}
+
+void TextIndex::Place(std::vector<Slot>& entries, const Slot& entry) {
+    const size_t mask = entries.size() - 1;
+    size_t i = entry.hash & mask;
+    while (entries[i].root != kNone) {
+        i = (i + 1) & mask;
+    }
+    entries[i] = entry;
 }
 
 void TextIndex::GrowTable(size_t table) {
@@ -291,15 +293,10 @@ void TextIndex::SplitTable(size_t table) {
     low.groups = 0;
     low.erased = 0;
     const uint32_t bit = 31 - depth;
-    const size_t mask = kMaxTableSlots - 1;
     for (const Slot& entry : old) {
         if (entry.root != kNone) {
             Table& to = ((entry.hash >> bit) & 1) != 0 ? m_tables[highIndex] : low;
-            size_t i = entry.hash & mask;
-            while (to.entries[i].root != kNone) {
-                i = (i + 1) & mask;
-            }
-            to.entries[i] = entry;
+            Place(to.entries, entry);
             ++to.groups;
         }
     }
@@ -480,9 +477,7 @@ void TextIndex::RanksShifted() {
     }
 }
 
-bool TextIndex::ReleaseSome(size_t bytes) {
-    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t part = std::max(bytes, page) / page * page;
+bool TextIndex::ReleaseSome(size_t part) {
     const size_t blocks = std::max<size_t>(1, part / KeyStore::kBlock);
     for (size_t k = 0; k < blocks && !m_keys.blocks.empty(); ++k) {
         m_keys.blocks.pop_back();
@@ -492,7 +487,7 @@ bool TextIndex::ReleaseSome(size_t bytes) {
     }
     std::vector<KeyStore::Block>().swap(m_keys.blocks);
     if (m_nodes.size() > 0) {
-        const size_t nodes = part / sizeof(Node);
+        const size_t nodes = std::max<size_t>(1, part / sizeof(Node));
         m_nodes.ShrinkTo(m_nodes.size() > nodes ? m_nodes.size() - nodes : 0);
         return false;
     }

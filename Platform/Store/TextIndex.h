@@ -164,14 +164,14 @@ public:
     // once in four billion calls.
     void RanksShifted();
 
-    // Gives back about bytes of the index's memory (at least a page or a
-    // block of folded texts): its folded texts, then its nodes, then its
-    // table's pages and the table, reading nothing of the tree; returns true
+    // Gives back about part bytes of the index's memory (at least a block of
+    // folded texts, a node or a table): its folded texts, then its nodes,
+    // then its tables, reading nothing of the tree; returns true
     // once none is left. Until then the index may only be released further
     // or destroyed. Giving back a page costs about as much as writing it,
     // so the default is a few milliseconds' worth.
     static constexpr size_t kReleasedPerPart = size_t{64} << 20;
-    bool ReleaseSome(size_t bytes = kReleasedPerPart);
+    bool ReleaseSome(size_t part = kReleasedPerPart);
 
     // Forgets every group and gives back the index's memory.
     void Clear();
@@ -239,6 +239,8 @@ private:
     void GrowTable(size_t table);
     void ResizeTable(size_t table, size_t size);
     void SplitTable(size_t table);
+    // Puts entry in the first empty slot from its home on.
+    static void Place(std::vector<Slot>& entries, const Slot& entry);
     void CompactKeys();
 
     // The slots, in tables of at most kMaxTableSlots, each of which doubles
