@@ -312,9 +312,7 @@ bool ListItems::ReleaseSome(int leaves) {
 }
 
 void ListItems::DropIndex() {
-    FinishRenumbering();
-    m_index->Clear();
-    m_indexed = 0;
+    TakeIndex();
 }
 
 std::unique_ptr<TextIndex> ListItems::TakeIndex() {
