@@ -27,7 +27,7 @@ private:
     std::unique_ptr<ListItems> m_store;
 };
 
-// A search index: its folded texts, then its nodes, then its table.
+// A search index: its folded texts, then its nodes, then its tables.
 class IndexLeftover : public StoreDisposal::Leftover {
 public:
     explicit IndexLeftover(std::unique_ptr<TextIndex> index) : m_index(std::move(index)) {}
