@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -92,6 +93,8 @@ private slots:
     void foldAndHashAgree();
     void treeDifferential_data();
     void treeDifferential();
+    void scanTestsEveryHead_data();
+    void scanTestsEveryHead();
     void differential_data();
     void differential();
     void blockBoundaries_data();
@@ -245,6 +248,70 @@ void tst_Store::treeDifferential() {
              })));
     QCOMPARE(tree.Text(tree.Count()), std::string_view());
     QCOMPARE(tree.IdAt(-1), CountedTree::kNoId);
+}
+
+void tst_Store::scanTestsEveryHead_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<quint32>("wanted");
+    QTest::addColumn<quint32>("mask");
+    QTest::addColumn<bool>("leadAboveAscii");
+    // Walks that start and end inside a run of heads tested together, on
+    // one, and across leaves; the heads are the texts' first four bytes.
+    QTest::newRow("all, every head") << 0 << 1000 << 0u << 0u << false;
+    QTest::newRow("all, two bytes") << 0 << 1000 << 0x6261u << 0xFFFFu << false;
+    QTest::newRow("all, four bytes") << 0 << 1000 << 0x64636261u << 0xFFFFFFFFu << false;
+    QTest::newRow("all, a lead above ASCII") << 0 << 1000 << 0u << 0u << true;
+    QTest::newRow("inside a run") << 5 << 7 << 0x6261u << 0xFFFFu << false;
+    QTest::newRow("from a run's start") << 16 << 16 << 0x61u << 0xFFu << false;
+    QTest::newRow("across a leaf's end") << 60 << 9 << 0x61u << 0xFFu << false;
+    QTest::newRow("to the end, from inside") << 333 << 1000 << 0x6261u << 0xFFFFu << false;
+    QTest::newRow("one item") << 999 << 1 << 0u << 0u << false;
+}
+
+// A scan gives exactly the items from first whose heads pass, however the
+// matches lie in the runs of heads a scan tests together: most items start
+// "zz" and fail, the rest start "ab", "abcd" or with a byte above ASCII.
+void tst_Store::scanTestsEveryHead() {
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(quint32, wanted);
+    QFETCH(quint32, mask);
+    QFETCH(bool, leadAboveAscii);
+    const auto headOf = [](std::string_view text) -> uint32_t {
+        uint32_t head = 0;
+        std::memcpy(&head, text.data(), std::min<size_t>(text.size(), sizeof head));
+        return head;
+    };
+    CountedTree tree(headOf);
+    std::vector<std::string> texts;
+    QRandomGenerator random(11);
+    static const char* const starts[] = {"ab", "abcd", "a\xC3\xA9", "\xC3\xA9zz", "\xFF"};
+    for (int i = 0; i < 1000; ++i) {
+        const quint32 draw = random.bounded(16);
+        // Every eighth starts "ab", so that each walk has a match.
+        std::string text = i % 8 == 3 ? "ab" : draw < std::size(starts) ? starts[draw] : "zz";
+        text += std::to_string(i);
+        tree.Insert(i, text);
+        texts.push_back(std::move(text));
+    }
+    const CountedTree::HeadTest test{wanted, mask, leadAboveAscii};
+    std::vector<int32_t> expected;
+    for (int i = first; i < std::min(first + count, 1000); ++i) {
+        if (test.Passes(headOf(texts[static_cast<size_t>(i)]))) {
+            expected.push_back(i);
+        }
+    }
+    QVERIFY(expected.size() >= 1);
+    std::vector<int32_t> found;
+    CountedTree::Scanner scanner = tree.Scan(first, count, test);
+    int32_t index = -1;
+    std::string_view text;
+    while (scanner.Next(index, text)) {
+        QCOMPARE(std::string(text), texts[static_cast<size_t>(index)]);
+        found.push_back(index);
+    }
+    QCOMPARE(found, expected);
 }
 
 void tst_Store::differential_data() {

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -166,12 +167,25 @@ public:
         // until the tree changes); false once the walk is over.
         bool Next(int32_t& index, std::string_view& text) {
             while (m_leaf != nullptr && m_index < m_end) {
-                for (; m_slot < m_leaf->count && m_index < m_end; ++m_slot, ++m_index) {
+                const int stop =
+                    static_cast<int>(std::min<int64_t>(m_leaf->count, m_slot + (m_end - m_index)));
+                while (m_slot < stop) {
+                    if (m_slot % kBlock == 0 && m_slot + kBlock <= stop &&
+                        !BlockMayPass(m_leaf->heads + m_slot)) {
+                        m_slot += kBlock;
+                        m_index += kBlock;
+                        continue;
+                    }
                     if (m_test.Passes(m_leaf->heads[m_slot])) {
                         index = m_index++;
                         text = m_leaf->TextAt(m_slot++);
                         return true;
                     }
+                    ++m_slot;
+                    ++m_index;
+                }
+                if (m_index >= m_end) {
+                    break;
                 }
                 m_leaf = m_leaf->next;
                 m_slot = 0;
@@ -190,11 +204,36 @@ public:
         static constexpr int kLeavesAhead = 8;
         static void PrefetchAhead(const TreeLeaf* leaf, int ahead);
 
+        // Whether any of the kBlock heads from heads on may pass: four at a
+        // time side by side in the vector registers, so that a block of which
+        // none passes (most, in a search that finds little) costs a few
+        // instructions. A head with a byte above 0x7F may pass.
+        static constexpr int kBlock = 16;
+        using Lanes = int32_t __attribute__((vector_size(16)));
+        static constexpr int kLanes = sizeof(Lanes) / sizeof(int32_t);
+        bool BlockMayPass(const uint32_t* heads) const {
+            const Lanes high = Lanes{} + static_cast<int32_t>(0x80808080u);
+            Lanes may{};
+            for (int at = 0; at < kBlock; at += kLanes) {
+                Lanes lanes;
+                std::memcpy(&lanes, heads + at, sizeof lanes);
+                may |= (lanes & high) | (((lanes & m_mask) == m_wanted) & m_plain);
+            }
+            uint64_t words[sizeof may / sizeof(uint64_t)];
+            std::memcpy(words, &may, sizeof words);
+            return (words[0] | words[1]) != 0;
+        }
+
         const TreeLeaf* m_leaf;
         int m_slot;
         int32_t m_index;
         int32_t m_end;
         HeadTest m_test;
+        // The test's mask and wanted bytes in every lane, and all ones where
+        // a head of plain ASCII may pass.
+        Lanes m_mask = Lanes{} + static_cast<int32_t>(m_test.mask);
+        Lanes m_wanted = Lanes{} + static_cast<int32_t>(m_test.wanted);
+        Lanes m_plain = Lanes{} + (m_test.leadAboveAscii ? 0 : -1);
     };
 
     // A walk over count items from first on (an invalid first walks none)
