@@ -171,6 +171,11 @@ void PrintTwentyMillionTable(size_t n);
 // Loads the file at path; prints the peak memory beyond the start and the
 // list's own memory, each per item (used by the table).
 int MeasureLoadPeak(const QString& path);
+// Loads the file at path and removes its duplicates, with the journal when
+// journal; prints the removal's peak against the list before it, and what
+// the list holds after it (once idle) against a fresh list of the items it
+// kept (used by the table).
+int MeasureRemovalMemory(const QString& path, bool journal);
 
 // The selection styles and the sorted list (Styles.cpp).
 // Selections and sorted additions at n items beside Qt's views; the sorted

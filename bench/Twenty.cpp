@@ -7,6 +7,7 @@
 #include "Bench.h"
 
 #include "Platform/Document/ListDocument.h"
+#include "Platform/Document/StoreDisposal.h"
 
 namespace {
 
@@ -30,7 +31,103 @@ std::pair<double, double> LoadPeak(const QString& path) {
     return {fields[0].toDouble(), fields[1].toDouble()};
 }
 
+// The memory the process holds, once the C library has given back the pages
+// it no longer uses, so that what is left is what something holds.
+long HeldKb() {
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
+
+// Starts the peak (PeakResidentKb) afresh from what the process holds now.
+void RestartPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+// Until the list has nothing left to do between event-loop passes.
+void UntilIdle(const OurList& list) {
+    while (list.box->Document().RenumberingUnderWay() || StoreDisposal::Pending() > 0) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// What MeasureRemovalMemory prints, measured by a child process of its own.
+struct RemovalMemory {
+    double peak = kNotRun;
+    double leftMb = kNotRun;
+    double held = kNotRun;
+};
+
+RemovalMemory MeasureRemovalInChild(const QString& path, bool journal) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory"),
+                 journal ? QStringLiteral("ours-removal-journal") : QStringLiteral("ours-removal"),
+                 path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() < 3) {
+        return {};
+    }
+    return {fields[0].toDouble(), fields[1].toDouble(), fields[2].toDouble()};
+}
+
 } // namespace
+
+int MeasureRemovalMemory(const QString& path, bool journal) {
+    const long start = HeldKb();
+    const double startInUse = BytesInUse();
+    std::vector<std::string> kept;
+    double peak = 0;
+    long held = 0;
+    // The C library's bytes in use beyond what the list counts as its own
+    // (ListDocument::MemoryBytes), after the removal and in a fresh list: a
+    // buffer left behind is the difference.
+    double beyond = 0;
+    {
+        OurList list;
+        list.box->SetJournal(journal);
+        QString given = path;
+        list.lb.LoadListFromFile(given, true);
+        UntilIdle(list);
+        const long before = HeldKb() - start;
+        RestartPeak();
+        list.lb.RemoveDuplicateEntries(true);
+        peak = static_cast<double>(PeakResidentKb() - start) / static_cast<double>(before);
+        UntilIdle(list);
+        held = HeldKb() - start;
+        beyond =
+            BytesInUse() - startInUse - static_cast<double>(list.box->Document().MemoryBytes());
+        const HWND h = list.box->hWnd();
+        const auto count = static_cast<int32_t>(SendMessageA(h, LB_GETCOUNT, 0, 0));
+        kept.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            std::string text(static_cast<size_t>(SendMessageA(h, LB_GETTEXTLEN, i, 0)), '\0');
+            SendMessageA(h, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+            kept.push_back(std::move(text));
+        }
+    }
+    const long freshStart = HeldKb();
+    const double freshInUse = BytesInUse();
+    OurList fresh;
+    Fill(fresh, kept, true);
+    UntilIdle(fresh);
+    const long made = HeldKb() - freshStart;
+    const double freshBeyond =
+        BytesInUse() - freshInUse - static_cast<double>(fresh.box->Document().MemoryBytes());
+    std::printf("%.3f %.1f %.3f\n", peak, (beyond - freshBeyond) / 1e6,
+                static_cast<double>(held) / static_cast<double>(made));
+    return 0;
+}
 
 int MeasureLoadPeak(const QString& path) {
     const long before = PeakResidentKb();
@@ -110,4 +207,21 @@ void PrintTwentyMillionTable(size_t n) {
     std::printf("| peak during a load, against the list it makes (B per item) | %.1f | %.1f | "
                 "%.2f | 1.25 | %s |\n",
                 peak, list, peak / list, peak / list <= 1.25 ? "met" : "missed");
+    // Without the journal, so that what the list holds after the removal
+    // is the list alone; with it, as the window runs, the history keeps the
+    // removed items.
+    const RemovalMemory removal = MeasureRemovalInChild(input, false);
+    const RemovalMemory journaled = MeasureRemovalInChild(input, true);
+    std::printf("| peak during Remove All Dups, against the list before it (journal off, on) | "
+                "%.2f, %.2f | | | 1.10 | %s |\n",
+                removal.peak, journaled.peak, removal.peak <= 1.1 ? "met" : "missed");
+    // Nothing left behind, within a byte an item.
+    const double allowedMb = static_cast<double>(n) / 1e6;
+    std::printf("| left behind by Remove All Dups: bytes in use beyond the list's own, over a "
+                "fresh list's (MB) | %.1f | | | %.0f | %s |\n",
+                removal.leftMb, allowedMb,
+                std::abs(removal.leftMb) <= allowedMb ? "met" : "missed");
+    std::printf("| resident after Remove All Dups, against the kept items loaded fresh | %.2f | "
+                "| | | |\n",
+                removal.held);
 }

@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
         args[2] == QLatin1String("ours-load")) {
         return MeasureLoadPeak(args[3]);
     }
+    if (args.size() >= 4 && args[1] == QLatin1String("--memory") &&
+        args[2].startsWith(QLatin1String("ours-removal"))) {
+        return MeasureRemovalMemory(args[3], args[2].endsWith(QLatin1String("-journal")));
+    }
     if (args.size() >= 4 && args[1] == QLatin1String("--memory")) {
         return MeasureMemory(args[2], args[3].toULong());
     }
