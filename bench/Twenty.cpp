@@ -53,6 +53,17 @@ void RestartPeak() {
     }
 }
 
+// Until every list dropped so far is freed (StoreDisposal frees them between
+// event-loop passes, which a table's rows do not run), with the pages given
+// back: the next row, or the child process of a memory row, has the
+// machine's memory to itself.
+void Settle() {
+    while (StoreDisposal::Pending() > 0) {
+        QCoreApplication::processEvents();
+    }
+    malloc_trim(0);
+}
+
 // Until the list has nothing left to do between event-loop passes.
 void UntilIdle(const OurList& list) {
     while (list.box->Document().RenumberingUnderWay() || StoreDisposal::Pending() > 0) {
@@ -158,13 +169,16 @@ void PrintTwentyMillionTable(size_t n) {
     auto [ours, limit] =
         InTurns([&] { return OurLoad(input, true); }, [&] { return ReferenceRead(input, &lines); });
     BoundRow("load, duplicates allowed; limit read + memchr", ours, limit, 3.0, "ms");
+    Settle();
     size_t kept = 0;
     std::tie(ours, limit) = InTurns([&] { return OurLoad(input, false); },
                                     [&] { return ReferenceDedup(input, &kept); });
     BoundRow("load, no duplicates; limit the flat table", ours, limit, 2.0, "ms");
+    Settle();
     std::tie(ours, limit) = InTurns([&] { return OurRemoval(input); },
                                     [&] { return ReferenceDedupSplit(input, &kept); });
     BoundRow("Remove All Dups, FastLag true; limit the flat table", ours, limit, 2.0, "ms");
+    Settle();
     {
         OurList list;
         QString path = input;
@@ -174,6 +188,7 @@ void PrintTwentyMillionTable(size_t n) {
                     [&] { return ReferenceWrite(output, bytes); });
         BoundRow("save; limit write + fsync + rename", ours, limit, 1.5, "ms");
     }
+    Settle();
     std::string().swap(bytes);
     {
         // The undo of a removal beside the removal, and of a clear, in the
@@ -197,6 +212,7 @@ void PrintTwentyMillionTable(size_t n) {
         std::printf("| undo and redo of Clear List (ms) | %.3f, %.3f | | | | O(1) |\n", undoClear,
                     redoClear);
     }
+    Settle();
     const double unindexed = MemoryPerItem(QStringLiteral("ours"), n);
     const double indexed = MemoryPerItem(QStringLiteral("ours-indexed"), n);
     std::printf("| memory, unindexed (B per item) | %.1f | | | 60 | %s |\n", unindexed,
