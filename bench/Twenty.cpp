@@ -127,6 +127,8 @@ int MeasureRemovalMemory(const QString& path, bool journal) {
             kept.push_back(std::move(text));
         }
     }
+    // The list above, once dropped, is freed between passes.
+    Settle();
     const long freshStart = HeldKb();
     const double freshInUse = BytesInUse();
     OurList fresh;
