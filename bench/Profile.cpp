@@ -64,6 +64,18 @@ int Profile(QString workload, size_t n, int wantedRuns) {
                                  reinterpret_cast<LPARAM>(buffer.data()));
                 }
             });
+        } else if (workload == QLatin1String("read-all")) {
+            // Every item in order, its length then its text, as a save or a
+            // caller's loop over the list reads them.
+            const HWND h = window.List1->hWnd();
+            std::string buffer(128, '\0');
+            spent += Millis([&] {
+                for (size_t i = 0; i < n; ++i) {
+                    const LRESULT length = SendMessageA(h, LB_GETTEXTLEN, i, 0);
+                    buffer.resize(static_cast<size_t>(length) + 1);
+                    SendMessageA(h, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
+                }
+            });
         } else {
             std::fprintf(stderr, "unknown workload\n");
             return 1;
