@@ -316,6 +316,12 @@ void tst_ListBox::deadHandleAnswersZero() {
     auto other = MakeList({});
     QVERIFY(other->hWnd() != handle);
     QCOMPARE(SendMessageA(other->hWnd(), 0x7777, 1, 2), LRESULT(0));
+    // A handle not given yet answers 0, and then its control once made.
+    const HWND next = other->hWnd() + 1;
+    QCOMPARE(SendMessageA(next, LB_GETCOUNT, 0, 0), LRESULT(0));
+    auto third = MakeList({"x"});
+    QCOMPARE(third->hWnd(), next);
+    QCOMPARE(SendMessageA(next, LB_GETCOUNT, 0, 0), LRESULT(1));
 }
 
 void tst_ListBox::itemFromPoint_data() {
