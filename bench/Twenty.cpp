@@ -45,6 +45,24 @@ long HeldKb() {
     return 0;
 }
 
+// The bytes the process has asked for: the C library's in use, and every
+// mapping of no file (which the library's large blocks and the list's
+// growing arrays are), counted whole, as the list counts what it maps.
+double BytesAskedFor() {
+    double bytes = static_cast<double>(mallinfo2().uordblks);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    maps.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 5) {
+            const QList<QByteArray> range = fields[0].split('-');
+            bytes += static_cast<double>(range[1].toULongLong(nullptr, 16) -
+                                         range[0].toULongLong(nullptr, 16));
+        }
+    }
+    return bytes;
+}
+
 // Starts the peak (PeakResidentKb) afresh from what the process holds now.
 void RestartPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -96,11 +114,11 @@ RemovalMemory MeasureRemovalInChild(const QString& path, bool journal) {
 
 int MeasureRemovalMemory(const QString& path, bool journal) {
     const long start = HeldKb();
-    const double startInUse = BytesInUse();
+    const double startAsked = BytesAskedFor();
     std::vector<std::string> kept;
     double peak = 0;
     long held = 0;
-    // The C library's bytes in use beyond what the list counts as its own
+    // The bytes asked for beyond what the list counts as its own
     // (ListDocument::MemoryBytes), after the removal and in a fresh list: a
     // buffer left behind is the difference.
     double beyond = 0;
@@ -117,7 +135,7 @@ int MeasureRemovalMemory(const QString& path, bool journal) {
         UntilIdle(list);
         held = HeldKb() - start;
         beyond =
-            BytesInUse() - startInUse - static_cast<double>(list.box->Document().MemoryBytes());
+            BytesAskedFor() - startAsked - static_cast<double>(list.box->Document().MemoryBytes());
         const HWND h = list.box->hWnd();
         const auto count = static_cast<int32_t>(SendMessageA(h, LB_GETCOUNT, 0, 0));
         kept.reserve(static_cast<size_t>(count));
@@ -130,13 +148,13 @@ int MeasureRemovalMemory(const QString& path, bool journal) {
     // The list above, once dropped, is freed between passes.
     Settle();
     const long freshStart = HeldKb();
-    const double freshInUse = BytesInUse();
+    const double freshAsked = BytesAskedFor();
     OurList fresh;
     Fill(fresh, kept, true);
     UntilIdle(fresh);
     const long made = HeldKb() - freshStart;
     const double freshBeyond =
-        BytesInUse() - freshInUse - static_cast<double>(fresh.box->Document().MemoryBytes());
+        BytesAskedFor() - freshAsked - static_cast<double>(fresh.box->Document().MemoryBytes());
     std::printf("%.3f %.1f %.3f\n", peak, (beyond - freshBeyond) / 1e6,
                 static_cast<double>(held) / static_cast<double>(made));
     return 0;
@@ -235,7 +253,7 @@ void PrintTwentyMillionTable(size_t n) {
                 removal.peak, journaled.peak, removal.peak <= 1.1 ? "met" : "missed");
     // Nothing left behind, within a byte an item.
     const double allowedMb = static_cast<double>(n) / 1e6;
-    std::printf("| left behind by Remove All Dups: bytes in use beyond the list's own, over a "
+    std::printf("| left behind by Remove All Dups: bytes asked for beyond the list's own, over a "
                 "fresh list's (MB) | %.1f | | | %.0f | %s |\n",
                 removal.leftMb, allowedMb,
                 std::abs(removal.leftMb) <= allowedMb ? "met" : "missed");
