@@ -6,6 +6,7 @@
 #include "Platform/Store/CaseFolding.h"
 #include "Platform/Store/CountedTree.h"
 #include "Platform/Store/GrowingArray.h"
+#include "Platform/Store/LeafPool.h"
 #include "Platform/Store/ListItems.h"
 #include "Platform/Store/SelectionRuns.h"
 #include "Platform/Store/TextIndex.h"
@@ -104,6 +105,7 @@ private slots:
     void releaseSomeFreesATreeInParts();
     void takenIndexIsFreedInParts();
     void indexSplitsAndShrinksItsTables();
+    void leafPoolGivesBackEmptySlabs();
     void growingArrayAddsZeroes_data();
     void growingArrayAddsZeroes();
     void renumberingInParts_data();
@@ -564,6 +566,50 @@ void tst_Store::releaseSomeFreesATreeInParts() {
             QVERIFY2(items.CheckInvariants(&why), why.c_str());
         }
     }
+}
+
+// The pool's slots are distinct cache lines of their own; freed ones are
+// used again, and a slab whose slots are all freed goes back, but the last,
+// which gives back its pages.
+void tst_Store::leafPoolGivesBackEmptySlabs() {
+    constexpr size_t kSize = 700;
+    LeafPool pool(kSize);
+    QCOMPARE(pool.MemoryBytes(), uint64_t(0));
+    const size_t perSlab = LeafPool::kSlabBytes / 704;
+    std::vector<char*> taken;
+    for (size_t i = 0; i < perSlab + 10; ++i) {
+        auto* slot = static_cast<char*>(pool.Allocate());
+        QCOMPARE(reinterpret_cast<uintptr_t>(slot) % 64, uintptr_t(0));
+        std::memset(slot, int(i % 251), kSize);
+        taken.push_back(slot);
+    }
+    std::vector<char*> sorted = taken;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        QVERIFY(sorted[i] - sorted[i - 1] >= std::ptrdiff_t(kSize));
+    }
+    const uint64_t two = pool.MemoryBytes();
+    QVERIFY(two >= taken.size() * kSize);
+    // The second slab's taken freed: it goes back.
+    for (size_t i = perSlab - 5; i < taken.size(); ++i) {
+        pool.Free(taken[i]);
+    }
+    taken.resize(perSlab - 5);
+    QVERIFY(pool.MemoryBytes() < two);
+    QCOMPARE(taken[3][0], char(3));
+    // Freed room is used again before a new slab.
+    const uint64_t one = pool.MemoryBytes();
+    for (int i = 0; i < 5; ++i) {
+        taken.push_back(static_cast<char*>(pool.Allocate()));
+    }
+    QCOMPARE(pool.MemoryBytes(), one);
+    for (char* slot : taken) {
+        pool.Free(slot);
+    }
+    pool.Free(nullptr);
+    // The last slab stays, with its pages given back.
+    QVERIFY(pool.MemoryBytes() < one / 100);
+    QVERIFY(pool.Allocate() != nullptr);
 }
 
 void tst_Store::growingArrayAddsZeroes_data() {

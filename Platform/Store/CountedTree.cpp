@@ -63,8 +63,17 @@ CountedTree::~CountedTree() {
     Clear();
 }
 
+CountedTree::LeafPtr CountedTree::NewLeaf() {
+    return LeafPtr(new (m_leafPool.Allocate()) TreeLeaf, LeafDeleter{this});
+}
+
+void CountedTree::DeleteLeaf(TreeLeaf* leaf) {
+    leaf->~TreeLeaf();
+    m_leafPool.Free(leaf);
+}
+
 uint64_t CountedTree::LeafBytes(const TreeLeaf* leaf) {
-    uint64_t bytes = sizeof(TreeLeaf) + leaf->capacity;
+    uint64_t bytes = leaf->capacity;
     for (uint64_t outside = leaf->outside; outside != 0; outside &= outside - 1) {
         bytes += leaf->TextAt(std::countr_zero(outside)).size();
     }
@@ -301,7 +310,7 @@ void CountedTree::SplitInner(Inner* inner) {
 // node still whole and none empty.
 TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep, size_t room) {
     Q_ASSERT(leaf->count == kLeafFanout && keep > 0 && keep <= kLeafFanout);
-    auto made = std::make_unique<TreeLeaf>();
+    auto made = NewLeaf();
     made->Reserve(leaf->Used() - leaf->Start(keep) + room);
     if (leaf->parent != nullptr && leaf->parent->count == kFanout) {
         SplitInner(leaf->parent);
@@ -557,7 +566,7 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
     const Id id = NewId();
     try {
         if (m_root == nullptr) {
-            auto made = std::make_unique<TreeLeaf>();
+            auto made = NewLeaf();
             made->Reserve(size);
             m_root = m_last = made.release();
             m_leafBytes += LeafBytes(m_last);
@@ -695,7 +704,7 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
 
 void CountedTree::FreeNode(NodeBase* node) {
     if (node->isLeaf) {
-        delete static_cast<TreeLeaf*>(node);
+        DeleteLeaf(static_cast<TreeLeaf*>(node));
     } else {
         delete static_cast<Inner*>(node);
     }
@@ -708,7 +717,7 @@ bool CountedTree::ReleaseSome(int leaves) {
     m_releasing = true;
     const bool rootIsLeaf = m_root->isLeaf;
     for (int k = 0; k < leaves && m_last != nullptr; ++k) {
-        delete std::exchange(m_last, m_last->prev);
+        DeleteLeaf(std::exchange(m_last, m_last->prev));
     }
     if (m_last != nullptr) {
         return false;
@@ -920,7 +929,8 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
 }
 
 uint64_t CountedTree::MemoryBytes() const {
-    uint64_t bytes = m_where.capacity() * sizeof(TreeLeaf*) + m_leafBytes;
+    uint64_t bytes =
+        m_where.capacity() * sizeof(TreeLeaf*) + m_leafBytes + m_leafPool.MemoryBytes();
     // The inner nodes, each of at least half its fanout but the root: at
     // most two for every kFanout nodes below, on each level.
     for (uint64_t below = m_leaves; below > 1; below = (below * 2 + kFanout - 1) / kFanout) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "Platform/Store/GrowingArray.h"
+#include "Platform/Store/LeafPool.h"
 #include "Platform/Store/TreeLeaf.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -308,7 +310,15 @@ private:
     void AddRoot(NodeBase* left, int32_t leftSize, NodeBase* right, int32_t rightSize);
     void RemoveNode(NodeBase* node);
     void MergeIfUnderfull(NodeBase* node);
-    static void FreeNode(NodeBase* node);
+    void FreeNode(NodeBase* node);
+    // A new empty leaf in the pool, and what frees it there.
+    struct LeafDeleter {
+        CountedTree* tree;
+        void operator()(TreeLeaf* leaf) const { tree->DeleteLeaf(leaf); }
+    };
+    using LeafPtr = std::unique_ptr<TreeLeaf, LeafDeleter>;
+    LeafPtr NewLeaf();
+    void DeleteLeaf(TreeLeaf* leaf);
     uint64_t FirstKey(const NodeBase* node) const;
     void FirstChanged(NodeBase* node);
     static std::string_view FirstText(const NodeBase* node);
@@ -336,12 +346,15 @@ private:
     // m_freeHead on.
     GrowingArray<TreeLeaf*> m_where;
     Id m_freeHead = kNoId;
-    // Where the item last read lies, until the tree changes.
-    // The memory of the leaves (LeafBytes) and their number.
+    // The leaves themselves, side by side (LeafPool).
+    LeafPool m_leafPool{sizeof(TreeLeaf)};
+    // The memory of the leaves' buffers and texts of their own (LeafBytes),
+    // and the number of leaves.
     uint64_t m_leafBytes = 0;
     size_t m_leaves = 0;
     // ReleaseSome has begun: the inner nodes may name freed leaves.
     bool m_releasing = false;
+    // Where the item last read lies, until the tree changes.
     mutable TreeLeaf* m_cachedLeaf = nullptr;
     mutable int m_cachedSlot = 0;
     mutable int32_t m_cachedIndex = -1;
