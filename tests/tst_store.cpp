@@ -617,33 +617,55 @@ void tst_Store::growingArrayAddsZeroes_data() {
     QTest::addColumn<int>("shrunk");
     QTest::addColumn<bool>("giveBack");
     QTest::addColumn<int>("grown");
+    // Bytes given back a call (ShrinkSome), or 0 for all at once (ShrinkTo).
+    QTest::addColumn<int>("part");
     // A block of 1 MiB (262,144 entries of four bytes) or more is mapped.
     constexpr int kMapped = 1 << 18;
-    QTest::newRow("on the heap") << 100 << 40 << true << 200;
-    QTest::newRow("on the heap, room kept") << 100 << 40 << false << 90;
-    QTest::newRow("heap to pages") << 1000 << 10 << true << kMapped + 1;
-    QTest::newRow("pages") << kMapped * 2 << kMapped + 5 << true << kMapped * 4;
-    QTest::newRow("pages, room kept") << kMapped * 2 << 7 << false << kMapped * 2;
-    QTest::newRow("pages to nothing") << kMapped * 2 << 0 << true << 3;
+    QTest::newRow("on the heap") << 100 << 40 << true << 200 << 0;
+    QTest::newRow("on the heap, room kept") << 100 << 40 << false << 90 << 0;
+    QTest::newRow("heap to pages") << 1000 << 10 << true << kMapped + 1 << 0;
+    QTest::newRow("pages") << kMapped * 2 << kMapped + 5 << true << kMapped * 4 << 0;
+    QTest::newRow("pages, room kept") << kMapped * 2 << 7 << false << kMapped * 2 << 0;
+    QTest::newRow("pages to nothing") << kMapped * 2 << 0 << true << 3 << 0;
+    QTest::newRow("pages, 64 KiB a call")
+        << kMapped * 2 << kMapped + 5 << true << kMapped * 4 << (64 << 10);
+    QTest::newRow("pages to nothing, a page a call") << kMapped * 2 << 0 << true << 3 << 4096;
+    QTest::newRow("on the heap, a page a call") << 100 << 40 << true << 200 << 4096;
 }
 
 // What Resize adds reads as zero, whether it comes from the heap, from fresh
-// pages or from room used before; what stays keeps its values.
+// pages or from room used before; what stays keeps its values, also while a
+// mapping is given back a part at a time.
 void tst_Store::growingArrayAddsZeroes() {
     QFETCH(int, first);
     QFETCH(int, shrunk);
     QFETCH(bool, giveBack);
     QFETCH(int, grown);
+    QFETCH(int, part);
     GrowingArray<uint32_t> array;
     array.Resize(size_t(first));
     QVERIFY(std::all_of(array.data(), array.data() + first, [](uint32_t v) { return v == 0; }));
     std::fill(array.data(), array.data() + first, 0xFFFFFFFFu);
-    if (giveBack) {
+    if (giveBack && part == 0) {
         array.ShrinkTo(size_t(shrunk));
-        // A mapping keeps the rest of its last page.
-        QVERIFY(array.capacity() >= size_t(shrunk) && array.capacity() < size_t(shrunk) + 4096);
+    } else if (giveBack) {
+        int calls = 1;
+        size_t capacity = array.capacity();
+        while (!array.ShrinkSome(size_t(shrunk), size_t(part))) {
+            QVERIFY(array.capacity() < capacity);
+            capacity = array.capacity();
+            QCOMPARE(array.size(), size_t(shrunk));
+            ++calls;
+        }
+        // A mapping gives back at most part bytes a call.
+        const size_t given = (size_t(first) - size_t(shrunk)) * sizeof(uint32_t);
+        QVERIFY(first * sizeof(uint32_t) < (1u << 20) || calls >= int(given / size_t(part)));
     } else {
         array.Resize(size_t(shrunk));
+    }
+    if (giveBack) {
+        // A mapping keeps the rest of its last page.
+        QVERIFY(array.capacity() >= size_t(shrunk) && array.capacity() < size_t(shrunk) + 4096);
     }
     QCOMPARE(array.size(), size_t(shrunk));
     array.Resize(size_t(grown));

@@ -695,10 +695,17 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
     if (renumbering.leaf != nullptr) {
         return false;
     }
-    m_where.swap(where);
-    where.Release();
-    m_freeHead = kNoId;
-    Forget();
+    if (!renumbering.swapped) {
+        m_where.swap(where);
+        m_freeHead = kNoId;
+        Forget();
+        renumbering.swapped = true;
+    }
+    // The old table is given back a part a call.
+    if (!where.ShrinkSome(0, kReleasedPerPart)) {
+        steps = 0;
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -68,25 +69,50 @@ public:
         if (size >= m_size) {
             return;
         }
-        if (size == 0) {
+        ShrinkSome(size, SIZE_MAX);
+    }
+
+    // Makes the array at most size entries long at once, and gives back the
+    // memory of a mapping beyond them part bytes at a time (a page at
+    // least), so that freeing hundreds of megabytes can be spread over
+    // several calls; a block from the heap shrinks at once. Returns true
+    // once nothing beyond size is left but the rest of its last page.
+    bool ShrinkSome(size_t size, size_t part) {
+        m_size = std::min(m_size, size);
+        if (size == 0 && (!m_mapped || m_capacity * sizeof(T) <= part)) {
             Release();
-            return;
+            return true;
         }
         const size_t bytes = size * sizeof(T);
-        if (m_mapped) {
-            // Shrinking a mapping keeps it where it is, to the end of its
-            // last page, whose bytes beyond size stay in the capacity so that
-            // a Resize clears them.
-            static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-            const size_t kept = (bytes + page - 1) / page * page;
-            if (::mremap(m_data, m_capacity * sizeof(T), kept, 0) != MAP_FAILED) {
-                m_capacity = kept / sizeof(T);
+        if (!m_mapped) {
+            if (size < m_capacity) {
+                if (void* shrunk = std::realloc(m_data, bytes); shrunk != nullptr) {
+                    m_data = static_cast<T*>(shrunk);
+                    m_capacity = size;
+                }
             }
-        } else if (void* shrunk = std::realloc(m_data, bytes); shrunk != nullptr) {
-            m_data = static_cast<T*>(shrunk);
-            m_capacity = size;
+            return true;
         }
-        m_size = size;
+        // Shrinking a mapping keeps it where it is, to the end of its last
+        // page, whose bytes beyond size stay in the capacity so that a
+        // Resize clears them.
+        static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t target = (bytes + page - 1) / page * page;
+        const size_t mapped = (m_capacity * sizeof(T) + page - 1) / page * page;
+        if (mapped <= target) {
+            return true;
+        }
+        const size_t step = std::max(part / page * page, page);
+        const size_t kept = mapped - target > step ? mapped - step : target;
+        if (kept == 0) {
+            Release();
+            return true;
+        }
+        if (::mremap(m_data, mapped, kept, 0) == MAP_FAILED) {
+            return true;
+        }
+        m_capacity = kept / sizeof(T);
+        return kept == target;
     }
 
     // Gives back every entry and the memory.

@@ -456,10 +456,12 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
     if (done < end) {
         return false;
     }
-    if (static_cast<size_t>(count) < m_nodes.size()) {
-        m_nodes.ShrinkTo(static_cast<size_t>(count));
-    } else {
+    if (static_cast<size_t>(count) > m_nodes.size()) {
         m_nodes.Resize(static_cast<size_t>(count));
+    } else if (!m_nodes.ShrinkSome(static_cast<size_t>(count), kReleasedPerPart)) {
+        // The nodes of the ids gone are given back a part a call.
+        steps = 0;
+        return false;
     }
     return true;
 }
