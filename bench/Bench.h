@@ -97,6 +97,8 @@ double OurLoad(const QString& path, bool allowDups, int32_t* count = nullptr);
 // Remove All Dups with FastLag true over the file at path, loaded first
 // with its duplicates: the removal alone timed.
 double OurRemoval(const QString& path);
+// A field of /proc/self/status in KiB (VmRSS, VmHWM), 0 when missing.
+long StatusKb(const QByteArray& field);
 long PeakResidentKb();
 // Fills list with texts through LB_ADDSTRING and, when indexed, builds the
 // text index with one exact search.

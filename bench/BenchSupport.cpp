@@ -132,15 +132,20 @@ double OurRemoval(const QString& path) {
     return Millis([&] { list.lb.RemoveDuplicateEntries(true); });
 }
 
-long PeakResidentKb() {
+long StatusKb(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
+    const QByteArray name = field + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(name)) {
+            return line.mid(name.size()).trimmed().split(' ').first().toLong();
         }
     }
     return 0;
+}
+
+long PeakResidentKb() {
+    return StatusKb("VmHWM");
 }
 
 void Fill(OurList& list, const std::vector<std::string>& texts, bool indexed) {

@@ -35,14 +35,7 @@ std::pair<double, double> LoadPeak(const QString& path) {
 // it no longer uses, so that what is left is what something holds.
 long HeldKb() {
     malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
+    return StatusKb("VmRSS");
 }
 
 // The bytes the process has asked for: the C library's in use, and every
