@@ -87,7 +87,6 @@ LeafPool::Slab* LeafPool::NewSlab() {
     slab->slotSize = m_size;
     slab->slots = static_cast<uint32_t>((kSlabBytes - kLine) / m_size);
     slab->index = m_slabs.size();
-    LEAFPOOL_POISON(slab->Cell(0), slab->slots * m_size);
     try {
         m_withRoom.reserve(m_withRoom.size() + 1);
         m_slabs.push_back(slab);
@@ -95,6 +94,9 @@ LeafPool::Slab* LeafPool::NewSlab() {
         ::munmap(slab, kSlabBytes);
         throw;
     }
+    // The slots are out of bounds until allocated; marked only once the
+    // slab is kept, so that a slab given back on failure leaves no marks.
+    LEAFPOOL_POISON(slab->Cell(0), slab->slots * m_size);
     m_withRoom.push_back(slab);
     slab->listed = true;
     return slab;
