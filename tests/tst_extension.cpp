@@ -151,8 +151,8 @@ void tst_Extension::removeDuplicates_data() {
     QTest::newRow("long items compared whole")
         << QStringList{"z", longText + "1", longText + "2", longText + "1"}
         << QStringList{"z", longText + "1", longText + "2"};
-    // A text that fills more than a block of the search's key store, first
-    // and later.
+    // A text over a mebibyte, the block of the store of folded texts that the
+    // search once kept, first and later.
     const QString mebibyte((1 << 20) - 15, QLatin1Char('m'));
     QTest::newRow("text over a key block first")
         << QStringList{mebibyte, "x", "X"} << QStringList{mebibyte, "x"};

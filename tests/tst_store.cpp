@@ -100,6 +100,8 @@ private slots:
     void differential();
     void blockBoundaries_data();
     void blockBoundaries();
+    void groupOutlivesItsFirstTexts_data();
+    void groupOutlivesItsFirstTexts();
     void compareFollowsFoldedCharacters();
     void upperBoundFindsThePlaceInOrder();
     void releaseSomeFreesATreeInParts();
@@ -379,8 +381,9 @@ void tst_Store::blockBoundaries_data() {
     QTest::addColumn<bool>("compact");
     // The sizes around each buffer of the store: a text kept in its leaf or in
     // an allocation of its own (256), the search's kept text (256), the kept
-    // fold buffer (64 KiB) and a block of the text index's key store (1 MiB
-    // less its 16-byte record head).
+    // fold buffer (64 KiB) and a mebibyte less 16 bytes, a block of the store
+    // of folded texts that the text index kept before it compared the
+    // items' own texts.
     const struct {
         const char* name;
         int size;
@@ -399,8 +402,9 @@ void tst_Store::blockBoundaries_data() {
 }
 
 // A text at a buffer's size, one below or one above, first or after others,
-// is found and removed like any other, also after the index compacted its
-// keys; a record larger than a key block once took the next small one's place.
+// is found and removed like any other, also after many distinct texts came
+// and went (which once compacted the index's store of folded texts); a record
+// larger than a block of that store once took the next small one's place.
 void tst_Store::blockBoundaries() {
     QFETCH(int, size);
     QFETCH(int, earlier);
@@ -416,7 +420,7 @@ void tst_Store::blockBoundaries() {
         QVERIFY(items.Insert(items.Count(), text));
     }
     if (compact) {
-        // Distinct texts come and go until the key store compacts.
+        // Distinct texts come and go.
         for (int i = 0; i < 64; ++i) {
             const std::string text(static_cast<size_t>(size) / 4 + 32, char('b' + i % 20));
             QVERIFY(items.Insert(items.Count(), text + std::to_string(i)));
@@ -470,6 +474,48 @@ void CompareRuns(const SelectionRuns& runs, const std::vector<bool>& model) {
 }
 
 } // namespace
+
+void tst_Store::groupOutlivesItsFirstTexts_data() {
+    QTest::addColumn<std::vector<std::string>>("copies");
+    QTest::addColumn<std::string>("wanted");
+    const std::string outside = std::string(300, 'L') + "ong";
+    QTest::newRow("ASCII") << std::vector<std::string>{"Apple", "APPLE", "apple", "aPPle"}
+                           << std::string("apple");
+    QTest::newRow("beyond ASCII") << std::vector<std::string>{"Ärger", "ÄRGER", "ärger"}
+                                  << std::string("äRGER");
+    QTest::newRow("kept outside its leaf")
+        << std::vector<std::string>{outside, "l" + outside.substr(1),
+                                    outside.substr(0, 300) + "ONG"}
+        << std::string("l") + std::string(299, 'l') + "ONG";
+    QTest::newRow("invalid bytes")
+        << std::vector<std::string>{"\xff\xfeX", "\xff\xfex"} << std::string("\xff\xfeX");
+}
+
+// The index keeps no copy of a group's text: it compares with the text of an
+// item the group still holds, so that a group is found in every case of its
+// text until its last item goes, whichever went first, and a text that an
+// invalid byte sets apart stays apart.
+void tst_Store::groupOutlivesItsFirstTexts() {
+    QFETCH(std::vector<std::string>, copies);
+    QFETCH(std::string, wanted);
+    const auto count = static_cast<int32_t>(copies.size());
+    for (const bool fromFront : {true, false}) {
+        ListItems items;
+        QVERIFY(items.Insert(0, "other"));
+        for (const std::string& copy : copies) {
+            QVERIFY(items.Insert(items.Count(), copy));
+        }
+        QVERIFY(items.Insert(items.Count(), copies.front() + "\xc3"));
+        QCOMPARE(items.FindExact(-1, wanted), 1);
+        for (int32_t gone = 0; gone < count; ++gone) {
+            QVERIFY(items.Remove(fromFront ? 1 : count - gone));
+            QCOMPARE(items.FindExact(-1, wanted), gone + 1 == count ? -1 : 1);
+            std::string why;
+            QVERIFY2(items.CheckInvariants(&why), why.c_str());
+        }
+        QCOMPARE(items.FindExact(-1, wanted + "\xc3"), 1);
+    }
+}
 
 // The order of Compare is that of the folded characters (KeyOf's units),
 // then of the bytes, and CompareStart agrees with it: random texts across the

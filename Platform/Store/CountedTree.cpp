@@ -96,18 +96,6 @@ private:
     const TreeLeaf* m_leaf;
 };
 
-int CountedTree::SlotOf(const TreeLeaf* leaf, Id id) {
-    // Ids keep no slot of their own, so that shifting a leaf touches only the
-    // leaf: a count without branches over the leaf's ids.
-    // Entries from count on hold kNoId, so the count runs over them all.
-    int slot = 0;
-    for (int k = 0; k < kLeafFanout; ++k) {
-        slot += leaf->ids[k] == id ? k : 0;
-    }
-    Q_ASSERT(leaf->ids[slot] == id);
-    return slot;
-}
-
 int32_t CountedTree::Rank(Id id) const {
     Q_ASSERT(id < m_where.size() && m_where[id] != nullptr);
     const TreeLeaf* leaf = m_where[id];

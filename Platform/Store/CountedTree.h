@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,22 @@ public:
     // prefetches for a pure function and drops its calls.
     [[gnu::always_inline]] void PrefetchWhere(Id id) const {
         __builtin_prefetch(m_where.data() + id);
+    }
+
+    // Prefetches the head, the ids and the ends of the leaf that holds id,
+    // what a TextOf of id reads before the text; after a PrefetchWhere of id.
+    [[gnu::always_inline]] void PrefetchLeafOf(Id id) const {
+        const TreeLeaf* leaf = m_where[id];
+        const char* end = reinterpret_cast<const char*>(std::end(leaf->ends));
+        for (const char* at = reinterpret_cast<const char*>(leaf); at < end; at += 64) {
+            __builtin_prefetch(at);
+        }
+    }
+
+    // Prefetches the text of id, after a PrefetchLeafOf of id.
+    [[gnu::always_inline]] void PrefetchTextOf(Id id) const {
+        const TreeLeaf* leaf = m_where[id];
+        __builtin_prefetch(leaf->bytes + leaf->Start(SlotOf(leaf, id)));
     }
 
     // Calls visit with the index, id and text of each of up to count items
@@ -306,7 +323,17 @@ private:
         int slot = 0;
     };
 
-    static int SlotOf(const TreeLeaf* leaf, Id id);
+    // Ids keep no slot of their own, so that shifting a leaf touches only the
+    // leaf: a count without branches over the leaf's ids. Entries from count
+    // on hold kNoId, so the count runs over them all.
+    static int SlotOf(const TreeLeaf* leaf, Id id) {
+        int slot = 0;
+        for (int k = 0; k < kLeafFanout; ++k) {
+            slot += leaf->ids[k] == id ? k : 0;
+        }
+        Q_ASSERT(leaf->ids[slot] == id);
+        return slot;
+    }
     Place Locate(int32_t index) const;
     // Where the item ahead places after the one read last lies, or no leaf.
     Place AfterLastReadPlace(int ahead) const;

@@ -136,10 +136,12 @@ void ListItems::IndexUpTo(int32_t end) const {
         return;
     }
     // As a pipeline: each text is folded and hashed and its slot asked for;
-    // kBatch items later its group's folded text and links are asked for;
-    // kBatch items after that it is added. The cache misses of the slots and
-    // of the groups overlap instead of following one another.
-    constexpr int kRing = 2 * kBatch;
+    // kStage items later where its group's root lies and the root's links
+    // are asked for, then the root's leaf, then its text, and kStage items
+    // after that it is added. The cache misses of the slots and of the
+    // groups overlap instead of following one another.
+    constexpr int kStage = kBatch / 2;
+    constexpr int kRing = 4 * kStage;
     std::string folds[kRing];
     Id ring[kRing];
     uint32_t hashes[kRing];
@@ -151,6 +153,7 @@ void ListItems::IndexUpTo(int32_t end) const {
         m_index->Add(ring[k], hashes[k], folds[k], added, true);
         ++added;
     };
+    auto hashBack = [&](int back) { return hashes[(folded - 1 - back - first) % kRing]; };
     m_tree.Visit(first, end - first, [&](int32_t, Id id, std::string_view text) {
         if (folded - added == kRing) {
             addOldest();
@@ -160,8 +163,15 @@ void ListItems::IndexUpTo(int32_t end) const {
         m_index->Prefetch(hashes[k]);
         ring[k] = id;
         ++folded;
-        if (folded - first > kBatch) {
-            m_index->PrefetchGroup(hashes[(folded - 1 - kBatch - first) % kRing]);
+        const int32_t behind = folded - 1 - first;
+        if (behind >= kStage) {
+            m_index->PrefetchGroup(hashBack(kStage));
+        }
+        if (behind >= 2 * kStage) {
+            m_index->PrefetchGroupLeaf(hashBack(2 * kStage));
+        }
+        if (behind >= 3 * kStage) {
+            m_index->PrefetchGroupText(hashBack(3 * kStage));
         }
         return true;
     });
@@ -464,16 +474,22 @@ void ListItems::Anticipate(std::string_view text) const {
     }
     entry.text.assign(text);
     entry.hash = FoldInto(text, entry.fold);
-    // As a pipeline: a text's slot is prefetched now, its group's folded text
-    // four texts later, once the slot is there, and what the rank of the
-    // group's first item reads four texts after that.
-    constexpr int kStage = 4;
+    // As a pipeline: a text's slot is prefetched now; kStage texts later,
+    // once the slot is there, where its group's root lies; then the root's
+    // leaf, then the root's text, which the search compares, with what the
+    // rank of the group's first item reads.
+    constexpr int kStage = 3;
+    static_assert(3 * kStage < kAnnounceAhead && kAnnounceAhead < kAhead);
     m_index->Prefetch(entry.hash);
     if (m_aheadCount > kStage && at(kStage).kept) {
         m_index->PrefetchGroup(at(kStage).hash, true);
     }
     if (m_aheadCount > 2 * kStage && at(2 * kStage).kept) {
-        m_index->PrefetchFirstRank(at(2 * kStage).hash);
+        m_index->PrefetchGroupLeaf(at(2 * kStage).hash);
+    }
+    if (m_aheadCount > 3 * kStage && at(3 * kStage).kept) {
+        m_index->PrefetchGroupText(at(3 * kStage).hash);
+        m_index->PrefetchFirstRank(at(3 * kStage).hash);
     }
 }
 

@@ -17,50 +17,6 @@ TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree) {
     Clear();
 }
 
-std::string_view TextIndex::KeyOf(const Slot& slot) const {
-    uint64_t size = 0;
-    const char* key = m_keys.Address(slot.key);
-    std::memcpy(&size, key, sizeof size);
-    return {key + KeyStore::kHead, static_cast<size_t>(size)};
-}
-
-TextIndex::KeptRank TextIndex::KeptRankOf(const Slot& slot) const {
-    KeptRank kept;
-    std::memcpy(&kept, m_keys.Address(slot.key) + sizeof(uint64_t), sizeof kept);
-    return kept;
-}
-
-void TextIndex::KeepRank(const Slot& slot, KeptRank kept) const {
-    std::memcpy(m_keys.Address(slot.key) + sizeof(uint64_t), &kept, sizeof kept);
-}
-
-uint64_t TextIndex::KeyStore::Store(std::string_view folded, KeptRank kept) {
-    const uint64_t size = folded.size();
-    const size_t need = kHead + folded.size();
-    size_t block = openBlock;
-    size_t at = openFill;
-    if (need > kBlock) {
-        blocks.push_back({std::make_unique_for_overwrite<char[]>(need), need});
-        block = blocks.size() - 1;
-        at = 0;
-    } else {
-        if (at + need > kBlock) {
-            blocks.push_back({std::make_unique_for_overwrite<char[]>(kBlock), kBlock});
-            openBlock = block = blocks.size() - 1;
-            at = 0;
-        }
-        openFill = at + need;
-    }
-    char* to = blocks[block].bytes.get() + at;
-    std::memcpy(to, &size, sizeof size);
-    std::memcpy(to + sizeof size, &kept, sizeof kept);
-    if (!folded.empty()) {
-        std::memcpy(to + kHead, folded.data(), folded.size());
-    }
-    bytes += need;
-    return (uint64_t{block} << 32) | at;
-}
-
 void TextIndex::GroupSplit(Id t, int32_t rank, Id& left, Id& right) {
     if (t == kNone) {
         left = right = kNone;
@@ -159,7 +115,8 @@ size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
     const size_t mask = entries.size() - 1;
     size_t i = hash & mask;
     while (entries[i].root != kNone) {
-        if (entries[i].hash == hash && KeyOf(entries[i]) == folded) {
+        if (entries[i].hash == hash &&
+            CaseFolding::EqualsFolded(m_tree.TextOf(entries[i].root), folded)) {
             return At(table, i);
         }
         i = (i + 1) & mask;
@@ -173,7 +130,6 @@ void TextIndex::EraseSlot(size_t at) {
     std::vector<Slot>& entries = table.entries;
     const size_t slot = at & 0xFFFFFFFFu;
     const size_t mask = entries.size() - 1;
-    m_deadKeyBytes += KeyStore::kHead + KeyOf(entries[slot]).size();
     entries[slot] = Slot{};
     --m_groups;
     --table.groups;
@@ -189,9 +145,6 @@ void TextIndex::EraseSlot(size_t at) {
             hole = j;
         }
     }
-    if (m_deadKeyBytes * 8 > m_keys.bytes) {
-        CompactKeys();
-    }
     // A table that fell below three eighths full halves, so that its memory
     // follows the count; only after a sixteenth of its size in groups went
     // since it last changed size, so that groups coming and going at the
@@ -206,33 +159,6 @@ void TextIndex::EraseSlot(size_t at) {
             // it, a removal keeps the table as it is.
         }
     }
-}
-
-// Copies the folded texts of the groups into a store of their size, leaving
-// out those of emptied groups: O(1) amortised per byte given up, as an eighth
-// of the store is gone each time.
-void TextIndex::CompactKeys() {
-    // Everything is copied before any slot changes: without the memory, the
-    // store stays as it is.
-    KeyStore kept;
-    std::vector<uint64_t> keys;
-    try {
-        for (const Table& table : m_tables) {
-            for (const Slot& slot : table.entries) {
-                keys.push_back(slot.root != kNone ? kept.Store(KeyOf(slot), KeptRankOf(slot)) : 0);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    size_t k = 0;
-    for (Table& table : m_tables) {
-        for (Slot& slot : table.entries) {
-            slot.key = keys[k++];
-        }
-    }
-    m_keys = std::move(kept);
-    m_deadKeyBytes = 0;
 }
 
 void TextIndex::ResizeTable(size_t table, size_t size) {
@@ -334,18 +260,18 @@ bool TextIndex::LocateGroupOf(Id id, Probe& probe) const {
 }
 
 void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last) {
-    Add(id, Probe{FindSlot(hash, folded), hash, m_version}, folded, rank, last);
+    Add(id, Probe{FindSlot(hash, folded), hash, m_version}, rank, last);
 }
 
-void TextIndex::Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last) {
-    Q_ASSERT(Current(probe) && probe.hash == CaseFolding::HashOf(folded));
+void TextIndex::Add(Id id, const Probe& probe, int32_t rank, bool last) {
+    Q_ASSERT(Current(probe));
     if (id >= m_nodes.size()) {
         m_nodes.Resize(std::max<size_t>(m_tree.IdBound(), size_t{id} + 1));
     }
     m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
     Slot& entry = SlotAt(probe.slot);
     if (entry.root == kNone) {
-        entry = Slot{id, probe.hash, m_keys.Store(folded, KeptRank{rank, m_rankEpoch})};
+        entry = Slot{id, probe.hash, KeptRank{rank, m_rankEpoch}};
         ++m_version;
         ++m_groups;
         const size_t table = probe.slot >> 32;
@@ -393,16 +319,14 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
     // an item before the group): one rank to read instead of one a level,
     // or none while the group keeps it.
     const Slot& slot = SlotAt(probe.slot);
-    KeptRank kept = KeptRankOf(slot);
-    if (kept.epoch != m_rankEpoch) {
+    if (slot.kept.epoch != m_rankEpoch) {
         Id first = t;
         while (m_nodes[first].left != kNone) {
             first = m_nodes[first].left;
         }
-        kept = KeptRank{m_tree.Rank(first), m_rankEpoch};
-        KeepRank(slot, kept);
+        slot.kept = KeptRank{m_tree.Rank(first), m_rankEpoch};
     }
-    const int32_t firstRank = kept.firstRank;
+    const int32_t firstRank = slot.kept.firstRank;
     if (firstRank > start) {
         return firstRank;
     }
@@ -470,9 +394,7 @@ void TextIndex::RanksShifted() {
     if (++m_rankEpoch == 0) {
         for (const Table& table : m_tables) {
             for (const Slot& slot : table.entries) {
-                if (slot.root != kNone) {
-                    KeepRank(slot, KeptRank{});
-                }
+                slot.kept = KeptRank{};
             }
         }
         m_rankEpoch = 1;
@@ -480,14 +402,6 @@ void TextIndex::RanksShifted() {
 }
 
 bool TextIndex::ReleaseSome(size_t part) {
-    const size_t blocks = std::max<size_t>(1, part / KeyStore::kBlock);
-    for (size_t k = 0; k < blocks && !m_keys.blocks.empty(); ++k) {
-        m_keys.blocks.pop_back();
-    }
-    if (!m_keys.blocks.empty()) {
-        return false;
-    }
-    std::vector<KeyStore::Block>().swap(m_keys.blocks);
     if (m_nodes.size() > 0) {
         const size_t nodes = std::max<size_t>(1, part / sizeof(Node));
         m_nodes.ShrinkTo(m_nodes.size() > nodes ? m_nodes.size() - nodes : 0);
@@ -515,8 +429,6 @@ void TextIndex::Clear() {
     m_depth = 0;
     m_groups = 0;
     m_nodes.Release();
-    m_keys = KeyStore();
-    m_deadKeyBytes = 0;
     ++m_version;
 }
 
@@ -529,7 +441,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     };
     size_t groups = 0;
     int64_t grouped = 0;
-    size_t keyBytes = 0;
+    std::string key;
     std::string folded;
     if (m_directory.size() != size_t{1} << m_depth) {
         return fail("the directory is not of its depth");
@@ -561,14 +473,10 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
                     return fail("a group lies beyond an empty slot from its home");
                 }
             }
-            const size_t block = entry.key >> 32;
-            const size_t at = entry.key & 0xFFFFFFFFu;
-            if (block >= m_keys.blocks.size() || at + KeyStore::kHead > m_keys.blocks[block].size ||
-                KeyOf(entry).size() > m_keys.blocks[block].size - at - KeyStore::kHead) {
-                return fail("a group's folded text lies outside the store");
+            if (entry.root >= m_nodes.size() || !m_tree.Holds(entry.root)) {
+                return fail("a group's root is no item of the list");
             }
-            const std::string_view key = KeyOf(entry);
-            keyBytes += KeyStore::kHead + key.size();
+            CaseFolding::FoldInto(m_tree.TextOf(entry.root), key);
             if (CaseFolding::HashOf(key) != entry.hash) {
                 return fail("a slot's hash is not its text's");
             }
@@ -600,8 +508,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             if (!order(entry.root, UINT32_MAX)) {
                 return fail("a group is out of order or mixes texts");
             }
-            if (const KeptRank kept = KeptRankOf(entry);
-                kept.epoch == m_rankEpoch && kept.firstRank != first) {
+            if (entry.kept.epoch == m_rankEpoch && entry.kept.firstRank != first) {
                 return fail("a group keeps a wrong rank for its first item");
             }
         }
@@ -615,21 +522,14 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     if (groups != m_groups || grouped != count) {
         return fail("the groups do not hold every item once");
     }
-    if (keyBytes + m_deadKeyBytes != m_keys.bytes || m_deadKeyBytes * 8 > m_keys.bytes) {
-        return fail("the store of folded texts is miscounted, or more than an eighth gone");
-    }
     return true;
 }
 
 uint64_t TextIndex::MemoryBytes() const {
-    uint64_t bytes =
-        m_nodes.capacity() * sizeof(Node) + m_keys.blocks.capacity() * sizeof(KeyStore::Block) +
-        m_tables.capacity() * sizeof(Table) + m_directory.capacity() * sizeof(uint32_t);
+    uint64_t bytes = m_nodes.capacity() * sizeof(Node) + m_tables.capacity() * sizeof(Table) +
+                     m_directory.capacity() * sizeof(uint32_t);
     for (const Table& table : m_tables) {
         bytes += table.entries.capacity() * sizeof(Slot);
-    }
-    for (const KeyStore::Block& block : m_keys.blocks) {
-        bytes += block.size;
     }
     return bytes;
 }

@@ -15,18 +15,19 @@
 
 // Which items hold a text, after case folding: open addressing by the folded
 // text's hash, each slot a group (the items of one folded text) with the hash
-// and the folded text itself, so that a probe reads no item. A group is a
-// treap of item ids, ordered by list position and heap-ordered by a random
-// priority; each item's links, priority and hash are kept in an array by id. Positions are read
-// from the counted tree (CountedTree::Rank).
+// and the rank of its first item that it keeps. A probe compares a text with
+// a group's through the tree (CountedTree::TextOf of the group's root), and
+// only where the hashes agree, so that the index keeps no copy of a text. A
+// group is a treap of item ids, ordered by list position and heap-ordered by
+// a random priority; each item's links, priority and hash are kept in an
+// array by id. Positions are read from the counted tree (CountedTree::Rank).
 //
-// Invariants (CheckInvariants): each group's items share its folded text and
-// hash; a group that keeps the rank of its first item keeps the right one;
-// in-order they are in list order, each priority no higher than its
-// parent's; each group lies in the table that the directory names for its
-// hash, after its home there with no empty slot between; the groups hold
-// every item once; each table is at most three quarters full; the
-// folded texts of the groups take at least seven eighths of their store.
+// Invariants (CheckInvariants): each group's items fold to one text, whose
+// hash the group holds; a group that keeps the rank of its first item keeps
+// the right one; in-order they are in list order, each priority no higher
+// than its parent's; each group lies in the table that the directory names
+// for its hash, after its home there with no empty slot between; the groups
+// hold every item once; each table is at most three quarters full.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
 // rank readings for a group of g items, each O(log n); removing a group's
@@ -35,13 +36,12 @@
 // since the group was made or last found (RanksShifted).
 // Each table doubles past three quarters full and halves below three eighths
 // (after a sixteenth of its size in groups went), O(1) amortised per group,
-// and one of the largest size splits in two instead of doubling;
-// the store of folded texts is compacted when an eighth of it is gone.
+// and one of the largest size splits in two instead of doubling.
 class TextIndex {
 public:
     using Id = CountedTree::Id;
 
-    // The memory the index holds: its table, its nodes and its key store.
+    // The memory the index holds: its tables and its nodes.
     uint64_t MemoryBytes() const;
 
 private:
@@ -94,7 +94,7 @@ public:
     void Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last);
 
     // Adds item id as Add does, for a current probe of its folded text.
-    void Add(Id id, const Probe& probe, std::string_view folded, int32_t rank, bool last);
+    void Add(Id id, const Probe& probe, int32_t rank, bool last);
 
     // Removes item id, at list position rank, from the group of its folded
     // text.
@@ -120,27 +120,39 @@ public:
         __builtin_prefetch(&entries[hash & (entries.size() - 1)]);
     }
 
-    // Prefetches the folded text (with the rank that the group keeps) of the
-    // group whose slot is the home of hash or the slot after, and its root's
-    // links unless forFind, ahead of a Locate that compares the text and a
-    // Find or an append that walks the links; after a Prefetch of hash. With
-    // forFind, ahead of a Locate and a Find alone, which walk no links while
-    // the group keeps its first item's rank.
+    // Prefetches where the root of the group whose slot is the home of hash
+    // or the slot after lies in the tree, and the root's links unless
+    // forFind: the first of what a Locate that compares the text reads, and
+    // what a Find or an append that walks the links reads; after a Prefetch
+    // of hash. With forFind, ahead of a Locate and a Find alone, which walk
+    // no links while the group keeps its first item's rank.
     [[gnu::always_inline]] void PrefetchGroup(uint32_t hash, bool forFind = false) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
-            // The record's head and the text: they may span two cache lines.
-            const char* key = m_keys.Address(slot->key);
-            __builtin_prefetch(key);
-            __builtin_prefetch(key + 56);
+            m_tree.PrefetchWhere(slot->root);
             if (!forFind) {
                 __builtin_prefetch(&m_nodes[slot->root]);
             }
         }
     }
 
+    // Prefetches the leaf that holds the root of that group, after a
+    // PrefetchGroup of hash.
+    [[gnu::always_inline]] void PrefetchGroupLeaf(uint32_t hash) const {
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
+            m_tree.PrefetchLeafOf(slot->root);
+        }
+    }
+
+    // Prefetches the text of the root of that group, which a Locate compares,
+    // after a PrefetchGroupLeaf of hash.
+    [[gnu::always_inline]] void PrefetchGroupText(uint32_t hash) const {
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
+            m_tree.PrefetchTextOf(slot->root);
+        }
+    }
+
     // Prefetches what a Find walks when the group does not keep its first
-    // item's rank, the root's links and place, after a PrefetchGroup of hash,
-    // which brought the record.
+    // item's rank, the root's links and place, after a Prefetch of hash.
     [[gnu::always_inline]] void PrefetchFirstRank(uint32_t hash) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr && !Ranked(*slot)) {
             __builtin_prefetch(&m_nodes[slot->root]);
@@ -166,12 +178,11 @@ public:
     // once in four billion calls.
     void RanksShifted();
 
-    // Gives back about part bytes of the index's memory (at least a block of
-    // folded texts, a node or a table): its folded texts, then its nodes,
-    // then its tables, reading nothing of the tree; returns true
-    // once none is left. Until then the index may only be released further
-    // or destroyed. Giving back a page costs about as much as writing it,
-    // so the default is a few milliseconds' worth.
+    // Gives back about part bytes of the index's memory (at least a node or a
+    // table): its nodes, then its tables, reading nothing of the tree;
+    // returns true once none is left. Until then the index may only be
+    // released further or destroyed. Giving back a page costs about as much
+    // as writing it, so the default is a few milliseconds' worth.
     static constexpr size_t kReleasedPerPart = size_t{64} << 20;
     bool ReleaseSome(size_t part = kReleasedPerPart);
 
@@ -183,19 +194,18 @@ public:
     bool CheckInvariants(int32_t count, std::string* why) const;
 
 private:
-    // A group: its root, its hash, and where its record lies in the store
-    // (KeyStore): its folded text, and the rank of its first item that it
-    // keeps.
-    struct Slot {
-        Id root = kNone;
-        uint32_t hash = 0;
-        uint64_t key = 0;
-    };
-    // The rank of a group's first item as its record keeps it: true while
+    // The rank of a group's first item as its slot keeps it: true while
     // epoch is m_rankEpoch.
     struct KeptRank {
         int32_t firstRank = -1;
         uint32_t epoch = 0;
+    };
+    // A group: its root, its hash and the rank of its first item that it
+    // keeps, which a Find writes even in a const index.
+    struct Slot {
+        Id root = kNone;
+        uint32_t hash = 0;
+        mutable KeptRank kept;
     };
 
     uint32_t Priority(Id id) const { return m_nodes[id].priority; }
@@ -224,10 +234,7 @@ private:
         const Slot& next = entries[(hash + 1) & mask];
         return next.root != kNone && next.hash == hash ? &next : nullptr;
     }
-    std::string_view KeyOf(const Slot& slot) const;
-    KeptRank KeptRankOf(const Slot& slot) const;
-    void KeepRank(const Slot& slot, KeptRank kept) const;
-    bool Ranked(const Slot& slot) const { return KeptRankOf(slot).epoch == m_rankEpoch; }
+    bool Ranked(const Slot& slot) const { return slot.kept.epoch == m_rankEpoch; }
     void GroupSplit(Id t, int32_t rank, Id& left, Id& right);
     Id GroupMerge(Id left, Id right);
     Id GroupInsert(Id t, Id item, int32_t rank);
@@ -243,7 +250,6 @@ private:
     void SplitTable(size_t table);
     // Puts entry in the first empty slot from its home on.
     static void Place(std::vector<Slot>& entries, const Slot& entry);
-    void CompactKeys();
 
     // The slots, in tables of at most kMaxTableSlots, each of which doubles
     // and halves on its own, so that a change of size moves a few
@@ -282,40 +288,6 @@ private:
     // search after a load of millions of items sizes it to every id.
     GrowingArray<Node> m_nodes;
     uint64_t m_priorities = 0;
-    // The groups' records, in blocks of kBlock bytes (a longer one in a
-    // block of its own), so that the store grows without moving what it
-    // holds. A record's key names its block and the offset there,
-    // (block << 32) | offset; each record is its text's length in eight
-    // bytes, the group's KeptRank in eight more, then the text's bytes. The
-    // rank lies beside the text, which a search reads first, so that a slot
-    // needs no room for it.
-    struct KeyStore {
-        static constexpr size_t kBlock = size_t{1} << 20;
-        struct Block {
-            std::unique_ptr<char[]> bytes;
-            size_t size = 0;
-        };
-        std::vector<Block> blocks;
-        // The block that small records go to, and its fill; a full block
-        // (as at the start, and never a record's block of its own) makes
-        // the next record open a new one.
-        size_t openBlock = 0;
-        size_t openFill = kBlock;
-        // The bytes of every text stored, of emptied groups too.
-        uint64_t bytes = 0;
-
-        static constexpr size_t kHead = sizeof(uint64_t) + sizeof(KeptRank);
-
-        char* Address(uint64_t key) const {
-            return blocks[key >> 32].bytes.get() + (key & 0xFFFFFFFFu);
-        }
-        // Stores folded with kept and returns its key; throws
-        // std::bad_alloc, storing nothing, when out of memory.
-        uint64_t Store(std::string_view folded, KeptRank kept);
-    };
-    KeyStore m_keys;
-    // The bytes of the texts of emptied groups.
-    uint64_t m_deadKeyBytes = 0;
     // Changes whenever a slot gains, loses or moves a group.
     uint64_t m_version = 0;
     // Changes whenever items move in the list (RanksShifted); never 0.
