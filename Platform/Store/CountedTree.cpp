@@ -574,13 +574,16 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             // The new leaf has room for the text, so that a leaf never stays
             // empty; a new last leaf likely fills as the full one did, so it
             // gets room for as many bytes and an eighth more.
+            // The full leaf gives its room back first: its buffer likely ends
+            // where the heap does, so the new one starts where it now ends
+            // instead of leaving a gap that only a smaller block could fill.
             const size_t room =
                 append ? std::max<size_t>(size, size_t{leaf->Used()} + leaf->Used() / 8) : size;
-            TreeLeaf* right = SplitLeaf(leaf, append ? kLeafFanout : kLeafFanout / 2, room);
             if (append) {
                 const Accounted shrunk(*this, leaf);
                 leaf->ShrinkToFit();
             }
+            TreeLeaf* right = SplitLeaf(leaf, append ? kLeafFanout : kLeafFanout / 2, room);
             if (offset > leaf->count || (append && offset == leaf->count)) {
                 offset -= leaf->count;
                 leaf = right;
