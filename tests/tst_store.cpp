@@ -108,6 +108,7 @@ private slots:
     void takenIndexIsFreedInParts();
     void indexSplitsAndShrinksItsTables();
     void leafPoolGivesBackEmptySlabs();
+    void leafPoolNumbersOutliveOtherSlabs();
     void growingArrayAddsZeroes_data();
     void growingArrayAddsZeroes();
     void renumberingInParts_data();
@@ -656,6 +657,41 @@ void tst_Store::leafPoolGivesBackEmptySlabs() {
     // The last slab stays, with its pages given back.
     QVERIFY(pool.MemoryBytes() < one / 100);
     QVERIFY(pool.Allocate() != nullptr);
+}
+
+// A slot's number finds it while it is in use, whichever other slabs went
+// back or came since; a slab given back once took another's place and so
+// renumbered that one's slots.
+void tst_Store::leafPoolNumbersOutliveOtherSlabs() {
+    LeafPool pool(700);
+    const size_t perSlab = LeafPool::kSlabBytes / 704;
+    std::vector<void*> taken;
+    std::vector<uint32_t> numbers;
+    auto take = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            taken.push_back(pool.Allocate());
+            numbers.push_back(pool.NumberOf(taken.back()));
+        }
+    };
+    take(3 * perSlab);
+    // The first slab goes back; a new one takes its place.
+    for (size_t i = 0; i < perSlab; ++i) {
+        pool.Free(taken[i]);
+    }
+    taken.erase(taken.begin(), taken.begin() + std::ptrdiff_t(perSlab));
+    numbers.erase(numbers.begin(), numbers.begin() + std::ptrdiff_t(perSlab));
+    take(perSlab + 1);
+    std::vector<uint32_t> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    QVERIFY(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        QCOMPARE(pool.NumberOf(taken[i]), numbers[i]);
+        QCOMPARE(pool.At(numbers[i]), taken[i]);
+        QVERIFY(numbers[i] < (uint32_t{1} << 31));
+    }
+    for (void* slot : taken) {
+        pool.Free(slot);
+    }
 }
 
 void tst_Store::growingArrayAddsZeroes_data() {

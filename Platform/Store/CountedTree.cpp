@@ -64,7 +64,9 @@ CountedTree::~CountedTree() {
 }
 
 CountedTree::LeafPtr CountedTree::NewLeaf() {
-    return LeafPtr(new (m_leafPool.Allocate()) TreeLeaf, LeafDeleter{this});
+    LeafPtr leaf(new (m_leafPool.Allocate()) TreeLeaf, LeafDeleter{this});
+    leaf->number = m_leafPool.NumberOf(leaf.get());
+    return leaf;
 }
 
 void CountedTree::DeleteLeaf(TreeLeaf* leaf) {
@@ -97,8 +99,7 @@ private:
 };
 
 int32_t CountedTree::Rank(Id id) const {
-    Q_ASSERT(id < m_where.size() && m_where[id] != nullptr);
-    const TreeLeaf* leaf = m_where[id];
+    const TreeLeaf* leaf = LeafOf(id);
     int32_t rank = SlotOf(leaf, id);
     for (const NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
         rank += node->parent->Before(node->slot);
@@ -157,8 +158,7 @@ CountedTree::Id CountedTree::IdAt(int32_t index) const {
 }
 
 std::string_view CountedTree::TextOf(Id id) const {
-    Q_ASSERT(id < m_where.size() && m_where[id] != nullptr);
-    const TreeLeaf* leaf = m_where[id];
+    const TreeLeaf* leaf = LeafOf(id);
     return leaf->TextAt(SlotOf(leaf, id));
 }
 
@@ -311,7 +311,7 @@ TreeLeaf* CountedTree::SplitLeaf(TreeLeaf* leaf, int keep, size_t room) {
     m_leafBytes += LeafBytes(right);
     ++m_leaves;
     for (int j = 0; j < right->count; ++j) {
-        m_where[right->ids[j]] = right;
+        m_where[right->ids[j]] = right->number;
     }
     right->prev = leaf;
     right->next = leaf->next;
@@ -411,7 +411,7 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
             return;
         }
         for (int j = first; j < into->count; ++j) {
-            m_where[into->ids[j]] = into;
+            m_where[into->ids[j]] = into->number;
         }
     } else {
         auto* into = static_cast<Inner*>(left);
@@ -440,7 +440,7 @@ CountedTree::Id CountedTree::NewId() {
         m_where[id] = FreeEntry(kNoId);
         return id;
     }
-    if (m_where.size() >= kNoId) {
+    if (m_where.size() >= kMaxIds) {
         throw std::bad_alloc();
     }
     m_where.push_back(FreeEntry(kNoId));
@@ -595,7 +595,7 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             leaf->InsertRecord(offset, id, record, size, isOutside, m_headOf(text));
             kept.release();
         }
-        m_where[id] = leaf;
+        m_where[id] = leaf->number;
         for (NodeBase* node = leaf; node->parent != nullptr; node = node->parent) {
             node->parent->Grow(node->slot, 1);
         }
@@ -675,11 +675,11 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
         return false;
     }
     // Then leaf by leaf, in order.
-    GrowingArray<TreeLeaf*>& where = renumbering.where;
+    GrowingArray<uint32_t>& where = renumbering.where;
     for (TreeLeaf*& leaf = renumbering.leaf; leaf != nullptr && steps > 0; leaf = leaf->next) {
         for (int j = 0; j < leaf->count; ++j) {
             leaf->ids[j] = newOf[leaf->ids[j]];
-            where[leaf->ids[j]] = leaf;
+            where[leaf->ids[j]] = leaf->number;
         }
         steps -= leaf->count;
     }
@@ -832,7 +832,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
                 const Id id = leaf->ids[j];
                 const uint32_t size = leaf->ends[j] - end;
                 if (leaf->ends[j] < end || leaf->ends[j] > leaf->capacity || id >= m_where.size() ||
-                    m_where[id] != leaf ||
+                    m_where[id] != leaf->number ||
                     (leaf->IsOutside(j) ? size != sizeof(OutsideText) : size > kInlineText) ||
                     (leaf->IsOutside(j) && leaf->TextAt(j).size() <= kInlineText)) {
                     return -1;
@@ -927,8 +927,7 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
 }
 
 uint64_t CountedTree::MemoryBytes() const {
-    uint64_t bytes =
-        m_where.capacity() * sizeof(TreeLeaf*) + m_leafBytes + m_leafPool.MemoryBytes();
+    uint64_t bytes = m_where.capacity() * sizeof(uint32_t) + m_leafBytes + m_leafPool.MemoryBytes();
     // The inner nodes, each of at least half its fanout but the root: at
     // most two for every kFanout nodes below, on each level.
     for (uint64_t below = m_leaves; below > 1; below = (below * 2 + kFanout - 1) / kFanout) {

@@ -132,7 +132,7 @@ public:
     // Prefetches the head, the ids and the ends of the leaf that holds id,
     // what a TextOf of id reads before the text; after a PrefetchWhere of id.
     [[gnu::always_inline]] void PrefetchLeafOf(Id id) const {
-        const TreeLeaf* leaf = m_where[id];
+        const TreeLeaf* leaf = LeafOf(id);
         const char* end = reinterpret_cast<const char*>(std::end(leaf->ends));
         for (const char* at = reinterpret_cast<const char*>(leaf); at < end; at += 64) {
             __builtin_prefetch(at);
@@ -141,7 +141,7 @@ public:
 
     // Prefetches the text of id, after a PrefetchLeafOf of id.
     [[gnu::always_inline]] void PrefetchTextOf(Id id) const {
-        const TreeLeaf* leaf = m_where[id];
+        const TreeLeaf* leaf = LeafOf(id);
         __builtin_prefetch(leaf->bytes + leaf->Start(SlotOf(leaf, id)));
     }
 
@@ -272,7 +272,7 @@ public:
     struct Renumbering {
         std::vector<Id> newOf;
         Id next = 0;
-        GrowingArray<TreeLeaf*> where;
+        GrowingArray<uint32_t> where;
         // The next leaf whose items get their new ids.
         TreeLeaf* leaf = nullptr;
         // Whether the tree has its new table of ids; where then holds the
@@ -361,15 +361,20 @@ private:
     static uint64_t LeafBytes(const TreeLeaf* leaf);
     Id NewId();
     void FreeId(Id id);
-    // A free id's entry holds the next free id, tagged in its lowest bit.
-    static TreeLeaf* FreeEntry(Id next) {
-        return reinterpret_cast<TreeLeaf*>((uintptr_t{next} << 1) | 1);
+    // An id's entry holds its leaf's number (LeafPool), or for a free id the
+    // next free one, tagged in the highest bit; ids and leaf numbers take 31
+    // bits.
+    static constexpr uint32_t kFreeTag = uint32_t{1} << 31;
+    static constexpr Id kMaxIds = kFreeTag - 1;
+    static uint32_t FreeEntry(Id next) { return kFreeTag | (next & kMaxIds); }
+    static bool IsFree(uint32_t entry) { return (entry & kFreeTag) != 0; }
+    static Id NextFree(uint32_t entry) {
+        const Id next = entry & kMaxIds;
+        return next == kMaxIds ? kNoId : next;
     }
-    static bool IsFree(const TreeLeaf* entry) {
-        return (reinterpret_cast<uintptr_t>(entry) & 1) != 0;
-    }
-    static Id NextFree(const TreeLeaf* entry) {
-        return static_cast<Id>(reinterpret_cast<uintptr_t>(entry) >> 1);
+    [[gnu::always_inline]] TreeLeaf* LeafOf(Id id) const {
+        Q_ASSERT(id < m_where.size() && !IsFree(m_where[id]));
+        return static_cast<TreeLeaf*>(m_leafPool.At(m_where[id]));
     }
 
     NodeBase* m_root = nullptr;
@@ -379,7 +384,7 @@ private:
     int32_t m_count = 0;
     // The leaf of each id; a free id's entry links the free ids, from
     // m_freeHead on.
-    GrowingArray<TreeLeaf*> m_where;
+    GrowingArray<uint32_t> m_where;
     Id m_freeHead = kNoId;
     // The leaves themselves, side by side (LeafPool).
     LeafPool m_leafPool{sizeof(TreeLeaf)};

@@ -49,19 +49,28 @@ struct LeafPool::Slab {
 
     // The slot at place at.
     char* Cell(uint32_t at) { return reinterpret_cast<char*>(this) + kLine + at * slotSize; }
+    const char* Cell(uint32_t at) const {
+        return reinterpret_cast<const char*>(this) + kLine + at * slotSize;
+    }
+    uint32_t PlaceOf(const void* slot) const {
+        return static_cast<uint32_t>((static_cast<const char*>(slot) - Cell(0)) / slotSize);
+    }
     bool HasRoom() const { return freed != nullptr || fresh < slots; }
 };
 
 LeafPool::LeafPool(size_t size) : m_size(RoundUp(size, kLine)) {
-    static_assert(sizeof(Slab) <= kLine);
+    static_assert(sizeof(Slab) <= kLine && kFirstCell == kLine);
     Q_ASSERT(m_size + kLine <= kSlabBytes);
 }
 
 LeafPool::~LeafPool() {
-    for (Slab* slab : m_slabs) {
-        // The sanitizer's marks outlive a mapping; the next one here starts clean.
-        LEAFPOOL_UNPOISON(slab, kSlabBytes);
-        ::munmap(slab, kSlabBytes);
+    for (char* slab : m_slabs) {
+        if (slab != nullptr) {
+            // The sanitizer's marks outlive a mapping; the next one here
+            // starts clean.
+            LEAFPOOL_UNPOISON(slab, kSlabBytes);
+            ::munmap(slab, kSlabBytes);
+        }
     }
 }
 
@@ -85,15 +94,25 @@ LeafPool::Slab* LeafPool::NewSlab() {
     ::madvise(reinterpret_cast<void*>(aligned), kSlabBytes, MADV_NOHUGEPAGE);
     auto* slab = new (reinterpret_cast<void*>(aligned)) Slab;
     slab->slotSize = m_size;
-    slab->slots = static_cast<uint32_t>((kSlabBytes - kLine) / m_size);
-    slab->index = m_slabs.size();
+    slab->slots =
+        static_cast<uint32_t>(std::min<size_t>((kSlabBytes - kLine) / m_size, kCellMask + 1));
     try {
         m_withRoom.reserve(m_withRoom.size() + 1);
-        m_slabs.push_back(slab);
+        if (m_freePlaces.empty()) {
+            if (m_slabs.size() > (size_t{1} << (31 - kCellBits)) - 1) {
+                throw std::bad_alloc();
+            }
+            m_slabs.push_back(nullptr);
+            m_freePlaces.push_back(m_slabs.size() - 1);
+        }
     } catch (...) {
         ::munmap(slab, kSlabBytes);
         throw;
     }
+    slab->index = m_freePlaces.back();
+    m_freePlaces.pop_back();
+    m_slabs[slab->index] = reinterpret_cast<char*>(slab);
+    ++m_slabCount;
     // The slots are out of bounds until allocated; marked only once the
     // slab is kept, so that a slab given back on failure leaves no marks.
     LEAFPOOL_POISON(slab->Cell(0), slab->slots * m_size);
@@ -129,17 +148,23 @@ void* LeafPool::Allocate() {
     return slot;
 }
 
+uint32_t LeafPool::NumberOf(const void* slot) const {
+    auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(slot) & ~(kSlabBytes - 1));
+    return static_cast<uint32_t>(slab->index << kCellBits) | slab->PlaceOf(slot);
+}
+
 void LeafPool::Free(void* slot) {
     if (slot == nullptr) {
         return;
     }
     auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(slot) & ~(kSlabBytes - 1));
-    Q_ASSERT(slab->index < m_slabs.size() && m_slabs[slab->index] == slab && slab->live > 0);
+    Q_ASSERT(slab->index < m_slabs.size() &&
+             m_slabs[slab->index] == reinterpret_cast<char*>(slab) && slab->live > 0);
     *static_cast<void**>(slot) = slab->freed;
     slab->freed = slot;
     LEAFPOOL_POISON(slot, m_size);
     if (--slab->live == 0) {
-        if (m_slabs.size() > 1) {
+        if (m_slabCount > 1) {
             DropSlab(slab);
             return;
         }
@@ -174,18 +199,25 @@ void LeafPool::DropSlab(Slab* slab) {
     if (slab->listed) {
         m_withRoom.erase(std::find(m_withRoom.begin(), m_withRoom.end(), slab));
     }
-    Slab* last = m_slabs.back();
-    m_slabs[slab->index] = last;
-    last->index = slab->index;
-    m_slabs.pop_back();
+    // Without the memory to note the free place, the place stays unused.
+    try {
+        m_freePlaces.push_back(slab->index);
+    } catch (const std::bad_alloc&) {
+    }
+    m_slabs[slab->index] = nullptr;
+    --m_slabCount;
     LEAFPOOL_UNPOISON(slab, kSlabBytes);
     ::munmap(slab, kSlabBytes);
 }
 
 uint64_t LeafPool::MemoryBytes() const {
     uint64_t bytes = 0;
-    for (const Slab* slab : m_slabs) {
-        bytes += RoundUp(kLine + size_t{slab->fresh} * m_size, kPage);
+    for (const char* slab : m_slabs) {
+        if (slab != nullptr) {
+            const size_t fresh = reinterpret_cast<const Slab*>(slab)->fresh;
+            bytes += RoundUp(kLine + fresh * m_size, kPage);
+        }
     }
+    bytes += m_slabs.capacity() * sizeof(char*) + m_freePlaces.capacity() * sizeof(size_t);
     return bytes;
 }

@@ -57,6 +57,8 @@ struct TreeLeaf : TreeNode {
     TreeLeaf* next;
     char* bytes;
     uint32_t capacity;
+    // The leaf's number in its tree's pool (LeafPool).
+    uint32_t number;
     uint64_t outside;
     TreeLimits::Id ids[TreeLimits::kLeafFanout];
     uint16_t ends[TreeLimits::kLeafFanout];
@@ -64,7 +66,7 @@ struct TreeLeaf : TreeNode {
 
     TreeLeaf()
         : TreeNode{nullptr, 0, 0, true, false}, prev(nullptr), next(nullptr), bytes(nullptr),
-          capacity(0), outside(0) {
+          capacity(0), number(0), outside(0) {
         std::fill(std::begin(ids), std::end(ids), TreeLimits::kNoId);
     }
     ~TreeLeaf() {
