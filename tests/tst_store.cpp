@@ -896,13 +896,13 @@ void tst_Store::takenIndexIsFreedInParts() {
     std::string why;
     QVERIFY2(items->CheckInvariants(&why), why.c_str());
     items.reset();
-    // In parts of a page, so that the nodes (192 KiB) take 48 and the table
+    // In parts of a page, so that the nodes (144 KiB) take 36 and the table
     // (48 KiB) several.
     int passes = 0;
     while (!index->ReleaseSome(4096)) {
         ++passes;
     }
-    QVERIFY(passes >= 48);
+    QVERIFY(passes >= 36);
     QCOMPARE(index->MemoryBytes(), uint64_t(0));
 }
 

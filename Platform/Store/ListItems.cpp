@@ -205,8 +205,8 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     if (index < m_indexed) {
         // The indexed items after index move up.
         m_index->RanksShifted();
-        FoldInto(text, m_fold);
-        m_index->Remove(id, m_fold, index);
+        const uint32_t hash = FoldInto(text, m_fold);
+        m_index->Remove(id, hash, m_fold, index);
         --m_indexed;
     }
     m_textBytes -= text.size();
@@ -369,25 +369,11 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
         }
     }
     Flush();
-    TextIndex::Probe probe;
-    if (own < 0 || text.size() > kKeptText || !m_index->LocateGroupOf(last, probe)) {
-        // Else a search for the text of the item just read: the group is that
-        // item's, found by the hash kept for it, without folding the text.
-        probe = ProbeOf(text);
-    }
+    const TextIndex::Probe probe = ProbeOf(text);
     // A scan that searches for each item's text in turn asks next for the
-    // texts of the items after the one it read: the slot of the third one,
-    // the group of the second one (whose slot the search before fetched), and
-    // what the rank of the next one's group reads come from memory while this
-    // search finishes.
-    if (const Id next = m_tree.AfterLastRead(1); next != CountedTree::kNoId) {
-        m_index->PrefetchFirstRank(m_index->HashOf(next));
-        if (const Id second = m_tree.AfterLastRead(2); second != CountedTree::kNoId) {
-            m_index->PrefetchGroup(m_index->HashOf(second));
-            if (const Id third = m_tree.AfterLastRead(3); third != CountedTree::kNoId) {
-                m_index->Prefetch(m_index->HashOf(third));
-            }
-        }
+    // text of an item further on, as a duplicate removal does.
+    if (std::string_view later; own >= 0 && m_tree.TextAfterLastRead(kAnnounceAhead, later)) {
+        Anticipate(later);
     }
     return m_index->Find(probe, start);
 }

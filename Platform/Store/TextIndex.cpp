@@ -240,25 +240,6 @@ TextIndex::Probe TextIndex::Locate(std::string_view folded) const {
     return Probe{FindSlot(hash, folded), hash, m_version};
 }
 
-bool TextIndex::LocateGroupOf(Id id, Probe& probe) const {
-    const uint32_t hash = m_nodes[id].hash;
-    const size_t table = TableIndexOf(hash);
-    const std::vector<Slot>& entries = m_tables[table].entries;
-    const size_t mask = entries.size() - 1;
-    size_t found = SIZE_MAX;
-    for (size_t i = hash & mask; entries[i].root != kNone; i = (i + 1) & mask) {
-        if (entries[i].hash == hash) {
-            if (found != SIZE_MAX) {
-                return false;
-            }
-            found = i;
-        }
-    }
-    Q_ASSERT(found != SIZE_MAX);
-    probe = Probe{At(table, found), hash, m_version};
-    return true;
-}
-
 void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last) {
     Add(id, Probe{FindSlot(hash, folded), hash, m_version}, rank, last);
 }
@@ -268,7 +249,7 @@ void TextIndex::Add(Id id, const Probe& probe, int32_t rank, bool last) {
     if (id >= m_nodes.size()) {
         m_nodes.Resize(std::max<size_t>(m_tree.IdBound(), size_t{id} + 1));
     }
-    m_nodes[id] = Node{kNone, kNone, NewPriority(), probe.hash};
+    m_nodes[id] = Node{kNone, kNone, NewPriority()};
     Slot& entry = SlotAt(probe.slot);
     if (entry.root == kNone) {
         entry = Slot{id, probe.hash, KeptRank{rank, m_rankEpoch}};
@@ -286,13 +267,13 @@ void TextIndex::Add(Id id, const Probe& probe, int32_t rank, bool last) {
     }
 }
 
-void TextIndex::Remove(Id id, std::string_view folded, int32_t rank) {
-    Remove(id, Probe{FindSlot(m_nodes[id].hash, folded), m_nodes[id].hash, m_version}, rank);
+void TextIndex::Remove(Id id, uint32_t hash, std::string_view folded, int32_t rank) {
+    Remove(id, Probe{FindSlot(hash, folded), hash, m_version}, rank);
 }
 
 void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
     Q_ASSERT(Current(probe) && SlotAt(probe.slot).root != kNone &&
-             SlotAt(probe.slot).hash == m_nodes[id].hash);
+             SlotAt(probe.slot).hash == probe.hash);
     const size_t slot = probe.slot;
     // The group's first and second items, which a scan that removes the later
     // items of each group takes, go without a rank to read: the search that
@@ -360,7 +341,7 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
         }
         if (const Id to = newOf[id]; to != kNone) {
             const Node node = m_nodes[id];
-            m_nodes[to] = Node{renamed(node.left), renamed(node.right), node.priority, node.hash};
+            m_nodes[to] = Node{renamed(node.left), renamed(node.right), node.priority};
         }
     }
     size_t end = bound;
@@ -486,8 +467,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
                 if (t == kNone) {
                     return true;
                 }
-                if (t >= m_nodes.size() || !m_tree.Holds(t) || Priority(t) > prio ||
-                    m_nodes[t].hash != entry.hash) {
+                if (t >= m_nodes.size() || !m_tree.Holds(t) || Priority(t) > prio) {
                     return false;
                 }
                 if (!order(m_nodes[t].left, Priority(t))) {

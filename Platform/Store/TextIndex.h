@@ -19,8 +19,8 @@
 // a group's through the tree (CountedTree::TextOf of the group's root), and
 // only where the hashes agree, so that the index keeps no copy of a text. A
 // group is a treap of item ids, ordered by list position and heap-ordered by
-// a random priority; each item's links, priority and hash are kept in an
-// array by id. Positions are read from the counted tree (CountedTree::Rank).
+// a random priority; each item's links and priority are kept in an array by
+// id. Positions are read from the counted tree (CountedTree::Rank).
 //
 // Invariants (CheckInvariants): each group's items fold to one text, whose
 // hash the group holds; a group that keeps the rank of its first item keeps
@@ -46,13 +46,12 @@ public:
 
 private:
     static constexpr Id kNone = CountedTree::kNoId;
-    // An item in its group's treap: its links, its priority (a random
-    // number, heap-ordered in the treap) and the hash of its folded text.
+    // An item in its group's treap: its links and its priority (a random
+    // number, heap-ordered in the treap).
     struct Node {
         Id left = kNone;
         Id right = kNone;
         uint32_t priority = 0;
-        uint32_t hash = 0;
     };
 
 public:
@@ -79,12 +78,6 @@ public:
         return Probe{FindSlot(hash, folded), hash, m_version};
     }
 
-    // Looks for the group of item id, which the index holds, by the hash of
-    // its text alone: when no other group of that hash lies in the run of
-    // slots from its home to the next empty one, the group found is id's.
-    // Answers false, leaving probe as it is, when another does.
-    bool LocateGroupOf(Id id, Probe& probe) const;
-
     // Whether probe still tells where its text's group lies.
     bool Current(const Probe& probe) const { return probe.version == m_version; }
 
@@ -97,8 +90,8 @@ public:
     void Add(Id id, const Probe& probe, int32_t rank, bool last);
 
     // Removes item id, at list position rank, from the group of its folded
-    // text.
-    void Remove(Id id, std::string_view folded, int32_t rank);
+    // text, whose hash (CaseFolding::HashOf) is hash.
+    void Remove(Id id, uint32_t hash, std::string_view folded, int32_t rank);
 
     // Removes item id as Remove does, for a current probe of its folded text.
     void Remove(Id id, const Probe& probe, int32_t rank);
@@ -107,9 +100,6 @@ public:
     // the first of all), else, when wrap, the first of the group; -1 when no
     // item holds the text (or, without wrap, none after start).
     int32_t Find(const Probe& probe, int32_t start, bool wrap = true) const;
-
-    // The hash of item id's folded text, which the index holds.
-    uint32_t HashOf(Id id) const { return m_nodes[id].hash; }
 
     // The prefetches are always inlined: GCC takes a helper that only reads
     // memory and prefetches for a pure function and drops its calls.
