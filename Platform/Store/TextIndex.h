@@ -24,16 +24,19 @@
 //
 // Invariants (CheckInvariants): each group's items fold to one text, whose
 // hash the group holds; a group that keeps the rank of its first item keeps
-// the right one; in-order they are in list order, each priority no higher
-// than its parent's; each group lies in the table that the directory names
-// for its hash, after its home there with no empty slot between; the groups
-// hold every item once; each table is at most three quarters full.
+// the right one while its table's ranks are current, and a table whose ranks
+// are not keeps none before its sweep; in-order they are in list order, each
+// priority no higher than its parent's; each group lies in the table that the
+// directory names for its hash, after its home there with no empty slot
+// between; the groups hold every item once; each table is at most three
+// quarters full.
 //
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
 // rank readings for a group of g items, each O(log n); removing a group's
-// first or second item reads no rank;
-// a Find from before a group's first item reads no rank while no item moved
-// since the group was made or last found (RanksShifted).
+// first or second item reads no rank; a Find from before a group's first
+// item reads no rank while no item moved since the group was made or last
+// found (RanksShifted) and its table's ranks are current, which a few dozen
+// searches after the move bring back (kSweptPerFind).
 // Each table doubles past three quarters full and halves below three eighths
 // (after a sixteenth of its size in groups went), O(1) amortised per group,
 // and one of the largest size splits in two instead of doubling.
@@ -144,11 +147,19 @@ public:
     // Prefetches what a Find walks when the group does not keep its first
     // item's rank, the root's links and place, after a Prefetch of hash.
     [[gnu::always_inline]] void PrefetchFirstRank(uint32_t hash) const {
-        if (const Slot* slot = HomeGroup(hash); slot != nullptr && !Ranked(*slot)) {
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr && !Ranked(TableOf(hash), *slot)) {
             __builtin_prefetch(&m_nodes[slot->root]);
             m_tree.PrefetchWhere(slot->root);
         }
     }
+
+    // After RanksShifted, each table keeps ranks again once its Finds have
+    // taken the stale ones out, this many slots a Find, from the
+    // kFindsBeforeSweep + 1st Find on: while edits come between a few
+    // searches, as in a duplicate removal of an indexed list, a sweep would
+    // not last until the next edit.
+    static constexpr size_t kSweptPerFind = 128;
+    static constexpr int kFindsBeforeSweep = 64;
 
     // Follows the tree's renumbering of its items (CountedTree::RenumberSome,
     // with the same newOf) a part at a time: moves up to steps of the nodes
@@ -164,7 +175,7 @@ public:
     // indexed item (and so before any Add other than at the end, and before
     // any Remove), as the ranks of indexed items change: a
     // group keeps the rank of its first item until then, so that a Find of
-    // a group while only appends follow reads no rank. O(1), and O(slots)
+    // a group while only appends follow reads no rank. O(1), and O(tables)
     // once in four billion calls.
     void RanksShifted();
 
@@ -184,18 +195,13 @@ public:
     bool CheckInvariants(int32_t count, std::string* why) const;
 
 private:
-    // The rank of a group's first item as its slot keeps it: true while
-    // epoch is m_rankEpoch.
-    struct KeptRank {
-        int32_t firstRank = -1;
-        uint32_t epoch = 0;
-    };
     // A group: its root, its hash and the rank of its first item that it
-    // keeps, which a Find writes even in a const index.
+    // keeps (-1 for none), which a Find writes even in a const index; the
+    // rank holds while its table's ranks are current (Ranked).
     struct Slot {
         Id root = kNone;
         uint32_t hash = 0;
-        mutable KeptRank kept;
+        mutable int32_t firstRank = -1;
     };
 
     uint32_t Priority(Id id) const { return m_nodes[id].priority; }
@@ -224,7 +230,13 @@ private:
         const Slot& next = entries[(hash + 1) & mask];
         return next.root != kNone && next.hash == hash ? &next : nullptr;
     }
-    bool Ranked(const Slot& slot) const { return slot.kept.epoch == m_rankEpoch; }
+    struct Table;
+    bool Ranked(const Table& table, const Slot& slot) const {
+        return table.rankEpoch == m_rankEpoch && slot.firstRank >= 0;
+    }
+    // Takes the kept ranks out of the next slots of a table whose ranks are
+    // not current; the table's ranks are current again once all are out.
+    void SweepSome(const Table& table) const;
     void GroupSplit(Id t, int32_t rank, Id& left, Id& right);
     Id GroupMerge(Id left, Id right);
     Id GroupInsert(Id t, Id item, int32_t rank);
@@ -254,6 +266,11 @@ private:
         // Groups emptied since the table last changed size.
         size_t erased = 0;
         uint32_t depth = 0;
+        // The kept ranks of the table's groups hold while rankEpoch is
+        // m_rankEpoch; until then a Find keeps none, and each takes a few
+        // of the stale ones out, from slot sweep on.
+        mutable uint32_t rankEpoch = 0;
+        mutable size_t sweep = 0;
     };
     static constexpr size_t kMaxTableSlots = size_t{1} << 16;
     // The table of hash, by the first m_depth bits of the hash.
@@ -282,5 +299,12 @@ private:
     uint64_t m_version = 0;
     // Changes whenever items move in the list (RanksShifted); never 0.
     uint32_t m_rankEpoch = 1;
+    // The Finds in stale tables since the last RanksShifted.
+    mutable int m_staleFinds = 0;
+    // Makes a table's ranks current: it keeps no rank, or only right ones.
+    void RanksCurrent(const Table& table) const {
+        table.rankEpoch = m_rankEpoch;
+        table.sweep = 0;
+    }
     static constexpr size_t kMinSlots = 16;
 };
