@@ -17,7 +17,7 @@ TextIndex::TextIndex(const CountedTree& tree) : m_tree(tree) {
     Clear();
 }
 
-void TextIndex::GroupSplit(Id t, int32_t rank, Id& left, Id& right) {
+void TextIndex::GroupSplit(Id t, int32_t rank, Link& left, Link& right) {
     if (t == kNone) {
         left = right = kNone;
         return;
@@ -75,7 +75,7 @@ TextIndex::Id TextIndex::GroupErase(Id t, Id item, int32_t rank) {
     return t;
 }
 
-bool TextIndex::GroupUnlinkEarly(Id* link, Id item) {
+bool TextIndex::GroupUnlinkEarly(Link* link, Id item) {
     // Down the left spine to the group's first item...
     while (*link != item && *link != kNone && m_nodes[*link].left != kNone) {
         link = &m_nodes[*link].left;
@@ -264,9 +264,10 @@ void TextIndex::Add(Id id, const Probe& probe, int32_t rank, bool last) {
     if (id >= m_nodes.size()) {
         m_nodes.Resize(std::max<size_t>(m_tree.IdBound(), size_t{id} + 1));
     }
-    m_nodes[id] = Node{kNone, kNone, NewPriority()};
     Slot& entry = SlotAt(probe.slot);
     if (entry.root == kNone) {
+        // The node of a group's only item is left as it is: without links,
+        // since every item leaves its group without them.
         const bool current = m_tables[probe.slot >> 32].rankEpoch == m_rankEpoch;
         entry = Slot{id, probe.hash, current ? rank : -1};
         ++m_version;
@@ -275,7 +276,15 @@ void TextIndex::Add(Id id, const Probe& probe, int32_t rank, bool last) {
         if (++m_tables[table].groups * 4 > m_tables[table].entries.size() * 3) {
             GrowTable(table);
         }
-    } else if (last) {
+        return;
+    }
+    // A group's only item gets its priority with the second, as if it had
+    // been drawn when the group was made.
+    if (Node& root = m_nodes[entry.root]; root.left == kNone && root.right == kNone) {
+        root.priority = NewPriority();
+    }
+    m_nodes[id] = Node{kNone, kNone, NewPriority()};
+    if (last) {
         // The last item follows every other of its group.
         entry.root = GroupAppend(entry.root, id);
     } else {
@@ -294,7 +303,7 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
     // The group's first and second items, which a scan that removes the later
     // items of each group takes, go without a rank to read: the search that
     // found them walked that way.
-    Id group = SlotAt(slot).root;
+    Link group = SlotAt(slot).root;
     if (!GroupUnlinkEarly(&group, id)) {
         group = GroupErase(group, id, rank);
     }
@@ -358,12 +367,19 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
         // The new ids of the links of a node further on, from memory.
         if (id + kAhead < bound) {
             const Node& later = m_nodes[id + kAhead];
-            __builtin_prefetch(&newOf[later.left == kNone ? 0 : later.left]);
-            __builtin_prefetch(&newOf[later.right == kNone ? 0 : later.right]);
+            const Id left = later.left;
+            const Id right = later.right;
+            __builtin_prefetch(&newOf[left == kNone ? 0 : left]);
+            __builtin_prefetch(&newOf[right == kNone ? 0 : right]);
         }
         if (const Id to = newOf[id]; to != kNone) {
             const Node node = m_nodes[id];
-            m_nodes[to] = Node{renamed(node.left), renamed(node.right), node.priority};
+            const Node moved{renamed(node.left), renamed(node.right), node.priority};
+            // A node never written that lands on one never written is left
+            // alone, so that their pages stay unused.
+            if (!IsBlank(moved) || !IsBlank(m_nodes[to])) {
+                m_nodes[to] = moved;
+            }
         }
     }
     size_t end = bound;

@@ -49,11 +49,25 @@ public:
 
 private:
     static constexpr Id kNone = CountedTree::kNoId;
+    // A link of the treap, kept inverted, so that a node never written reads
+    // as one without links: the node of a group's only item is written when
+    // a second comes, and until then its page of the array may stay one the
+    // system never gave (a duplicate removal makes only such groups).
+    class Link {
+    public:
+        Link() = default;
+        Link(Id id) : m_inverted(~id) {}
+        operator Id() const { return ~m_inverted; }
+
+    private:
+        uint32_t m_inverted = 0;
+    };
     // An item in its group's treap: its links and its priority (a random
-    // number, heap-ordered in the treap).
+    // number, heap-ordered in the treap; any number for a node never
+    // written).
     struct Node {
-        Id left = kNone;
-        Id right = kNone;
+        Link left;
+        Link right;
         uint32_t priority = 0;
     };
 
@@ -205,6 +219,10 @@ private:
     };
 
     uint32_t Priority(Id id) const { return m_nodes[id].priority; }
+    // Whether node reads as one never written.
+    static bool IsBlank(const Node& node) {
+        return node.left == kNone && node.right == kNone && node.priority == 0;
+    }
     // The next priority: a counter, mixed.
     uint32_t NewPriority() {
         uint64_t x = ++m_priorities;
@@ -237,13 +255,13 @@ private:
     // Takes the kept ranks out of the next slots of a table whose ranks are
     // not current; the table's ranks are current again once all are out.
     void SweepSome(const Table& table) const;
-    void GroupSplit(Id t, int32_t rank, Id& left, Id& right);
+    void GroupSplit(Id t, int32_t rank, Link& left, Link& right);
     Id GroupMerge(Id left, Id right);
     Id GroupInsert(Id t, Id item, int32_t rank);
     Id GroupErase(Id t, Id item, int32_t rank);
     // Unlinks item from the treap at *link when it is the first or the second
     // item of the group; returns whether it was.
-    bool GroupUnlinkEarly(Id* link, Id item);
+    bool GroupUnlinkEarly(Link* link, Id item);
     Id GroupAppend(Id t, Id item);
     size_t FindSlot(uint32_t hash, std::string_view folded) const;
     void EraseSlot(size_t at);
