@@ -335,7 +335,9 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
         firstRank = m_tree.Rank(first);
         if (table.rankEpoch == m_rankEpoch) {
             slot.firstRank = firstRank;
-        } else if (++m_staleFinds > kFindsBeforeSweep) {
+        } else if (m_staleFinds < kFindsBeforeSweep) {
+            ++m_staleFinds;
+        } else {
             SweepSome(table);
         }
     }

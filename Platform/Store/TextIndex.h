@@ -317,7 +317,8 @@ private:
     uint64_t m_version = 0;
     // Changes whenever items move in the list (RanksShifted); never 0.
     uint32_t m_rankEpoch = 1;
-    // The Finds in stale tables since the last RanksShifted.
+    // The Finds in stale tables since the last RanksShifted, counted up to
+    // kFindsBeforeSweep.
     mutable int m_staleFinds = 0;
     // Makes a table's ranks current: it keeps no rank, or only right ones.
     void RanksCurrent(const Table& table) const {
