@@ -35,8 +35,9 @@
 // rank readings for a group of g items, each O(log n); removing a group's
 // first or second item reads no rank; a Find from before a group's first
 // item reads no rank while no item moved since the group was made or last
-// found (RanksShifted) and its table's ranks are current, which a few dozen
-// searches after the move bring back (kSweptPerFind).
+// found (RanksShifted) and its table's ranks are current, which the searches
+// after the move bring back, kSweptPerFind slots a search once
+// kFindsBeforeSweep searches came without a move.
 // Each table doubles past three quarters full and halves below three eighths
 // (after a sixteenth of its size in groups went), O(1) amortised per group,
 // and one of the largest size splits in two instead of doubling.
