@@ -116,35 +116,22 @@ CountedTree::Id CountedTree::LastRead(int32_t& index, std::string_view& text) co
     return m_cachedLeaf->ids[m_cachedSlot];
 }
 
-CountedTree::Place CountedTree::AfterLastReadPlace(int ahead) const {
+bool CountedTree::TextAfterLastRead(int ahead, std::string_view& text) const {
     Q_ASSERT(ahead >= 1 && ahead <= kLeafFanout);
     const TreeLeaf* leaf = m_cachedLeaf;
     if (leaf == nullptr) {
-        return {};
+        return false;
     }
     int slot = m_cachedSlot + ahead;
     while (slot >= leaf->count) {
         slot -= leaf->count;
         leaf = leaf->next;
         if (leaf == nullptr) {
-            return {};
+            return false;
         }
     }
-    return {const_cast<TreeLeaf*>(leaf), slot};
-}
-
-bool CountedTree::TextAfterLastRead(int ahead, std::string_view& text) const {
-    const Place place = AfterLastReadPlace(ahead);
-    if (place.leaf == nullptr) {
-        return false;
-    }
-    text = place.leaf->TextAt(place.slot);
+    text = leaf->TextAt(slot);
     return true;
-}
-
-CountedTree::Id CountedTree::AfterLastRead(int ahead) const {
-    const Place place = AfterLastReadPlace(ahead);
-    return place.leaf != nullptr ? place.leaf->ids[place.slot] : kNoId;
 }
 
 std::string_view CountedTree::Text(int32_t index) const {

@@ -117,11 +117,6 @@ public:
     // none.
     bool TextAfterLastRead(int ahead, std::string_view& text) const;
 
-    // The id of the item ahead (1 to kLeafFanout) places after the one read
-    // last, while the tree has not changed since; else kNoId. For hints only:
-    // a scan reads it soon.
-    Id AfterLastRead(int ahead) const;
-
     // Prefetches where id lies, the first thing a Rank of id reads.
     // Always inlined: GCC takes a helper that only reads memory and
     // prefetches for a pure function and drops its calls.
@@ -335,8 +330,6 @@ private:
         return slot;
     }
     Place Locate(int32_t index) const;
-    // Where the item ahead places after the one read last lies, or no leaf.
-    Place AfterLastReadPlace(int ahead) const;
     Place Descend(int32_t index) const;
     TreeLeaf* FindLeaf(int32_t position, int32_t& offset) const;
     TreeLeaf* SplitLeaf(TreeLeaf* leaf, int keep, size_t room);
