@@ -7,6 +7,7 @@
 #include "Platform/Classic/CodePage.h"
 #include "Platform/Classic/NumberConversion.h"
 #include "Platform/Classic/Screen.h"
+#include "Platform/Document/ListDocument.h"
 #include "Platform/EventLoop/TimeSlicedYield.h"
 #include "Platform/Files/FileSystem.h"
 #include "Platform/Files/SafeSave.h"
@@ -441,26 +442,42 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, std::vector<int3
 
 bool clsLB::WriteItems(QFileDevice& device) {
     constexpr size_t kChunk = size_t{1} << 20;
+    // The items go in runs, each read from the control's store in one pass
+    // rather than by two messages for every item.
+    constexpr int32_t kRun = 1024;
     std::string chunk;
     // The disk is set to work on each chunk written while the next one is
     // made.
     qint64 written = device.pos();
-    const int32_t count = ListCount();
-    for (int32_t i = 0; i < count; ++i) {
-        if (i % 1024 == 1023 && !Report(i, count, false)) {
-            return false;
-        }
-        // Each item is read straight into the chunk, behind what it holds;
-        // a chunk is written whole, ending with a whole line.
-        AppendItemBytes(i, chunk);
+    bool failed = false;
+    auto add = [&](int32_t, std::string_view text) {
+        // A chunk is written whole, ending with a whole line.
+        chunk += text;
         chunk += "\r\n";
         if (chunk.size() >= kChunk) {
             if (!WriteAll(device, chunk)) {
+                failed = true;
                 return false;
             }
             StartWriteback(device, written);
             written += static_cast<qint64>(chunk.size());
             chunk.clear();
+        }
+        return true;
+    };
+    const int32_t count = ListCount();
+    for (int32_t first = 0; first < count; first += kRun) {
+        if (first > 0 && !Report(first, count, false)) {
+            return false;
+        }
+        // A handler may have taken the control away: a file without the
+        // rest of the items does not take the old one's place.
+        if (m_LBox == nullptr) {
+            return false;
+        }
+        m_LBox->Document().Visit(first, std::min(kRun, count - first), add);
+        if (failed) {
+            return false;
         }
     }
     return WriteAll(device, chunk) && Report(count, count, true);

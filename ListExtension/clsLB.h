@@ -27,7 +27,8 @@ class QFileDevice;
 
 // A list extension bound to one ListBox. It keeps no copy of the items, the
 // count or the selection: every value is asked of the control at the time of
-// the call, through its list messages. Unbound, or once the control is gone,
+// the call, through its list messages (a save reads the texts from the
+// control's store, many at a time). Unbound, or once the control is gone,
 // reads return an empty text, 0 or -1 and every other operation does nothing.
 // Failures of the few operations that compute (ExtendToolTip, RightClickMenu,
 // HorizontalScroll) are thrown as exceptions derived from std::exception.
@@ -95,8 +96,9 @@ public:
     // or all of the new ones; otherwise in the file itself, which a failure
     // truncates back to its old size (a crash may leave part of the lines).
     // What is not a regular file when opened is refused, and a file swapped
-    // for another during the save fails it. Returns whether it succeeded;
-    // ErrorString() says why not.
+    // for another during the save fails it, and so does a control deleted by
+    // the progress handler. Returns whether it succeeded; ErrorString() says
+    // why not.
     bool SaveListToFile(const QString& OutputFile, bool AppendFile = false);
 
     // Whether a load also ends a line at a lone line feed, as files written

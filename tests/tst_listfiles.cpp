@@ -97,6 +97,8 @@ private slots:
     void loadFailures();
     void progressAndCancel_data();
     void progressAndCancel();
+    void saveFailsWhenTheHandlerDeletesTheList_data();
+    void saveFailsWhenTheHandlerDeletesTheList();
     void save_data();
     void save();
     void appendFollowsTheContent();
@@ -307,6 +309,41 @@ void tst_ListFiles::progressAndCancel() {
         QCOMPARE(ReadBytes(Path("old.txt")),
                  operation == QLatin1String("append") ? old + bytes : bytes);
     }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"many.txt", "old.txt"}));
+}
+
+void tst_ListFiles::saveFailsWhenTheHandlerDeletesTheList_data() {
+    QTest::addColumn<bool>("append");
+    QTest::newRow("replace") << false;
+    QTest::newRow("append") << true;
+}
+
+// Regression: a list control deleted by the progress handler in the middle
+// of a save let it go on, writing a blank line for each item left, and put
+// that file in the old one's place.
+void tst_ListFiles::saveFailsWhenTheHandlerDeletesTheList() {
+    QFETCH(bool, append);
+    const QByteArray old("old\r\n");
+    QVERIFY(WriteBytes(Path("old.txt"), old));
+    // Enough items that the save outlasts the handler's first interval.
+    QVERIFY(WriteBytes(Path("many.txt"), QByteArray("item\r\n").repeated(4000000)));
+    BoundList list({});
+    QString path = Path("many.txt");
+    QVERIFY(list.lb.LoadListFromFile(path));
+    bool deleted = false;
+    list.lb.OnProgress([&](qint64 done, qint64 total) {
+        if (done < total && !deleted) {
+            delete list.box;
+            deleted = true;
+        }
+        return true;
+    });
+    QVERIFY(!list.lb.SaveListToFile(Path("old.txt"), append));
+    QVERIFY(deleted);
+    QVERIFY(!list.lb.Cancelled());
+    QVERIFY(!list.lb.ErrorString().isEmpty());
+    QCOMPARE(ReadBytes(Path("old.txt")), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"many.txt", "old.txt"}));
 }
