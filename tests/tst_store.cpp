@@ -8,6 +8,7 @@
 #include "Platform/Store/GrowingArray.h"
 #include "Platform/Store/LeafPool.h"
 #include "Platform/Store/ListItems.h"
+#include "Platform/Store/PagedArray.h"
 #include "Platform/Store/SelectionRuns.h"
 #include "Platform/Store/TextIndex.h"
 
@@ -111,6 +112,8 @@ private slots:
     void rankMovedBehindTheSweepIsTakenOut();
     void leafPoolGivesBackEmptySlabs();
     void leafPoolNumbersOutliveOtherSlabs();
+    void pagedArrayHoldsEntriesAcrossPages_data();
+    void pagedArrayHoldsEntriesAcrossPages();
     void growingArrayAddsZeroes_data();
     void growingArrayAddsZeroes();
     void renumberingInParts_data();
@@ -693,6 +696,42 @@ void tst_Store::leafPoolNumbersOutliveOtherSlabs() {
     }
     for (void* slot : taken) {
         pool.Free(slot);
+    }
+}
+
+void tst_Store::pagedArrayHoldsEntriesAcrossPages_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("less than a page") << 16;
+    QTest::newRow("one page") << 64;
+    QTest::newRow("pages and a part") << 64 * 3 + 5;
+    QTest::newRow("a thousand pages") << 64 * 1024;
+}
+
+// Every entry starts value-initialised and keeps what is written to it,
+// whichever page it lies in; a swap and a move take the pages along.
+void tst_Store::pagedArrayHoldsEntriesAcrossPages() {
+    QFETCH(int, size);
+    struct Entry {
+        int32_t value = -1;
+        uint32_t other = 7;
+    };
+    PagedArray<Entry, 64> array(static_cast<size_t>(size));
+    QCOMPARE(array.size(), size_t(size));
+    QVERIFY(array.MemoryBytes() >= size_t(size) * sizeof(Entry));
+    for (int i = 0; i < size; ++i) {
+        QCOMPARE(array[size_t(i)].value, -1);
+        QCOMPARE(array[size_t(i)].other, 7u);
+        array[size_t(i)].value = i;
+    }
+    PagedArray<Entry, 64> other(16);
+    other.swap(array);
+    QCOMPARE(array.size(), size_t(16));
+    QCOMPARE(array[15].value, -1);
+    const PagedArray<Entry, 64> moved(std::move(other));
+    QCOMPARE(other.size(), size_t(0));
+    QCOMPARE(moved.size(), size_t(size));
+    for (int i = 0; i < size; ++i) {
+        QCOMPARE(moved[size_t(i)].value, i);
     }
 }
 

@@ -111,7 +111,7 @@ TextIndex::Id TextIndex::GroupAppend(Id t, Id item) {
 
 size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
     const size_t table = TableIndexOf(hash);
-    const std::vector<Slot>& entries = m_tables[table].entries;
+    const Slots& entries = m_tables[table].entries;
     const size_t mask = entries.size() - 1;
     size_t i = hash & mask;
     while (entries[i].root != kNone) {
@@ -127,7 +127,7 @@ size_t TextIndex::FindSlot(uint32_t hash, std::string_view folded) const {
 void TextIndex::EraseSlot(size_t at) {
     ++m_version;
     Table& table = m_tables[at >> 32];
-    std::vector<Slot>& entries = table.entries;
+    Slots& entries = table.entries;
     const size_t slot = at & 0xFFFFFFFFu;
     const size_t mask = entries.size() - 1;
     entries[slot] = Slot{};
@@ -171,10 +171,11 @@ void TextIndex::ResizeTable(size_t table, size_t size) {
              resized.groups * 4 <= size * 3);
     ++m_version;
     resized.erased = 0;
-    std::vector<Slot> old(size);
+    Slots old(size);
     old.swap(resized.entries);
     const bool stale = resized.rankEpoch != m_rankEpoch;
-    for (Slot& entry : old) {
+    for (size_t k = 0; k < old.size(); ++k) {
+        Slot& entry = old[k];
         if (entry.root != kNone) {
             if (stale) {
                 entry.firstRank = -1;
@@ -185,7 +186,7 @@ void TextIndex::ResizeTable(size_t table, size_t size) {
     RanksCurrent(resized);
 }
 
-void TextIndex::Place(std::vector<Slot>& entries, const Slot& entry) {
+void TextIndex::Place(Slots& entries, const Slot& entry) {
     const size_t mask = entries.size() - 1;
     size_t i = entry.hash & mask;
     while (entries[i].root != kNone) {
@@ -217,9 +218,9 @@ void TextIndex::SplitTable(size_t table) {
     }
     const uint32_t depth = m_tables[table].depth;
     Table high;
-    high.entries.resize(kMaxTableSlots);
+    high.entries = Slots(kMaxTableSlots);
     high.depth = depth + 1;
-    std::vector<Slot> old(kMaxTableSlots);
+    Slots old(kMaxTableSlots);
     old.swap(m_tables[table].entries);
     m_tables.push_back(std::move(high));
     const size_t highIndex = m_tables.size() - 1;
@@ -229,7 +230,8 @@ void TextIndex::SplitTable(size_t table) {
     low.erased = 0;
     const uint32_t bit = 31 - depth;
     const bool stale = low.rankEpoch != m_rankEpoch;
-    for (Slot& entry : old) {
+    for (size_t k = 0; k < old.size(); ++k) {
+        Slot& entry = old[k];
         if (entry.root != kNone) {
             if (stale) {
                 entry.firstRank = -1;
@@ -386,7 +388,7 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
     }
     size_t end = bound;
     for (Table& table : m_tables) {
-        std::vector<Slot>& entries = table.entries;
+        Slots& entries = table.entries;
         for (; done >= end && done < end + entries.size() && steps > 0; ++done, --steps) {
             const size_t i = done - end;
             if (i + kAhead < entries.size() && entries[i + kAhead].root != kNone) {
@@ -443,7 +445,7 @@ bool TextIndex::ReleaseSome(size_t part) {
     // The tables, the last first, and the directory with the last.
     size_t freed = 0;
     while (m_tables.size() > 1 && freed < part) {
-        freed += m_tables.back().entries.capacity() * sizeof(Slot);
+        freed += m_tables.back().entries.MemoryBytes();
         m_tables.pop_back();
     }
     if (m_tables.size() > 1) {
@@ -456,7 +458,7 @@ bool TextIndex::ReleaseSome(size_t part) {
 
 void TextIndex::Clear() {
     std::vector<Table> tables(1);
-    tables[0].entries.resize(kMinSlots);
+    tables[0].entries = Slots(kMinSlots);
     m_tables.swap(tables);
     RanksCurrent(m_tables[0]);
     m_directory.assign(1, 0);
@@ -486,7 +488,7 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
         }
     }
     for (size_t t = 0; t < m_tables.size(); ++t) {
-        const std::vector<Slot>& entries = m_tables[t].entries;
+        const Slots& entries = m_tables[t].entries;
         const size_t mask = entries.size() - 1;
         size_t tableGroups = 0;
         if (!std::has_single_bit(entries.size()) || entries.size() > kMaxTableSlots) {
@@ -564,7 +566,7 @@ uint64_t TextIndex::MemoryBytes() const {
     uint64_t bytes = m_nodes.capacity() * sizeof(Node) + m_tables.capacity() * sizeof(Table) +
                      m_directory.capacity() * sizeof(uint32_t);
     for (const Table& table : m_tables) {
-        bytes += table.entries.capacity() * sizeof(Slot);
+        bytes += table.entries.MemoryBytes();
     }
     return bytes;
 }

@@ -5,6 +5,7 @@
 
 #include "Platform/Store/CountedTree.h"
 #include "Platform/Store/GrowingArray.h"
+#include "Platform/Store/PagedArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -124,7 +125,7 @@ public:
 
     // Prefetches the slot of hash ahead of an Add or a Locate.
     [[gnu::always_inline]] void Prefetch(uint32_t hash) const {
-        const std::vector<Slot>& entries = TableOf(hash).entries;
+        const Slots& entries = TableOf(hash).entries;
         __builtin_prefetch(&entries[hash & (entries.size() - 1)]);
     }
 
@@ -219,6 +220,12 @@ private:
         mutable int32_t firstRank = -1;
     };
 
+    // A table's slots, in pages of 64 slots (768 bytes) from the heap: a
+    // removal of duplicates leaves the room of the texts it removes in
+    // pieces of about that size, where the growing index then finds room
+    // instead of beyond the heap's end.
+    using Slots = PagedArray<Slot, 64>;
+
     uint32_t Priority(Id id) const { return m_nodes[id].priority; }
     // Whether node reads as one never written.
     static bool IsBlank(const Node& node) {
@@ -237,7 +244,7 @@ private:
 
     // The group of hash whose slot is its home or the slot after, if any.
     [[gnu::always_inline]] const Slot* HomeGroup(uint32_t hash) const {
-        const std::vector<Slot>& entries = TableOf(hash).entries;
+        const Slots& entries = TableOf(hash).entries;
         const size_t mask = entries.size() - 1;
         const Slot& home = entries[hash & mask];
         if (home.root == kNone) {
@@ -270,7 +277,7 @@ private:
     void ResizeTable(size_t table, size_t size);
     void SplitTable(size_t table);
     // Puts entry in the first empty slot from its home on.
-    static void Place(std::vector<Slot>& entries, const Slot& entry);
+    static void Place(Slots& entries, const Slot& entry);
 
     // The slots, in tables of at most kMaxTableSlots, each of which doubles
     // and halves on its own, so that a change of size moves a few
@@ -280,7 +287,7 @@ private:
     // names the table of each run of hashes, and a table's depth is how
     // many first bits its hashes share.
     struct Table {
-        std::vector<Slot> entries;
+        Slots entries;
         size_t groups = 0;
         // Groups emptied since the table last changed size.
         size_t erased = 0;
