@@ -87,6 +87,8 @@ struct RemovalMemory {
     double peak = kNotRun;
     double leftMb = kNotRun;
     double held = kNotRun;
+    // What the history holds at the end, against the list before.
+    double history = 0;
 };
 
 RemovalMemory MeasureRemovalInChild(const QString& path, bool journal) {
@@ -100,7 +102,8 @@ RemovalMemory MeasureRemovalInChild(const QString& path, bool journal) {
     if (fields.size() < 3) {
         return {};
     }
-    return {fields[0].toDouble(), fields[1].toDouble(), fields[2].toDouble()};
+    return {fields[0].toDouble(), fields[1].toDouble(), fields[2].toDouble(),
+            fields.size() > 3 ? fields[3].toDouble() : 0.0};
 }
 
 } // namespace
@@ -110,6 +113,7 @@ int MeasureRemovalMemory(const QString& path, bool journal) {
     const double startAsked = BytesAskedFor();
     std::vector<std::string> kept;
     double peak = 0;
+    double historyShare = 0;
     long held = 0;
     // The bytes asked for beyond what the list counts as its own
     // (ListDocument::MemoryBytes), after the removal and in a fresh list: a
@@ -125,6 +129,10 @@ int MeasureRemovalMemory(const QString& path, bool journal) {
         RestartPeak();
         list.lb.RemoveDuplicateEntries(true);
         peak = static_cast<double>(PeakResidentKb() - start) / static_cast<double>(before);
+        if (const ListJournal* history = list.box->Journal(); history != nullptr) {
+            historyShare =
+                static_cast<double>(history->HeldBytes()) / 1024.0 / static_cast<double>(before);
+        }
         UntilIdle(list);
         held = HeldKb() - start;
         beyond =
@@ -148,8 +156,8 @@ int MeasureRemovalMemory(const QString& path, bool journal) {
     const long made = HeldKb() - freshStart;
     const double freshBeyond =
         BytesAskedFor() - freshAsked - static_cast<double>(fresh.box->Document().MemoryBytes());
-    std::printf("%.3f %.1f %.3f\n", peak, (beyond - freshBeyond) / 1e6,
-                static_cast<double>(held) / static_cast<double>(made));
+    std::printf("%.3f %.1f %.3f %.3f\n", peak, (beyond - freshBeyond) / 1e6,
+                static_cast<double>(held) / static_cast<double>(made), historyShare);
     return 0;
 }
 
@@ -244,6 +252,13 @@ void PrintTwentyMillionTable(size_t n) {
     std::printf("| peak during Remove All Dups, against the list before it (journal off, on) | "
                 "%.2f, %.2f | | | 1.10 | %s |\n",
                 removal.peak, journaled.peak, removal.peak <= 1.1 ? "met" : "missed");
+    // The same with the journal, less what its history holds at the end (the
+    // removed texts and a step for each), as the load's peak leaves the
+    // history out.
+    const double beyondHistory = journaled.peak - journaled.history;
+    std::printf("| the same with the journal, less the history it holds (%.2f) | %.2f | | | 1.10 | "
+                "%s |\n",
+                journaled.history, beyondHistory, beyondHistory <= 1.1 ? "met" : "missed");
     // Nothing left behind, within a byte an item.
     const double allowedMb = static_cast<double>(n) / 1e6;
     std::printf("| left behind by Remove All Dups: bytes asked for beyond the list's own, over a "
