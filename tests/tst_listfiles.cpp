@@ -314,9 +314,8 @@ void tst_ListFiles::progressAndCancel() {
 }
 
 void tst_ListFiles::saveFailsWhenTheHandlerDeletesTheList_data() {
-    QTest::addColumn<bool>("append");
-    QTest::newRow("replace") << false;
-    QTest::newRow("append") << true;
+    // The same rows: a replace and an append.
+    fullDiskGivesTheSystemsReason_data();
 }
 
 // Regression: a list control deleted by the progress handler in the middle
