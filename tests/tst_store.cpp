@@ -118,6 +118,8 @@ private slots:
     void growingArrayAddsZeroes();
     void renumberingInParts_data();
     void renumberingInParts();
+    void renumberingKeepsUnsearchedItemsApart_data();
+    void renumberingKeepsUnsearchedItemsApart();
     void selectionRuns_data();
     void selectionRuns();
     void selectionRunsDifferential_data();
@@ -896,6 +898,52 @@ void tst_Store::renumberingInParts() {
         QCOMPARE(items.FindExact(-1, text), model.FindExact(-1, text));
     }
     QCOMPARE(items.Selection(), model.selected);
+}
+
+void tst_Store::renumberingKeepsUnsearchedItemsApart_data() {
+    QTest::addColumn<int>("searched");
+    QTest::addColumn<int>("appended");
+    QTest::newRow("4000 searched, 2000 appended") << 4000 << 2000;
+    QTest::newRow("none searched") << 0 << 3000;
+    QTest::newRow("all searched") << 3000 << 0;
+}
+
+// Regression: items appended after a search and never searched took, once a
+// removal of many items renumbered them, the ids of indexed items whose
+// nodes still held links, and later searches answered items of another
+// text.
+void tst_Store::renumberingKeepsUnsearchedItemsApart() {
+    QFETCH(int, searched);
+    QFETCH(int, appended);
+    ListItems items;
+    Model model;
+    auto append = [&](int32_t i) {
+        const std::string text = "t" + std::to_string(i % 2 == 0 ? i : i % 1500);
+        QVERIFY(items.Insert(items.Count(), text));
+        model.Insert(model.Count(), text);
+    };
+    for (int32_t i = 0; i < searched; ++i) {
+        append(i);
+    }
+    QCOMPARE(items.FindExact(-1, "t7"), model.FindExact(-1, "t7"));
+    for (int32_t i = searched; i < searched + appended; ++i) {
+        append(i);
+    }
+    items.HoldRenumbering();
+    for (int32_t i = model.Count() - 1; i >= 0; --i) {
+        if (i % 3 == 0) {
+            QVERIFY(items.Remove(i));
+            model.Remove(i);
+        }
+    }
+    items.ReleaseRenumbering();
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        const std::string& text = model.texts[size_t(i)];
+        QCOMPARE(items.FindExact(i, text), model.FindExact(i, text));
+    }
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
 }
 
 // An index of hundreds of thousands of texts spreads them over tables that

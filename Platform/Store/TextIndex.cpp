@@ -363,13 +363,21 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
                              int64_t& steps) {
     auto renamed = [&](Id id) { return id == kNone ? kNone : newOf[id]; };
     // The new ids keep the order of the old, so each node moves down or
-    // stays, over nodes already moved.
-    const size_t bound = std::min(newOf.size(), m_nodes.size());
+    // stays, over nodes already moved. An item beyond the nodes, never
+    // indexed, has a node without links, which its new id must get too.
+    const size_t bound = newOf.size();
+    const size_t nodes = m_nodes.size();
     constexpr size_t kAhead = 16;
     for (; done < bound && steps > 0; ++done, --steps) {
         const size_t id = done;
+        if (id >= nodes) {
+            if (const Id to = newOf[id]; to != kNone && to < nodes && !IsBlank(m_nodes[to])) {
+                m_nodes[to] = Node{};
+            }
+            continue;
+        }
         // The new ids of the links of a node further on, from memory.
-        if (id + kAhead < bound) {
+        if (id + kAhead < nodes) {
             const Node& later = m_nodes[id + kAhead];
             const Id left = later.left;
             const Id right = later.right;
@@ -558,6 +566,14 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
     }
     if (groups != m_groups || grouped != count) {
         return fail("the groups do not hold every item once");
+    }
+    // An item that joins the index as its group's only one keeps its node.
+    for (Id id = 0; id < m_nodes.size(); ++id) {
+        const Node& node = m_nodes[id];
+        if (m_tree.Holds(id) && m_tree.Rank(id) >= count &&
+            (node.left != kNone || node.right != kNone)) {
+            return fail("an item outside the index has links");
+        }
     }
     return true;
 }
