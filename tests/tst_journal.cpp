@@ -92,6 +92,8 @@ private slots:
     void largeCommandIsFreedBetweenPasses();
     void oldestCommandsAreDropped_data();
     void oldestCommandsAreDropped();
+    void commandThatChangesNothingAtTheLimit_data();
+    void commandThatChangesNothingAtTheLimit();
     void clearAndReloadStaysWithinTheLimit();
     void cleanStateSurvivesDropping();
     void deletingTheListWithAHistory();
@@ -508,6 +510,45 @@ void tst_Journal::oldestCommandsAreDropped() {
     QCOMPARE(ItemsOf(*box), items.mid(6 - undoable));
     while (box->Journal()->Redo()) {
     }
+    QCOMPARE(ItemsOf(*box), QStringList{});
+}
+
+void tst_Journal::commandThatChangesNothingAtTheLimit_data() {
+    QTest::addColumn<int>("undone");
+    QTest::newRow("none undone") << 0;
+    QTest::newRow("one undone") << 1;
+    QTest::newRow("all undone") << 3;
+}
+
+// Regression: once the history held as many commands as its limit, the
+// stack dropped the oldest as a command that changed nothing closed, and
+// putting the history back read past its end and crashed.
+void tst_Journal::commandThatChangesNothingAtTheLimit() {
+    QFETCH(int, undone);
+    auto box = JournaledList({});
+    box->Journal()->SetLimits(3, int64_t{1} << 40);
+    for (const char* text : {"a", "b", "c"}) {
+        ListChange change(box.get(), QStringLiteral("Add"));
+        SendText(*box, LB_ADDSTRING, 0, text);
+    }
+    for (int i = 0; i < undone; ++i) {
+        QVERIFY(box->Journal()->Undo());
+    }
+    const QStringList before = ItemsOf(*box);
+    for (int i = 0; i < 2; ++i) {
+        ListChange change(box.get(), QStringLiteral("Nothing"));
+        Send(*box, LB_GETCOUNT, 0);
+    }
+    QCOMPARE(ItemsOf(*box), before);
+    QCOMPARE(box->Journal()->Stack()->count(), 3);
+    QCOMPARE(box->Journal()->Stack()->index(), 3 - undone);
+    while (box->Journal()->Redo()) {
+    }
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b", "c"}));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(box->Journal()->Undo());
+    }
+    QVERIFY(!box->Journal()->Undo());
     QCOMPARE(ItemsOf(*box), QStringList{});
 }
 

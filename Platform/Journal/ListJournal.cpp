@@ -35,7 +35,8 @@ private:
 
 ListJournal::ListJournal(ListDocument& document)
     : m_document(document), m_recorder(std::make_unique<Recorder>(*this)) {
-    m_stack.setUndoLimit(m_commandLimit);
+    // The stack keeps no limit of its own: it would drop the oldest command
+    // as a macro closes, even one that changed nothing (Trim drops them).
     m_document.SetRecorder(m_recorder.get());
 }
 
@@ -150,7 +151,14 @@ ListEditCommand* ListJournal::Recording() {
         // macro: the rest of it is a command of its own.
         m_stack.beginMacro(m_text);
         m_macro = true;
-    } else if (!open && !m_closeQueued) {
+    } else if (!open) {
+        // The oldest commands go before this one joins them, as they went
+        // when it is pushed: a command of its own outside a macro.
+        if (const int done = m_stack.index(); done >= m_commandLimit) {
+            Rebuild(done + 1 - m_commandLimit, done, {}, m_stack.cleanIndex());
+        }
+    }
+    if (!open && !m_closeQueued) {
         m_closeQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_closeQueued = false;
@@ -223,9 +231,12 @@ void ListJournal::Stopped(ListEditCommand* command) {
 }
 
 void ListJournal::Trim() {
-    uint64_t total = HeldBytes();
-    int keepFrom = 0;
     const int newest = static_cast<int>(m_commands.size()) - 1;
+    int keepFrom = std::max(0, newest + 1 - m_commandLimit);
+    uint64_t total = 0;
+    for (size_t i = static_cast<size_t>(keepFrom); i < m_commands.size(); ++i) {
+        total += m_commands[i]->HeldBytes();
+    }
     while (total > static_cast<uint64_t>(m_byteLimit) && keepFrom < newest) {
         total -= m_commands[static_cast<size_t>(keepFrom)]->HeldBytes();
         ++keepFrom;
@@ -255,7 +266,6 @@ void ListJournal::Rebuild(int keepFrom, int done,
         kept.push_back(std::move(command));
     }
     m_stack.clear();
-    m_stack.setUndoLimit(m_commandLimit);
     if (clean == keepFrom) {
         m_stack.setClean();
     }
