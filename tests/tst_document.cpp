@@ -6,6 +6,7 @@
 
 #include "Platform/Document/ListDocument.h"
 #include "Platform/Document/StoreDisposal.h"
+#include "Platform/Store/StoreTuning.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -143,7 +144,7 @@ void tst_Document::restoreIsOneReset() {
 // event-loop pass: the list is empty at once, the memory goes over a few
 // passes, and a document destroyed meanwhile leaves nothing behind.
 void tst_Document::largeClearIsFreedBetweenPasses() {
-    const int32_t count = StoreDisposal::kDeferredFrom + 1000;
+    const int32_t count = StoreTuning::Current().deferredFrom + 1000;
     {
         ListDocument document;
         document.BeginChange();
@@ -173,7 +174,7 @@ void tst_Document::largeClearIsFreedBetweenPasses() {
 // items runs a part each event-loop pass, and an edit meanwhile finds the
 // list as it should be.
 void tst_Document::largeRemovalIsTidiedBetweenPasses() {
-    const int32_t count = ListDocument::kRenumberInPartsFrom / 2 * 3 + 3;
+    const int32_t count = StoreTuning::Current().renumberInPartsFrom / 2 * 3 + 3;
     for (const bool editMidway : {false, true}) {
         ListDocument document;
         document.BeginChange();
@@ -188,7 +189,7 @@ void tst_Document::largeRemovalIsTidiedBetweenPasses() {
             document.Remove(i);
         }
         document.EndChange();
-        QCOMPARE(document.Count(), ListDocument::kRenumberInPartsFrom + 2);
+        QCOMPARE(document.Count(), StoreTuning::Current().renumberInPartsFrom + 2);
         QVERIFY(document.RenumberingUnderWay());
         QCOMPARE(document.Text(0), std::string_view("1"));
         QCoreApplication::processEvents();
@@ -209,7 +210,7 @@ void tst_Document::largeDroppedIndexIsFreedBetweenPasses() {
     QTRY_COMPARE(StoreDisposal::Pending(), 0);
     ListDocument document;
     document.BeginChange();
-    for (int32_t i = 0; i < StoreDisposal::kDeferredFrom; ++i) {
+    for (int32_t i = 0; i < StoreTuning::Current().deferredFrom; ++i) {
         document.Insert(i, std::to_string(i));
     }
     document.EndChange();

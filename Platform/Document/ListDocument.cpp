@@ -6,6 +6,7 @@
 #include "Platform/Document/ListRecorder.h"
 #include "Platform/Document/StoreDisposal.h"
 #include "Platform/Store/CaseFolding.h"
+#include "Platform/Store/StoreTuning.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -260,7 +261,7 @@ bool ListDocument::Remove(int32_t index) {
 
 void ListDocument::Clear() {
     const bool recorded = m_recorder != nullptr && Count() > 0;
-    if (recorded || Count() >= StoreDisposal::kDeferredFrom) {
+    if (recorded || Count() >= StoreTuning::Current().deferredFrom) {
         // The store moves whole: into the journal, or, when large, to be
         // given back a part each event-loop pass. The swap notes the
         // selection's end.
@@ -347,7 +348,7 @@ void ListDocument::BeginChange() {
 
 void ListDocument::EndChange() {
     if (m_changeDepth > 0 && --m_changeDepth == 0) {
-        const bool inParts = Count() >= kRenumberInPartsFrom &&
+        const bool inParts = Count() >= StoreTuning::Current().renumberInPartsFrom &&
                              QCoreApplication::instance() != nullptr &&
                              !QCoreApplication::closingDown();
         m_items->ReleaseRenumbering(inParts);
@@ -359,7 +360,7 @@ void ListDocument::EndChange() {
 }
 
 void ListDocument::RenumberPass() {
-    if (m_items->RenumberSome(kRenumberStepsPerPass)) {
+    if (m_items->RenumberSome(StoreTuning::Current().renumberStepsPerPass)) {
         m_renumberPasses.stop();
     }
 }
@@ -424,7 +425,7 @@ void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
 }
 
 void ListDocument::DropIndex() {
-    if (Count() >= StoreDisposal::kDeferredFrom) {
+    if (Count() >= StoreTuning::Current().deferredFrom) {
         StoreDisposal::Dispose(m_items->TakeIndex());
     } else {
         m_items->DropIndex();

@@ -183,18 +183,12 @@ public:
     // store tidies the bookkeeping of removed items once, at the last
     // EndChange, instead of once for each quarter of the items removed, and
     // the changes are announced then, in one signal. A list of
-    // kRenumberInPartsFrom items or more, while an application runs, is
-    // tidied a part at each pass of the event loop (RenumberingUnderWay),
-    // which changes nothing that can be seen. An EndChange without a
-    // BeginChange does nothing.
+    // StoreTuning::renumberInPartsFrom items or more, while an application
+    // runs, is tidied a part at each pass of the event loop
+    // (RenumberingUnderWay), which changes nothing that can be seen. An
+    // EndChange without a BeginChange does nothing.
     void BeginChange();
     void EndChange();
-
-    // Lists tidied a part at a time, from this many items on.
-    static constexpr int32_t kRenumberInPartsFrom = 1 << 20;
-    // Steps of the tidying done in one pass of the event loop: a few
-    // milliseconds.
-    static constexpr int64_t kRenumberStepsPerPass = 1 << 18;
 
     // Whether the tidying after a change block is still under way.
     bool RenumberingUnderWay() const { return m_items->RenumberingUnderWay(); }

@@ -4,6 +4,7 @@
 #include "Platform/Document/StoreDisposal.h"
 
 #include "Platform/Store/ListItems.h"
+#include "Platform/Store/StoreTuning.h"
 #include "Platform/Store/TextIndex.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,9 @@ QPointer<StoreDisposal>& Instance() {
 class StoreLeftover : public StoreDisposal::Leftover {
 public:
     explicit StoreLeftover(std::unique_ptr<ListItems> store) : m_store(std::move(store)) {}
-    bool ReleaseSome() override { return m_store->ReleaseSome(StoreDisposal::kLeavesPerPass); }
+    bool ReleaseSome() override {
+        return m_store->ReleaseSome(StoreTuning::Current().leavesPerPass);
+    }
 
 private:
     std::unique_ptr<ListItems> m_store;
@@ -50,7 +53,7 @@ void StoreDisposal::Dispose(std::unique_ptr<ListItems> store) {
     if (store == nullptr) {
         return;
     }
-    if (store->Count() < kDeferredFrom) {
+    if (store->Count() < StoreTuning::Current().deferredFrom) {
         return;
     }
     Dispose(std::make_unique<StoreLeftover>(std::move(store)));

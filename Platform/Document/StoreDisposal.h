@@ -32,12 +32,8 @@ public:
         virtual bool ReleaseSome() = 0;
     };
 
-    // Leaves (of 64 items) freed in one pass.
-    static constexpr int kLeavesPerPass = 4096;
-    // Stores of fewer items are freed at once.
-    static constexpr int32_t kDeferredFrom = 1 << 20;
-
-    // Takes store and frees it, at once or a part each event-loop pass.
+    // Takes store and frees it, at once when it holds fewer than
+    // StoreTuning::deferredFrom items, else a part each event-loop pass.
     static void Dispose(std::unique_ptr<ListItems> store);
 
     // Takes a search index that its store dropped (ListItems::TakeIndex) and

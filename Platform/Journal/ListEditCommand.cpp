@@ -4,6 +4,7 @@
 #include "Platform/Journal/ListEditCommand.h"
 
 #include "Platform/Document/StoreDisposal.h"
+#include "Platform/Store/StoreTuning.h"
 
 #include <algorithm>
 #include <new>
@@ -31,12 +32,12 @@ struct ListEditCommand::Leftover final : StoreDisposal::Leftover {
     Texts texts;
 
     bool ReleaseSome() override {
-        constexpr size_t kStepsPerPass = size_t{1} << 16;
-        constexpr size_t kChunksPerPass = 16;
-        for (size_t k = 0; k < kStepsPerPass && !steps.empty(); ++k) {
+        const StoreTuning& tuning = StoreTuning::Current();
+        for (size_t k = 0; k < tuning.stepsPerPass && !steps.empty(); ++k) {
             steps.pop_back();
         }
-        for (size_t k = 0; k < kChunksPerPass && steps.empty() && !texts.chunks.empty(); ++k) {
+        for (size_t k = 0; k < tuning.chunksPerPass && steps.empty() && !texts.chunks.empty();
+             ++k) {
             texts.chunks.pop_back();
         }
         return steps.empty() && texts.chunks.empty();
@@ -44,7 +45,8 @@ struct ListEditCommand::Leftover final : StoreDisposal::Leftover {
 };
 
 void ListEditCommand::Dispose(std::deque<Step> steps, Texts texts) {
-    if (steps.size() < kDisposedSteps && texts.chunks.size() < kDisposedChunks) {
+    const StoreTuning& tuning = StoreTuning::Current();
+    if (steps.size() < tuning.disposedSteps && texts.chunks.size() < tuning.disposedChunks) {
         return;
     }
     auto leftover = std::make_unique<Leftover>();

@@ -121,10 +121,9 @@ private:
                         const Kept& kept);
     // Steps and texts freed a part each event-loop pass (StoreDisposal), so
     // that dropping a command of millions of removals keeps the window
-    // painting: from kDisposedSteps steps or kDisposedChunks chunks of text.
+    // painting: from StoreTuning::disposedSteps steps or disposedChunks
+    // chunks of text.
     struct Leftover;
-    static constexpr size_t kDisposedSteps = size_t{1} << 20;
-    static constexpr size_t kDisposedChunks = 64;
     static void Dispose(std::deque<Step> steps, Texts texts);
     void Finish();
     // Counts one item moved, reporting every kReportSteps.

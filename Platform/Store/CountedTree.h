@@ -5,6 +5,7 @@
 
 #include "Platform/Store/GrowingArray.h"
 #include "Platform/Store/LeafPool.h"
+#include "Platform/Store/StoreTuning.h"
 #include "Platform/Store/TreeLeaf.h"
 
 #include <bit>
@@ -258,7 +259,8 @@ public:
     // would give back a good part of the memory kept by id, here and in
     // arrays by id.
     bool IdsSparse() const {
-        return m_where.size() >= 4096 && static_cast<size_t>(m_count) * 4 < m_where.size() * 3;
+        return m_where.size() >= StoreTuning::Current().renumberFromIds &&
+               static_cast<size_t>(m_count) * 4 < m_where.size() * 3;
     }
 
     // A renumbering under way: the ids the items get, by present id (the ids
