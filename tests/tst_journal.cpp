@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvex example developers
 // SPDX-License-Identifier: MIT
 
+#include "ModelList.h"
 #include "Platform/Document/StoreDisposal.h"
 #include "Platform/ListBox.h"
 #include "Platform/ListChange.h"
@@ -125,10 +126,34 @@ void tst_Journal::differential_data() {
     QTest::addColumn<int>("initial");
     QTest::addColumn<int>("commands");
     QTest::addColumn<int>("stepsPerCommand");
-    QTest::newRow("small, seed 1") << 1u << 5 << 60 << 6;
-    QTest::newRow("small, seed 2") << 2u << 0 << 60 << 12;
-    QTest::newRow("100,000 items") << 3u << 100000 << 40 << 400;
+    // A history of this many commands (0 for all of them), with the sizes
+    // from which work is done in parts set small (SmallTuning).
+    QTest::addColumn<int>("commandLimit");
+    QTest::newRow("small, seed 1") << 1u << 5 << 60 << 6 << 0;
+    QTest::newRow("small, seed 2") << 2u << 0 << 60 << 12 << 0;
+    QTest::newRow("100,000 items") << 3u << 100000 << 40 << 400 << 0;
+    for (quint32 seed = 4; seed <= 9; ++seed) {
+        QTest::addRow("small sizes, limit 3, seed %u", seed) << seed << 300 << 80 << 60 << 3;
+    }
 }
+
+namespace {
+
+// The items' texts as stored, byte for byte.
+ModelList ModelOf(const ListBox& box) {
+    ModelList model;
+    const LRESULT count = Send(box, LB_GETCOUNT, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::string text(static_cast<size_t>(Send(box, LB_GETTEXTLEN, i)) + 1, '\0');
+        text.resize(
+            static_cast<size_t>(Send(box, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+        model.items.push_back(text);
+    }
+    model.selected = Selected(box);
+    return model;
+}
+
+} // namespace
 
 // Random commands of every kind of change, each its own group (or, now and
 // then, left to the event-loop pass), undone to the start and redone to the
@@ -138,10 +163,15 @@ void tst_Journal::differential() {
     QFETCH(int, initial);
     QFETCH(int, commands);
     QFETCH(int, stepsPerCommand);
+    QFETCH(int, commandLimit);
     // Checked after every change, but on the list of 100,000 items.
     std::optional<StoreSelfCheck> selfCheck;
     if (initial < 1000) {
         selfCheck.emplace();
+    }
+    std::optional<SmallTuning> small;
+    if (commandLimit > 0) {
+        small.emplace();
     }
     QRandomGenerator random(seed);
     const std::vector<std::string> words = {"apple",  "Apple",   "pear", "",
@@ -151,7 +181,7 @@ void tst_Journal::differential() {
         start << QStringLiteral("item %1").arg(i % 997);
     }
     auto box = JournaledList(start);
-    box->Journal()->SetLimits(commands + 1, int64_t{1} << 40);
+    box->Journal()->SetLimits(commandLimit > 0 ? commandLimit : commands + 1, int64_t{1} << 40);
     Send(*box, LB_SETCURSEL, initial / 2);
     QUndoStack* stack = box->Journal()->Stack();
     // The state before each command that changed items, newest last.
@@ -163,17 +193,38 @@ void tst_Journal::differential() {
         const bool grouped = random.bounded(5) != 0;
         const State start = StateOf(*box);
         const int pushed = stack->index();
+        // Marked clean, so that a command pushed shows even at the limit,
+        // where the oldest one goes.
+        stack->setClean();
         std::optional<ListChange> change;
         if (grouped) {
             change.emplace(box.get(), QStringLiteral("Command %1").arg(c));
         }
         const int steps =
             1 + static_cast<int>(random.bounded(static_cast<quint32>(stepsPerCommand)));
+        // With the small sizes, a grouped command is now and then one of a
+        // kind: searches only (a command that changes nothing), appends of
+        // texts no search has seen, or a removal of every other item.
+        const quint32 kind = grouped && commandLimit > 0 ? random.bounded(5) : 0;
         for (int s = 0; s < steps; ++s) {
             const auto count = static_cast<quint32>(Send(*box, LB_GETCOUNT, 0));
             const std::intptr_t at = count == 0 ? 0 : random.bounded(count);
-            const quint32 op = random.bounded(grouped ? 100 : 80);
-            if (op < 35) {
+            const quint32 op = kind == 1   ? 100
+                               : kind == 2 ? 101
+                               : kind == 3 ? 102
+                                           : random.bounded(grouped ? 103 : 80);
+            if (op == 100) {
+                const std::string& word = words[random.bounded(quint32(words.size()))];
+                const std::intptr_t from = std::intptr_t(random.bounded(count + 2)) - 1;
+                QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, from, word),
+                         ModelOf(*box).Find(from, word));
+            } else if (op == 101) {
+                SendText(*box, LB_ADDSTRING, 0, "new " + std::to_string(nextData++));
+            } else if (op == 102) {
+                for (LRESULT i = (LRESULT(count) - 1) / 2 * 2; i >= 0 && s == 0; i -= 2) {
+                    Send(*box, LB_DELETESTRING, i);
+                }
+            } else if (op < 35) {
                 SendText(*box, LB_INSERTSTRING, random.bounded(count + 1),
                          words[random.bounded(static_cast<quint32>(words.size()))]);
             } else if (op < 50) {
@@ -191,16 +242,27 @@ void tst_Journal::differential() {
             }
         }
         change.reset();
-        if (!grouped) {
-            // Ungrouped changes end with the event-loop pass.
+        if (!grouped || (commandLimit > 0 && random.bounded(2) == 0)) {
+            // Ungrouped changes end with the event-loop pass, which also
+            // runs the work done in parts.
             QCoreApplication::processEvents();
         }
-        if (stack->index() > pushed) {
-            QCOMPARE(stack->index(), pushed + 1);
+        if (commandLimit > 0) {
+            std::string why;
+            QVERIFY2(box->CheckInvariants(&why), why.c_str());
+        }
+        if (!stack->isClean()) {
+            QCOMPARE(stack->index(),
+                     commandLimit > 0 ? std::min(pushed + 1, commandLimit) : pushed + 1);
             before.push_back(start);
+        } else {
+            QCOMPARE(stack->index(), pushed);
         }
     }
     const State end = StateOf(*box);
+    if (commandLimit > 0 && int(before.size()) > commandLimit) {
+        before.erase(before.begin(), before.end() - commandLimit);
+    }
     QCOMPARE(stack->count(), int(before.size()));
     // Undo brings back each command's start: its items and its selection.
     // (A value set is no change of the list: each item keeps its latest.)
@@ -218,6 +280,8 @@ void tst_Journal::differential() {
     }
     QCOMPARE(StateOf(*box).items, end.items);
     QCOMPARE(StateOf(*box).data, end.data);
+    // What the history dropped is freed over the passes that follow.
+    QTRY_COMPARE(StoreDisposal::Pending(), 0);
 }
 
 void tst_Journal::runsOfInserts_data() {

@@ -10,9 +10,11 @@
 #include "Platform/Store/ListItems.h"
 #include "Platform/Store/PagedArray.h"
 #include "Platform/Store/SelectionRuns.h"
+#include "Platform/Store/StoreTuning.h"
 #include "Platform/Store/TextIndex.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -329,8 +331,14 @@ void tst_Store::scanTestsEveryHead() {
 void tst_Store::differential_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
+    // With the sizes of StoreTuning::Small, renumbering in parts, a few
+    // steps a pass.
+    QTest::addColumn<bool>("small");
     for (quint32 seed = 1; seed <= 6; ++seed) {
-        QTest::addRow("seed %u", seed) << seed << 1500;
+        QTest::addRow("seed %u", seed) << seed << 1500 << false;
+    }
+    for (quint32 seed = 7; seed <= 12; ++seed) {
+        QTest::addRow("small sizes, seed %u", seed) << seed << 1500 << true;
     }
 }
 
@@ -339,13 +347,35 @@ void tst_Store::differential_data() {
 void tst_Store::differential() {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
+    QFETCH(bool, small);
+    const StoreTuning tuning = StoreTuning::Current();
+    const auto restore = qScopeGuard([&] { StoreTuning::Current() = tuning; });
+    if (small) {
+        StoreTuning::Current() = StoreTuning::Small();
+    }
     QRandomGenerator random(seed);
     ListItems items;
     Model model;
     items.HoldRenumbering();
     for (int step = 0; step < steps; ++step) {
-        const int kind = random.bounded(10);
-        if (kind < 5 || model.Count() == 0) {
+        const int kind = random.bounded(small ? 12 : 10);
+        if (kind >= 10) {
+            // Runs of appends, then of removals, as a load and a removal
+            // of many items in one block make.
+            const int run = random.bounded(1, 60);
+            for (int k = 0; k < run; ++k) {
+                if (kind == 10 || model.Count() == 0) {
+                    const std::string text =
+                        "run " + std::to_string(step) + "." + std::to_string(k);
+                    QVERIFY(items.Insert(model.Count(), text));
+                    model.Insert(model.Count(), text);
+                } else {
+                    const int32_t index = random.bounded(model.Count());
+                    QVERIFY(items.Remove(index));
+                    model.Remove(index);
+                }
+            }
+        } else if (kind < 5 || model.Count() == 0) {
             const int32_t position = random.bounded(model.Count() + 1);
             const std::string text = RandomText(random);
             QVERIFY(items.Insert(position, text));
@@ -363,8 +393,11 @@ void tst_Store::differential() {
             const std::string text = RandomText(random);
             QCOMPARE(items.FindExact(start, text), model.FindExact(start, text));
         }
-        if (step % 500 == 250) {
-            items.ReleaseRenumbering();
+        if (small) {
+            items.RenumberSome(3);
+        }
+        if (step % (small ? 50 : 500) == (small ? 25 : 250)) {
+            items.ReleaseRenumbering(small);
             items.HoldRenumbering();
         }
         QCOMPARE(items.Count(), model.Count());
