@@ -2,15 +2,25 @@
 // SPDX-License-Identifier: MIT
 
 // Arbitrary sequences of list messages with arbitrary indexes and texts,
-// answered by the list control and by the plain vector model alike.
+// answered by the list control and by the plain vector model alike, in and
+// out of change blocks, with a history of three commands undone and redone,
+// and with the sizes from which work is done in parts set small, so that a
+// few hundred items take the paths of millions.
 #include "FuzzApplication.h"
 #include "ModelList.h"
 #include "Platform/Document/ListDocument.h"
+#include "Platform/Document/StoreDisposal.h"
 #include "Platform/ListBox.h"
+#include "Platform/ListChange.h"
+#include "Platform/ListJournal.h"
+#include "Platform/Store/StoreTuning.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -72,22 +82,58 @@ void CheckText(HWND h, const ModelList& model, std::intptr_t k, std::string& buf
           "text");
 }
 
+// The list as it is, read back: after an undo or a redo, which the model
+// does not follow itself.
+ModelList ModelOf(HWND h) {
+    ModelList model;
+    const LRESULT count = SendMessageA(h, LB_GETCOUNT, 0, 0);
+    for (LRESULT k = 0; k < count; ++k) {
+        std::string text(static_cast<size_t>(SendMessageA(h, LB_GETTEXTLEN, WPARAM(k), 0)) + 1,
+                         '\0');
+        text.resize(static_cast<size_t>(
+            SendMessageA(h, LB_GETTEXT, WPARAM(k), reinterpret_cast<LPARAM>(text.data()))));
+        model.items.push_back(text);
+    }
+    model.selected = SendMessageA(h, LB_GETCURSEL, 0, 0);
+    return model;
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// What a list sets up once for the process (the font database, each
+// character's font) is set up before the first input, so that the leak check
+// of an input never counts it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzApplication();
+    ListBox list;
+    std::string every;
+    for (int c = 1; c < 256; ++c) {
+        every.push_back(static_cast<char>(c));
+    }
+    SendMessageA(list.hWnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(every.c_str()));
+    SendMessageA(list.hWnd(), LB_ITEMFROMPOINT, 0, 0);
+    QCoreApplication::processEvents();
+    return 0;
+}
+
+namespace {
+
+void Run(const uint8_t* data, size_t size) {
     // The store checks itself after every change, and the list after every
     // step, while the texts are small: with mebibytes in it, a check reads
     // them all, and the list is checked once at the end instead.
     constexpr size_t kCheckedBytes = size_t{64} << 10;
     ListDocument::SetSelfCheck(true);
     ListBox box;
+    box.SetJournal(true);
+    box.Journal()->SetLimits(3, int64_t{1} << 40);
     const HWND h = box.hWnd();
     ModelList model;
     Reader in{data, size};
     std::string buffer;
+    std::optional<ListChange> block;
     while (!in.Empty()) {
-        const uint8_t op = in.Byte() % 7;
+        const uint8_t op = in.Byte() % 11;
         const std::intptr_t i = in.Index();
         const auto w = static_cast<WPARAM>(i);
         switch (op) {
@@ -124,8 +170,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 box.AnticipateSearch(in.Text());
             }
             break;
-        default:
+        case 6:
             SendMessageA(h, LB_ITEMFROMPOINT, 0, static_cast<LPARAM>(i * 4099));
+            break;
+        case 7:
+            // A change block opens or closes: one command in the history.
+            if (block) {
+                block.reset();
+            } else {
+                block.emplace(&box, QStringLiteral("Block"));
+            }
+            break;
+        case 8: {
+            // Undo, or redo; an undo and a redo in turn give the list back.
+            if (block) {
+                block.reset();
+            }
+            const ModelList before = model;
+            if ((i & 1) == 0) {
+                box.Journal()->Undo();
+                model = ModelOf(h);
+            } else if (box.Journal()->Undo()) {
+                Check(box.CheckInvariants(), "invariants after an undo");
+                Check(box.Journal()->Redo(), "redo after an undo");
+                // The items come back; the selection is the one before the
+                // command, where its item still is.
+                model = ModelOf(h);
+                Check(model.items == before.items, "undo and redo");
+            } else {
+                box.Journal()->Redo();
+                model = ModelOf(h);
+            }
+            break;
+        }
+        case 9:
+            // A pass of the event loop: the work left for passes goes on, and
+            // changes outside a block become a command.
+            QCoreApplication::processEvents();
+            break;
+        default:
+            if ((i & 4) != 0) {
+                // Appends of many texts, each new, as a load makes.
+                for (std::intptr_t k = 0; k < (i & 0x18) * 2 + 8; ++k) {
+                    const std::string text = "run " + std::to_string(model.Count());
+                    Check(
+                        SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())) ==
+                            model.Insert(-1, text),
+                        "append of many");
+                }
+                break;
+            }
+            // A removal of many items at once: every second to fifth.
+            for (std::intptr_t k = model.Count() - 1, every = (i & 3) + 2; k >= 0; --k) {
+                if (k % every == 0) {
+                    Check(SendMessageA(h, LB_DELETESTRING, WPARAM(k), 0) == model.Delete(k),
+                          "removal of many");
+                }
+            }
             break;
         }
         size_t bytes = 0;
@@ -153,5 +254,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckText(h, model, k, buffer);
     }
     Check(box.CheckInvariants(), "invariants at the end");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzApplication();
+    StoreTuning::Current() = StoreTuning::Small();
+    Run(data, size);
+    // What the list left to free between passes is freed before the next
+    // input: the leaves lie in pages of their own, which the leak check of
+    // an input does not read.
+    while (StoreDisposal::Pending() > 0) {
+        QCoreApplication::processEvents();
+    }
     return 0;
 }

@@ -13,6 +13,7 @@ cmake --build build/fuzz --target fuzz_listfile fuzz_messages fuzz_number
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
 for target in listfile messages number; do
     mkdir -p "$scratch/$target"
     echo "fuzz_$target: ${seconds}s"
