@@ -7,16 +7,10 @@
 #include "Platform/Store/StoreTuning.h"
 #include "Platform/Store/TextIndex.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 namespace {
 
-// The application's disposal, made on first use and ended with it.
-QPointer<StoreDisposal>& Instance() {
-    static QPointer<StoreDisposal> instance;
-    return instance;
-}
+// The leftovers not freed yet.
+int g_pending = 0;
 
 // A store, freed 4,096 leaves a pass.
 class StoreLeftover : public StoreDisposal::Leftover {
@@ -42,18 +36,16 @@ private:
 
 } // namespace
 
-StoreDisposal::StoreDisposal(QObject* parent) : QObject(parent) {
-    m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &StoreDisposal::Pass);
+StoreDisposal::Leftover::Leftover() {
+    ++g_pending;
 }
 
-StoreDisposal::~StoreDisposal() = default;
+StoreDisposal::Leftover::~Leftover() {
+    --g_pending;
+}
 
 void StoreDisposal::Dispose(std::unique_ptr<ListItems> store) {
-    if (store == nullptr) {
-        return;
-    }
-    if (store->Count() < StoreTuning::Current().deferredFrom) {
+    if (store == nullptr || store->Count() < StoreTuning::Current().deferredFrom) {
         return;
     }
     Dispose(std::make_unique<StoreLeftover>(std::move(store)));
@@ -66,28 +58,9 @@ void StoreDisposal::Dispose(std::unique_ptr<TextIndex> index) {
 }
 
 void StoreDisposal::Dispose(std::unique_ptr<Leftover> leftover) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (leftover == nullptr || application == nullptr || QCoreApplication::closingDown()) {
-        return;
-    }
-    QPointer<StoreDisposal>& instance = Instance();
-    if (instance == nullptr) {
-        instance = new StoreDisposal(application);
-    }
-    instance->m_pending.push_back(std::move(leftover));
-    instance->m_timer.start();
+    IdleQueue::Post(std::move(leftover));
 }
 
 int StoreDisposal::Pending() {
-    const QPointer<StoreDisposal>& instance = Instance();
-    return instance != nullptr ? static_cast<int>(instance->m_pending.size()) : 0;
-}
-
-void StoreDisposal::Pass() {
-    if (!m_pending.empty() && m_pending.front()->ReleaseSome()) {
-        m_pending.pop_front();
-    }
-    if (m_pending.empty()) {
-        m_timer.stop();
-    }
+    return g_pending;
 }

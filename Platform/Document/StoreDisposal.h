@@ -3,12 +3,9 @@
 
 #pragma once
 
+#include "Platform/EventLoop/IdleQueue.h"
 #include "Platform/PlatformExport.h"
 
-#include <QObject>
-#include <QTimer>
-
-#include <deque>
 #include <memory>
 
 class ListItems;
@@ -16,20 +13,24 @@ class TextIndex;
 
 // Gives back the memory of item stores, and of what else holds millions of
 // items' worth (a history's removed texts, a dropped search index), a part
-// at a time, between passes of the event loop, so that dropping it (a
-// clear, a history's trim, a closed list) never keeps the loop from running
-// for long: a pass frees a few milliseconds' worth. A small store, or
-// anything dropped without a running application, is freed at once; what
-// is still pending when the application ends is freed then.
-class LISTEXT_PLATFORM_EXPORT StoreDisposal : public QObject {
+// at a time between passes of the event loop (IdleQueue), so that dropping
+// it (a clear, a history's trim, a closed list) never keeps the loop from
+// running for long. A small store, or anything dropped without a running
+// application, is freed at once; what is still pending when the application
+// ends is freed then.
+class LISTEXT_PLATFORM_EXPORT StoreDisposal {
 public:
     // Memory freed a part at a time.
-    class Leftover {
+    class Leftover : public IdleQueue::Task {
     public:
-        virtual ~Leftover() = default;
+        Leftover();
+        ~Leftover() override;
+        Leftover(const Leftover&) = delete;
+        Leftover& operator=(const Leftover&) = delete;
         // Frees a part of a few milliseconds; returns true once nothing is
         // left but what the destructor frees at once.
         virtual bool ReleaseSome() = 0;
+        bool RunSome() final { return ReleaseSome(); }
     };
 
     // Takes store and frees it, at once when it holds fewer than
@@ -46,13 +47,4 @@ public:
 
     // What is not freed yet.
     static int Pending();
-
-    ~StoreDisposal() override;
-
-private:
-    explicit StoreDisposal(QObject* parent);
-    void Pass();
-
-    std::deque<std::unique_ptr<Leftover>> m_pending;
-    QTimer m_timer;
 };
