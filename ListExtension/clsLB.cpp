@@ -396,6 +396,12 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, std::vector<int3
     // The clock is read once every kProgressSteps lines.
     constexpr uint32_t kProgressSteps = 1024;
     uint32_t steps = 0;
+    // The list's search index is built first, as the start of the load's
+    // progress, so that no line's search builds it at once.
+    if (!AllowDups && m_LBox != nullptr &&
+        !m_LBox->PrepareSearches(false, [&] { return Report(0, reader.Size(), false); })) {
+        return false;
+    }
     for (;;) {
         if (++steps % kProgressSteps == 0 && !Report(reader.Position(), reader.Size(), false)) {
             return false;
@@ -557,6 +563,22 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
     // A pass at every step would cost more than most steps; a pass a
     // millisecond keeps the window as responsive to the user.
     TimeSlicedYield events;
+    // Whether the removal goes on after a yield: the component, its list and
+    // its window are still there.
+    auto yield = [&] {
+        if (FastLag) {
+            return true;
+        }
+        events.DoEvents();
+        return *alive && m_LBox != nullptr && window != nullptr &&
+               (!wasShown || window->isVisible());
+    };
+    // A list searched before and appended to since has its search index
+    // built first, as the start of the removal's progress.
+    if (m_LBox != nullptr &&
+        !m_LBox->PrepareSearches(true, [&] { return Report(0, total, false) && yield(); })) {
+        return;
+    }
     int32_t i = 0;
     std::string buffer;
     while (i < count) {
@@ -578,12 +600,8 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
         if ((i + removed) % 256 == 0 && !Report(i + removed, total, false)) {
             return;
         }
-        if (!FastLag) {
-            events.DoEvents();
-            if (!*alive || m_LBox == nullptr || window == nullptr ||
-                (wasShown && !window->isVisible())) {
-                return;
-            }
+        if (!yield()) {
+            return;
         }
     }
     Report(total, total, true);

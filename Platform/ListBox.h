@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,17 @@ public:
     // nothing that can be seen; a text never searched for costs only the
     // telling.
     void AnticipateSearch(std::string_view Text) const;
+
+    // Readies the control for a run of LB_FINDSTRINGEXACT searches that
+    // would otherwise build its search index in one of them, or scan the
+    // items beyond the index in each: builds the index a part at a time,
+    // calling Report between the parts. OfItemTexts says that each search
+    // is for the text of an item just read, from the first item on, as a
+    // duplicate removal searches, which a list never searched needs no
+    // index for. Returns true once the index is ready, false when Report
+    // returned false (the index then built as far as it got). Changes
+    // nothing that can be seen.
+    bool PrepareSearches(bool OfItemTexts, const std::function<bool()>& Report);
 
     // Between BeginChange and its EndChange (nested pairs count as one), the
     // control tidies the bookkeeping of removed items once, at the last

@@ -57,6 +57,10 @@ void PrintGapTable(size_t n) {
              window.cLB().SaveListToFile(saved);
          }},
         {"Remove All Dups", [&] { window.Command4->click(); }},
+        // The same file again after the removal: a list indexed as far as
+        // the removal kept it, with as many items again beyond.
+        {"Load List again", [&] { window.LoadFiles(QStringList{path}); }},
+        {"Remove All Dups again", [&] { window.Command4->click(); }},
         {"Undo Remove All Dups", [&] { window.actUndo->trigger(); }},
         {"Redo Remove All Dups", [&] { window.actRedo->trigger(); }},
         {"Clear List", [&] { window.Command9->click(); }},

@@ -1,14 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The Tolvex example developers
 // SPDX-License-Identifier: MIT
 
-// The list document on its own: what its signals announce. Links only the
-// document and the store.
+// The list document on its own: what its signals announce and the work it
+// leaves to event-loop passes. Links only the document, the store and the
+// queue of that work.
 
 #include "Platform/Document/ListDocument.h"
 #include "Platform/Document/StoreDisposal.h"
 #include "Platform/Store/StoreTuning.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,6 +39,8 @@ private slots:
     void largeClearIsFreedBetweenPasses();
     void largeRemovalIsTidiedBetweenPasses();
     void largeDroppedIndexIsFreedBetweenPasses();
+    void searchLeavesTheIndexToPasses_data();
+    void searchLeavesTheIndexToPasses();
 };
 
 void tst_Document::oneSignalABlock_data() {
@@ -221,6 +225,57 @@ void tst_Document::largeDroppedIndexIsFreedBetweenPasses() {
     QTRY_COMPARE(StoreDisposal::Pending(), 0);
     std::string why;
     QVERIFY2(document.CheckInvariants(&why), why.c_str());
+}
+
+void tst_Document::searchLeavesTheIndexToPasses_data() {
+    QTest::addColumn<int>("indexed");
+    QTest::newRow("none indexed") << 0;
+    QTest::newRow("some indexed") << 20;
+}
+
+// Regression: the first search after many appends added every one of them
+// to the search index in one call, for seconds at millions of items. It
+// scans them instead, and the index is built a part each pass, none while a
+// change block is open; a run of searches readies it first, a part a call.
+void tst_Document::searchLeavesTheIndexToPasses() {
+    QFETCH(int, indexed);
+    const StoreTuning tuning = StoreTuning::Current();
+    const auto restore = qScopeGuard([&] { StoreTuning::Current() = tuning; });
+    StoreTuning::Current() = StoreTuning::Small();
+    ListDocument document;
+    for (int i = 0; i < indexed; ++i) {
+        document.Insert(i, "early " + std::to_string(i));
+    }
+    QCOMPARE(document.FindExact(-1, "early 3"), indexed > 3 ? 3 : -1);
+    QCOMPARE(document.IndexedCount(), indexed);
+    for (int i = 0; i < 200; ++i) {
+        document.Insert(document.Count(), "late " + std::to_string(i));
+    }
+    QCOMPARE(document.FindExact(-1, "LATE 150"), indexed + 150);
+    QCOMPARE(document.IndexedCount(), indexed);
+    document.BeginChange();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(document.IndexedCount(), indexed);
+    document.EndChange();
+    QTRY_COMPARE(document.IndexedCount(), document.Count());
+    QCOMPARE(document.FindExact(0, "late 0"), indexed);
+
+    // A run of searches of the items' own texts from the first on needs no
+    // index while none is built; any other is built a part a call.
+    ListDocument other;
+    for (int i = 0; i < 100; ++i) {
+        other.Insert(i, std::to_string(i));
+    }
+    QVERIFY(other.PrepareSearches(true, 16));
+    QCOMPARE(other.IndexedCount(), 0);
+    int calls = 1;
+    while (!other.PrepareSearches(false, 16)) {
+        ++calls;
+    }
+    QCOMPARE(calls, 7);
+    QCOMPARE(other.IndexedCount(), 100);
 }
 
 QTEST_GUILESS_MAIN(tst_Document)

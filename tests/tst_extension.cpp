@@ -182,6 +182,22 @@ void tst_Extension::removeDuplicates() {
         list.lb.RemoveDuplicateEntries(fastLag);
         QCOMPARE(list.Items(), expected);
     }
+    // Regression: a removal of a list searched before and appended to since
+    // built the search index in one search, for seconds at millions of
+    // items. With small sizes it builds it as the start of its progress, and
+    // removes what a removal of the same items in a fresh list removes.
+    const SmallTuning small;
+    BoundList fresh(expected + items);
+    fresh.lb.RemoveDuplicateEntries(true);
+    BoundList again(items);
+    again.lb.RemoveDuplicateEntries(true);
+    for (const QString& item : items) {
+        again.lb.AddItem(item);
+    }
+    again.lb.RemoveDuplicateEntries(true);
+    QCOMPARE(again.Items(), fresh.Items());
+    std::string why;
+    QVERIFY2(again.box->CheckInvariants(&why), why.c_str());
 }
 
 void tst_Extension::removalYieldsAtEveryStep_data() {

@@ -120,6 +120,8 @@ private slots:
     void growingArrayAddsZeroes();
     void renumberingInParts_data();
     void renumberingInParts();
+    void searchScansManyItemsBeyondTheIndex_data();
+    void searchScansManyItemsBeyondTheIndex();
     void renumberingKeepsUnsearchedItemsApart_data();
     void renumberingKeepsUnsearchedItemsApart();
     void selectionRuns_data();
@@ -933,6 +935,64 @@ void tst_Store::renumberingInParts() {
     QCOMPARE(items.Selection(), model.selected);
 }
 
+void tst_Store::searchScansManyItemsBeyondTheIndex_data() {
+    QTest::addColumn<int>("start");
+    // 40 items indexed, then 100 appended: the boundaries of both parts.
+    QTest::newRow("-1") << -1;
+    QTest::newRow("first") << 0;
+    QTest::newRow("within the index") << 17;
+    QTest::newRow("last indexed") << 39;
+    QTest::newRow("first beyond") << 40;
+    QTest::newRow("beyond") << 93;
+    QTest::newRow("last") << 139;
+    QTest::newRow("count") << 140;
+}
+
+// Regression: the first search after millions of appends added them all to
+// the index in one call, and froze the window for seconds. With many items
+// beyond the index, a search scans them instead, answering as the index
+// would, and adds nothing; IndexSome adds them a part at a time.
+void tst_Store::searchScansManyItemsBeyondTheIndex() {
+    QFETCH(int, start);
+    const StoreTuning tuning = StoreTuning::Current();
+    const auto restore = qScopeGuard([&] { StoreTuning::Current() = tuning; });
+    StoreTuning::Current() = StoreTuning::Small();
+    ListItems items;
+    Model model;
+    auto append = [&](const std::string& text) {
+        QVERIFY(items.Insert(items.Count(), text));
+        model.Insert(model.Count(), text);
+    };
+    // Texts in the index only, beyond it only, in both, and in neither.
+    for (int i = 0; i < 40; ++i) {
+        append(i % 4 == 0 ? "both" : "first " + std::to_string(i % 7));
+    }
+    while (!items.IndexSome(16)) {
+    }
+    QCOMPARE(items.IndexedCount(), 40);
+    for (int i = 0; i < 100; ++i) {
+        append(i % 9 == 0 ? "BOTH" : "later " + std::to_string(i % 11));
+    }
+    for (const char* text : {"first 5", "Later 4", "both", "neither", ""}) {
+        bool scanned = false;
+        QCOMPARE(items.FindExact(start, text, &scanned), model.FindExact(start, text));
+        QVERIFY(scanned);
+        QCOMPARE(items.IndexedCount(), 40);
+    }
+    int parts = 0;
+    while (!items.IndexSome(StoreTuning::Current().indexStepsPerPass)) {
+        ++parts;
+    }
+    QCOMPARE(parts, 6);
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    for (const char* text : {"first 5", "Later 4", "both", "neither"}) {
+        bool scanned = true;
+        QCOMPARE(items.FindExact(start, text, &scanned), model.FindExact(start, text));
+        QVERIFY(!scanned);
+    }
+}
+
 void tst_Store::renumberingKeepsUnsearchedItemsApart_data() {
     QTest::addColumn<int>("searched");
     QTest::addColumn<int>("appended");
@@ -986,6 +1046,8 @@ void tst_Store::indexSplitsAndShrinksItsTables() {
     const int32_t count = 200000;
     for (int32_t i = 0; i < count; ++i) {
         items.Insert(i, "item " + std::to_string(i));
+    }
+    while (!items.IndexSome(1 << 16)) {
     }
     QCOMPARE(items.FindExact(-1, "ITEM 5"), 5);
     std::string why;

@@ -10,6 +10,7 @@
 #include "Platform/Control/ListSelection.h"
 #include "Platform/Document/ListDocument.h"
 #include "Platform/ListJournal.h"
+#include "Platform/Store/StoreTuning.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -205,6 +206,15 @@ void ListBox::Clear() {
 
 void ListBox::AnticipateSearch(std::string_view Text) const {
     m_document->AnticipateSearch(Text);
+}
+
+bool ListBox::PrepareSearches(bool OfItemTexts, const std::function<bool()>& Report) {
+    while (!m_document->PrepareSearches(OfItemTexts, StoreTuning::Current().indexStepsPerPass)) {
+        if (!Report()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ListBox::BeginChange() {

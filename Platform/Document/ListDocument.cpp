@@ -5,10 +5,10 @@
 
 #include "Platform/Document/ListRecorder.h"
 #include "Platform/Document/StoreDisposal.h"
+#include "Platform/EventLoop/IdleQueue.h"
 #include "Platform/Store/CaseFolding.h"
 #include "Platform/Store/StoreTuning.h"
 
-#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <utility>
@@ -33,17 +33,56 @@ void ListDocument::SelfCheck() const {
 }
 
 ListDocument::ListDocument(QObject* parent)
-    : QObject(parent), m_items(std::make_unique<ListItems>()) {
-    m_renumberPasses.setInterval(0);
-    connect(&m_renumberPasses, &QTimer::timeout, this, &ListDocument::RenumberPass);
-}
+    : QObject(parent), m_items(std::make_unique<ListItems>()) {}
 
 ListDocument::~ListDocument() {
+    if (m_changeDepth > 0) {
+        IdleQueue::Release();
+    }
     StoreDisposal::Dispose(std::move(m_items));
 }
 
 int32_t ListDocument::FindExact(int32_t start, std::string_view text) const {
-    return m_items->FindExact(start, text);
+    bool scanned = false;
+    const int32_t found = m_items->FindExact(start, text, &scanned);
+    if (scanned) {
+        m_indexWanted = true;
+        PostWork();
+    }
+    return found;
+}
+
+bool ListDocument::PrepareSearches(bool ofItemTexts, int32_t items) {
+    if (ofItemTexts && m_items->IndexedCount() == 0) {
+        return true;
+    }
+    return m_items->IndexSome(items);
+}
+
+void ListDocument::PostWork() const {
+    if (m_workPosted) {
+        return;
+    }
+    m_workPosted = true;
+    auto* self = const_cast<ListDocument*>(this);
+    IdleQueue::Post(self, [self] { return self->WorkSome(); });
+}
+
+// A part of the renumbering under way, else of the index wanted; true once
+// neither is left.
+bool ListDocument::WorkSome() {
+    const StoreTuning& tuning = StoreTuning::Current();
+    bool done = true;
+    if (m_items->RenumberingUnderWay()) {
+        done = m_items->RenumberSome(tuning.renumberStepsPerPass) && !m_indexWanted;
+    } else if (m_indexWanted) {
+        m_indexWanted = !m_items->IndexSome(tuning.indexStepsPerPass);
+        done = !m_indexWanted;
+    }
+    if (done) {
+        m_workPosted = false;
+    }
+    return done;
 }
 
 int32_t ListDocument::FindPrefix(int32_t start, std::string_view prefix) const {
@@ -343,25 +382,20 @@ bool ListDocument::SetData(int32_t index, intptr_t data) {
 void ListDocument::BeginChange() {
     if (m_changeDepth++ == 0) {
         m_items->HoldRenumbering();
+        IdleQueue::Hold();
     }
 }
 
 void ListDocument::EndChange() {
     if (m_changeDepth > 0 && --m_changeDepth == 0) {
-        const bool inParts = Count() >= StoreTuning::Current().renumberInPartsFrom &&
-                             QCoreApplication::instance() != nullptr &&
-                             !QCoreApplication::closingDown();
+        const bool inParts =
+            Count() >= StoreTuning::Current().renumberInPartsFrom && IdleQueue::Running();
         m_items->ReleaseRenumbering(inParts);
         if (m_items->RenumberingUnderWay()) {
-            m_renumberPasses.start();
+            PostWork();
         }
+        IdleQueue::Release();
         Announce();
-    }
-}
-
-void ListDocument::RenumberPass() {
-    if (m_items->RenumberSome(StoreTuning::Current().renumberStepsPerPass)) {
-        m_renumberPasses.stop();
     }
 }
 

@@ -7,7 +7,6 @@
 #include "Platform/Store/ListItems.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -56,8 +55,21 @@ public:
     // The index of the first item equal to text after case folding, from the
     // item after start to the last, then from item 0 up to start itself; a
     // start of -1 or outside the list searches from item 0. Returns -1 when
-    // no item matches.
+    // no item matches. A search that finds many items beyond the search
+    // index scans them (ListItems::FindExact), and the index is built from
+    // then on a part each event-loop pass (IdleQueue).
     int32_t FindExact(int32_t start, std::string_view text) const;
+
+    // Readies the search index for a run of searches that need it whole, a
+    // part of up to items at a call, so that none of those searches scans or
+    // builds it at once; returns true once it is ready. ofItemTexts says that
+    // each search is for the text of an item just read, from the first item
+    // on (a duplicate removal's), which while the index holds no item builds
+    // it only as far as it goes, so that the index is then ready at once.
+    bool PrepareSearches(bool ofItemTexts, int32_t items);
+
+    // The number of items the search index holds, from item 0 on.
+    int32_t IndexedCount() const { return m_items->IndexedCount(); }
 
     // The index of the first item whose text starts with prefix after case
     // folding, searching as FindExact does; -1 when none. While the items are
@@ -185,7 +197,8 @@ public:
     // the changes are announced then, in one signal. A list of
     // StoreTuning::renumberInPartsFrom items or more, while an application
     // runs, is tidied a part at each pass of the event loop
-    // (RenumberingUnderWay), which changes nothing that can be seen. An
+    // (RenumberingUnderWay), which changes nothing that can be seen. No work
+    // between passes runs while a block is open (IdleQueue::Hold). An
     // EndChange without a BeginChange does nothing.
     void BeginChange();
     void EndChange();
@@ -258,7 +271,10 @@ private:
     void NoteOrder(int32_t position);
     int32_t FindPrefixInOrder(int32_t start, std::string_view prefix) const;
     void SelfCheck() const;
-    void RenumberPass();
+    // Hands the document's work between passes (the renumbering under way,
+    // the index wanted) to the queue, once.
+    void PostWork() const;
+    bool WorkSome();
 
     Pending m_pending = Pending::None;
     int32_t m_pendingFirst = 0;
@@ -275,6 +291,8 @@ private:
     bool m_inOrder = false;
     // Which items are selected changed within the open block or restore.
     bool m_selectionChanged = false;
-    // Runs the passes of a tidying under way.
-    QTimer m_renumberPasses;
+    // Whether the work between passes is in the queue, and whether a search
+    // asked for the index: requests for later work, not the document's state.
+    mutable bool m_workPosted = false;
+    mutable bool m_indexWanted = false;
 };

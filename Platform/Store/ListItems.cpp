@@ -4,6 +4,7 @@
 #include "Platform/Store/ListItems.h"
 
 #include "Platform/Store/CaseFolding.h"
+#include "Platform/Store/StoreTuning.h"
 
 #include <QtGlobal>
 
@@ -352,8 +353,18 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
     return probe;
 }
 
-int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
+bool ListItems::IndexSome(int32_t items) {
     FinishRenumbering();
+    IndexUpTo(static_cast<int32_t>(
+        std::min<int64_t>(Count(), int64_t{m_indexed} + std::max<int32_t>(items, 1))));
+    return m_indexed == Count();
+}
+
+int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned) const {
+    FinishRenumbering();
+    if (scanned != nullptr) {
+        *scanned = false;
+    }
     if (!IsValid(start)) {
         start = -1;
     }
@@ -363,10 +374,17 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text) const {
     if (last == CountedTree::kNoId || read != text) {
         own = -1;
     }
-    if (own >= m_indexed) {
+    const int32_t scanFrom = StoreTuning::Current().indexInPassesFrom;
+    if (own >= m_indexed && own - m_indexed < scanFrom) {
         if (const int32_t found = FindOwnText(start, text, own); found != kUndecided) {
             return found;
         }
+    }
+    if (Count() - m_indexed >= scanFrom) {
+        if (scanned != nullptr) {
+            *scanned = true;
+        }
+        return FindAroundIndex(start, text);
     }
     Flush();
     const TextIndex::Probe probe = ProbeOf(text);
@@ -409,27 +427,12 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
     // item holds it, read the list a few times over in all.
     const int32_t after = Count() - 1 - start;
     const int32_t scan = static_cast<int32_t>(std::min<int64_t>(after, m_scanBudget));
-    // ProbeOf left the folded text in m_searchFold, unless it is long.
     std::string longFold;
-    std::string_view folded = m_searchFold;
-    if (text.size() > kKeptText) {
-        longFold = Fold(text);
-        folded = longFold;
-    }
+    const std::string_view folded = SearchFold(text, longFold);
     const std::u32string key = CaseFolding::KeyOf(text);
-    int32_t from = start + 1;
     const int32_t end = start + 1 + scan;
-    int32_t found = -1;
-    CountedTree::Scanner scanner = m_tree.Scan(from, end - from, HeadTestOf(key));
-    int32_t candidate = -1;
-    std::string_view candidateText;
-    while (found < 0 && scanner.Next(candidate, candidateText)) {
-        if (CaseFolding::StartsWithKey(candidateText, key) &&
-            CaseFolding::EqualsFolded(candidateText, folded)) {
-            found = candidate;
-        }
-    }
-    from = found >= 0 ? found + 1 : end;
+    int32_t found = ScanFor(start + 1, end, key, folded);
+    const int32_t from = found >= 0 ? found + 1 : end;
     m_scanBudget -= from - (start + 1);
     if (found >= 0) {
         return found;
@@ -441,6 +444,58 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
     // the index holds, else own.
     found = m_index->Find(probe, -1, false);
     return found >= 0 ? found : own;
+}
+
+// Many items lie beyond the index: it answers for the items it holds, the
+// others are scanned, in the order of FindExact's search.
+int32_t ListItems::FindAroundIndex(int32_t start, std::string_view text) const {
+    const TextIndex::Probe probe = ProbeOf(text);
+    std::string longFold;
+    const std::string_view folded = SearchFold(text, longFold);
+    const std::u32string key = CaseFolding::KeyOf(text);
+    const int32_t indexed = m_indexed;
+    if (start + 1 < indexed) {
+        if (const int32_t found = m_index->Find(probe, start, false); found >= 0) {
+            return found;
+        }
+    }
+    if (const int32_t found = ScanFor(std::max(start + 1, indexed), Count(), key, folded);
+        found >= 0) {
+        return found;
+    }
+    // None after start: the first of the list, which lies at or before it.
+    if (const int32_t found = m_index->Find(probe, -1, false); found >= 0) {
+        return found;
+    }
+    return start >= indexed ? ScanFor(indexed, start + 1, key, folded) : -1;
+}
+
+// The first item from first up to end whose text equals folded after case
+// folding, key being the text's key; each item whose first characters differ
+// is passed over by its first four bytes, as a prefix search does.
+int32_t ListItems::ScanFor(int32_t first, int32_t end, std::u32string_view key,
+                           std::string_view folded) const {
+    if (first >= end) {
+        return -1;
+    }
+    CountedTree::Scanner scanner = m_tree.Scan(first, end - first, HeadTestOf(key));
+    int32_t candidate = -1;
+    std::string_view candidateText;
+    while (scanner.Next(candidate, candidateText)) {
+        if (CaseFolding::StartsWithKey(candidateText, key) &&
+            CaseFolding::EqualsFolded(candidateText, folded)) {
+            return candidate;
+        }
+    }
+    return -1;
+}
+
+std::string_view ListItems::SearchFold(std::string_view text, std::string& longFold) const {
+    if (text.size() > kKeptText) {
+        longFold = Fold(text);
+        return longFold;
+    }
+    return m_searchFold;
 }
 
 void ListItems::Anticipate(std::string_view text) const {

@@ -27,7 +27,9 @@
 //
 // The index holds a leading run of the items, the first m_indexed: items
 // inserted after them join it when a search first needs them, in one pass
-// amortised O(log n) an item. A search for the text of the item read last
+// amortised O(log n) an item, while they are fewer than
+// StoreTuning::indexInPassesFrom; more are scanned by each search until the
+// owner adds them a part at a time (IndexSome). A search for the text of the item read last
 // needs only the items before it, so that a duplicate removal indexes only
 // the items it keeps; a search for it from a start at or after it scans the
 // items after it, within a budget that the inserts fund, O(1) amortised an
@@ -151,8 +153,21 @@ public:
     // The index of the first item equal to text after case folding, searching
     // from the item after start to the last, then from item 0 up to start
     // itself. A start of -1 or outside the list searches from item 0. Answers
-    // -1 when no item matches.
-    int32_t FindExact(int32_t start, std::string_view text) const;
+    // -1 when no item matches. Once StoreTuning::indexInPassesFrom items or
+    // more lie beyond the search index, the search scans them instead of
+    // adding them to it, and sets *scanned (when given) to true, so that no
+    // search adds millions of items at once (IndexSome adds them).
+    int32_t FindExact(int32_t start, std::string_view text, bool* scanned = nullptr) const;
+
+    // The number of items that the search index holds, from item 0 on; the
+    // items after them were appended since a search last needed them.
+    int32_t IndexedCount() const { return m_indexed; }
+
+    // Adds up to items of the items beyond the search index to it (at least
+    // one), finishing a renumbering under way first, and returns true once
+    // the index holds every item: for an owner that builds a large index a
+    // part at a time. Changes nothing that can be seen.
+    bool IndexSome(int32_t items);
 
     // Readies a FindExact for text that follows soon: folds and hashes text
     // and prefetches what the search reads, so that the searches
@@ -261,6 +276,12 @@ private:
     // What FindOwnText returns when the search needs the whole list indexed.
     static constexpr int32_t kUndecided = -2;
     int32_t FindOwnText(int32_t start, std::string_view text, int32_t own) const;
+    int32_t FindAroundIndex(int32_t start, std::string_view text) const;
+    int32_t ScanFor(int32_t first, int32_t end, std::u32string_view key,
+                    std::string_view folded) const;
+    // The folded form of text, which ProbeOf left in m_searchFold unless text
+    // is long, where long holds it.
+    std::string_view SearchFold(std::string_view text, std::string& longFold) const;
     void ReleaseFold() const;
     static int32_t Shifted(int32_t mark, int32_t removed);
 
