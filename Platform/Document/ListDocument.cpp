@@ -11,6 +11,8 @@
 
 #include <QtGlobal>
 
+#include <chrono>
+
 #include <utility>
 
 namespace {
@@ -56,7 +58,25 @@ bool ListDocument::PrepareSearches(bool ofItemTexts, int32_t items) {
     if (ofItemTexts && m_items->IndexedCount() == 0) {
         return true;
     }
-    return m_items->IndexSome(items);
+    return IndexPart(items);
+}
+
+// Adds up to items to the index, in runs, for at most a few milliseconds:
+// the index's tables fill alike and split at about the same time, so that a
+// fixed number of items would now and then take many times as long.
+bool ListDocument::IndexPart(int32_t items) {
+    constexpr auto kPartTime = std::chrono::milliseconds(4);
+    constexpr int32_t kRun = 2048;
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t done = 0; done < items; done += kRun) {
+        if (m_items->IndexSome(std::min(kRun, items - done))) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() - start >= kPartTime) {
+            break;
+        }
+    }
+    return false;
 }
 
 void ListDocument::PostWork() const {
@@ -76,7 +96,7 @@ bool ListDocument::WorkSome() {
     if (m_items->RenumberingUnderWay()) {
         done = m_items->RenumberSome(tuning.renumberStepsPerPass) && !m_indexWanted;
     } else if (m_indexWanted) {
-        m_indexWanted = !m_items->IndexSome(tuning.indexStepsPerPass);
+        m_indexWanted = !IndexPart(tuning.indexStepsPerPass);
         done = !m_indexWanted;
     }
     if (done) {

@@ -61,7 +61,8 @@ public:
     int32_t FindExact(int32_t start, std::string_view text) const;
 
     // Readies the search index for a run of searches that need it whole, a
-    // part of up to items at a call, so that none of those searches scans or
+    // part of up to items and a few milliseconds at a call, so that none of
+    // those searches scans or
     // builds it at once; returns true once it is ready. ofItemTexts says that
     // each search is for the text of an item just read, from the first item
     // on (a duplicate removal's), which while the index holds no item builds
@@ -275,6 +276,7 @@ private:
     // the index wanted) to the queue, once.
     void PostWork() const;
     bool WorkSome();
+    bool IndexPart(int32_t items);
 
     Pending m_pending = Pending::None;
     int32_t m_pendingFirst = 0;
