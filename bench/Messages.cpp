@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "Bench.h"
+#include "Platform/Document/ListDocument.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ namespace {
 // positions.
 struct MessageCosts {
     double insert, remove, find, text, select, hit;
-    double firstFind;
+    double firstFind, indexPasses;
     double add, top, rect, data, caret, prefixMiss, prefixNearMiss, selectStringMiss, typeAheadMiss;
 };
 
@@ -37,12 +38,21 @@ MessageCosts MeasureMessages(size_t n) {
     costs.text = perOp([&] {
         SendMessageA(h, LB_GETTEXT, random() % n, reinterpret_cast<LPARAM>(buffer.data()));
     });
-    // The first exact find indexes the appended items; it is timed apart.
+    // The first exact find indexes the appended items, or from 65,536 on
+    // scans them and leaves the index to the passes that follow; both are
+    // timed apart.
     costs.firstFind =
         Millis([&] {
             SendMessageA(h, LB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(lines[0].c_str()));
         }) *
         1e6;
+    const ListDocument& document = box.Document();
+    costs.indexPasses = Millis([&] {
+                            while (document.IndexedCount() < document.Count()) {
+                                QCoreApplication::processEvents();
+                            }
+                        }) *
+                        1e6;
     costs.find = perOp([&] {
         SendMessageA(h, LB_FINDSTRINGEXACT, 0,
                      reinterpret_cast<LPARAM>(lines[random() % n].c_str()));
@@ -131,8 +141,9 @@ void PrintMessageTable(size_t maxItems) {
     };
     line("LB_GETTEXT", small.text, large.text);
     line("LB_FINDSTRINGEXACT", small.find, large.find);
-    line("the first LB_FINDSTRINGEXACT after the load (indexes it)", small.firstFind,
+    line("the first LB_FINDSTRINGEXACT after the load (indexes it, or scans)", small.firstFind,
          large.firstFind);
+    line("the passes that then index the rest, in all", small.indexPasses, large.indexPasses);
     line("LB_SETCURSEL + LB_GETCURSEL", small.select, large.select);
     line("LB_ITEMFROMPOINT", small.hit, large.hit);
     line("LB_INSERTSTRING + LB_DELETESTRING", small.insert, large.insert);
