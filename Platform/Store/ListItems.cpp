@@ -672,9 +672,17 @@ void ListItems::Visit(int32_t first, int32_t count,
 // Reads only: the index is checked as far as it reaches, the first
 // m_indexed items.
 bool ListItems::CheckInvariants(std::string* why) const {
-    FinishRenumbering();
     uint64_t bytes = 0;
-    if (!m_tree.CheckInvariants(why, &bytes) || !m_index->CheckInvariants(m_indexed, why)) {
+    const bool renumbering = m_renumbering != nullptr;
+    if (renumbering) {
+        // The ids, the index and the values are in the middle of their
+        // change: what holds by index is checked.
+        Visit(0, Count(), [&](int32_t, std::string_view text) {
+            bytes += text.size();
+            return true;
+        });
+    } else if (!m_tree.CheckInvariants(why, &bytes) ||
+               !m_index->CheckInvariants(m_indexed, why)) {
         return false;
     }
     const char* wrong = nullptr;
@@ -691,11 +699,11 @@ bool ListItems::CheckInvariants(std::string* why) const {
         wrong = "the selected runs do not cover the list";
     } else if (m_selected >= 0 && m_runs.SelectedCount() > 0) {
         wrong = "both a single selection and selected runs are kept";
-    } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
+    } else if (!renumbering && m_renumberHolds == 0 && m_tree.IdsSparse()) {
         wrong = "a quarter of the ids are free outside a held renumbering";
     }
     for (const auto& [id, data] : m_data) {
-        if (wrong == nullptr && (data == 0 || !m_tree.Holds(id))) {
+        if (wrong == nullptr && !renumbering && (data == 0 || !m_tree.Holds(id))) {
             wrong = "a value is kept for an item outside the list, or a value of 0 is kept";
         }
     }

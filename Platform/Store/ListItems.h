@@ -251,8 +251,9 @@ public:
 
     // Checks every internal invariant of the store: the counted tree's sizes,
     // parent and slot links and leaf chain, each group's order, shape and
-    // text, each index slot's place, the count and the selection. Reads only
-    // (once a renumbering under way is finished), in O(n); for tests. On failure, says what is
+    // text, each index slot's place, the count and the selection. Reads only,
+    // in O(n); while a renumbering is under way, only the texts, their
+    // count and bytes and the selection. For tests; on failure, says what is
     // wrong in why.
     bool CheckInvariants(std::string* why = nullptr) const;
 
