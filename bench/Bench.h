@@ -101,7 +101,7 @@ double OurRemoval(const QString& path);
 long StatusKb(const QByteArray& field);
 long PeakResidentKb();
 // Fills list with texts through LB_ADDSTRING and, when indexed, builds the
-// text index with one exact search.
+// text index whole (ListBox::PrepareSearches).
 void Fill(OurList& list, const std::vector<std::string>& texts, bool indexed);
 // Bytes the C library has handed out and not taken back, whatever the pages.
 double BytesInUse();
@@ -192,8 +192,8 @@ void PrintJournalTable(size_t n);
 // One workload alone, for a profiler (Profile.cpp).
 // Runs one workload of ours alone, over and over for about ten seconds (or
 // wantedRuns times, for a cache simulator), so that a profiler sees nothing
-// else: load, load-unique, remove, remove-indexed (the removal after an exact
-// search indexed the whole list), remove-shown, index (the first exact search
-// after a load), gettext, save or clear, at n items, in the window with its undo
+// else: load, load-unique, remove, remove-indexed (the removal of a list
+// indexed whole), remove-shown, index (the index of a loaded list built
+// whole), gettext, save or clear, at n items, in the window with its undo
 // journal, or without the journal for a name that ends in -bare.
 int Profile(QString workload, size_t n, int wantedRuns);

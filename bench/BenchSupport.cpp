@@ -154,8 +154,7 @@ void Fill(OurList& list, const std::vector<std::string>& texts, bool indexed) {
         SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     if (indexed && !texts.empty()) {
-        SendMessageA(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                     reinterpret_cast<LPARAM>(texts.back().c_str()));
+        list.box->PrepareSearches(false, [] { return true; });
     }
 }
 

@@ -16,7 +16,7 @@ void PrintJournalTable(size_t n) {
             SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         }
         // The index is built before the timing (the message table times that).
-        SendMessageA(h, LB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(lines[0].c_str()));
+        box.PrepareSearches(false, [] { return true; });
         QCoreApplication::processEvents();
         // Inserts and deletes alternate so the size stays n; the event loop
         // runs between batches, as it would between a user's commands.

@@ -223,13 +223,13 @@ int PrintMainTable(const QStringList& args) {
     const double indexedBytes = MemoryPerItem(QStringLiteral("ours-indexed"), memoryItems);
     const double peerBytes = MemoryPerItem(QStringLiteral("peer"), memoryItems);
     std::printf("\n| memory at %zu items | bytes per item |\n|---|---:|\n| ours | %.1f |\n"
-                "| ours, indexed by an exact search | %.1f |\n"
+                "| ours, indexed whole | %.1f |\n"
                 "| QListWidget | %.1f |\n| ours/peer | %.2f |\n",
                 memoryItems, oursBytes, indexedBytes, peerBytes, oursBytes / peerBytes);
     if (maxItems >= 1000000) {
         const size_t many = 10 * memoryItems;
         std::printf("| ours, %zu lines of about 7 bytes | %.1f |\n"
-                    "| the same, indexed by an exact search | %.1f |\n",
+                    "| the same, indexed whole | %.1f |\n",
                     many, MemoryPerItem(QStringLiteral("ours-short"), many),
                     MemoryPerItem(QStringLiteral("ours-indexed-short"), many));
     }

@@ -27,11 +27,8 @@ int Profile(QString workload, size_t n, int wantedRuns) {
             continue;
         }
         window.cLB().LoadListFromFile(path, true);
-        // The first exact search after the load indexes the whole list.
-        auto indexWhole = [&] {
-            SendMessageA(window.List1->hWnd(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                         reinterpret_cast<LPARAM>(lines[0].c_str()));
-        };
+        // The index of the whole list, as a run of searches readies it.
+        auto indexWhole = [&] { window.List1->PrepareSearches(false, [] { return true; }); };
         const bool indexed = workload == QLatin1String("remove-indexed");
         if (workload == QLatin1String("remove") || indexed) {
             if (indexed) {
