@@ -134,7 +134,7 @@ void WritePlot(const std::vector<Row>& rows, const QString& path);
 
 // Memory and the idle window (Memory.cpp).
 // Peak memory per item of ours ("ours", after the appends; "ours-indexed",
-// after an exact search has indexed them; "-short" for GenerateShort's lines)
+// once their index is built whole; "-short" for GenerateShort's lines)
 // or of QListWidget ("peer"), printed by a child process.
 int MeasureMemory(const QString& which, size_t n);
 // Memory in use per remaining item after half of n indexed items were
