@@ -28,7 +28,9 @@ private:
 class IndexLeftover : public StoreDisposal::Leftover {
 public:
     explicit IndexLeftover(std::unique_ptr<TextIndex> index) : m_index(std::move(index)) {}
-    bool ReleaseSome() override { return m_index->ReleaseSome(); }
+    bool ReleaseSome() override {
+        return m_index->ReleaseSome(StoreTuning::Current().releasedBytesPerPart);
+    }
 
 private:
     std::unique_ptr<TextIndex> m_index;

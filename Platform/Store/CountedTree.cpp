@@ -680,7 +680,7 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
         renumbering.swapped = true;
     }
     // The old table is given back a part a call.
-    if (!where.ShrinkSome(0, kReleasedPerPart)) {
+    if (!where.ShrinkSome(0, StoreTuning::Current().releasedBytesPerPart)) {
         steps = 0;
         return false;
     }

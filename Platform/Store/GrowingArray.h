@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/Store/StoreTuning.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -135,12 +137,11 @@ public:
     }
 
 private:
-    // Blocks from this size on are mapped pages of their own.
-    static constexpr size_t kMappedBytes = size_t{1} << 20;
-
+    // Blocks from StoreTuning::mappedFromBytes on are mapped pages of their
+    // own; a mapped block stays one.
     void Reserve(size_t capacity) {
         const size_t bytes = capacity * sizeof(T);
-        if (bytes < kMappedBytes) {
+        if (!m_mapped && bytes < StoreTuning::Current().mappedFromBytes) {
             void* grown = std::realloc(m_data, bytes);
             if (grown == nullptr) {
                 throw std::bad_alloc();

@@ -315,7 +315,8 @@ void ListItems::Clear() {
 
 bool ListItems::ReleaseSome(int leaves) {
     m_renumbering.reset();
-    if (!m_index->ReleaseSome() || !m_tree.ReleaseSome(leaves)) {
+    if (!m_index->ReleaseSome(StoreTuning::Current().releasedBytesPerPart) ||
+        !m_tree.ReleaseSome(leaves)) {
         return false;
     }
     Clear();
@@ -681,8 +682,7 @@ bool ListItems::CheckInvariants(std::string* why) const {
             bytes += text.size();
             return true;
         });
-    } else if (!m_tree.CheckInvariants(why, &bytes) ||
-               !m_index->CheckInvariants(m_indexed, why)) {
+    } else if (!m_tree.CheckInvariants(why, &bytes) || !m_index->CheckInvariants(m_indexed, why)) {
         return false;
     }
     const char* wrong = nullptr;

@@ -8,6 +8,8 @@ StoreTuning StoreTuning::s_current;
 StoreTuning StoreTuning::Small() {
     StoreTuning small;
     small.renumberFromIds = 32;
+    small.mappedFromBytes = 4096;
+    small.releasedBytesPerPart = 4096;
     small.renumberInPartsFrom = 40;
     small.renumberStepsPerPass = 16;
     small.indexInPassesFrom = 24;

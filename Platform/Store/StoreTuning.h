@@ -18,6 +18,11 @@ struct LISTEXT_PLATFORM_EXPORT StoreTuning {
     // The store: once a quarter of its ids are free, and it has this many
     // ids or more, the items are numbered afresh (CountedTree::IdsSparse).
     size_t renumberFromIds = 4096;
+    // The store: an array by id of this many bytes or more lives in pages
+    // mapped for it (GrowingArray), which a renumbering and a freed index
+    // give back releasedBytesPerPart bytes a part.
+    size_t mappedFromBytes = size_t{1} << 20;
+    size_t releasedBytesPerPart = size_t{64} << 20;
     // The document: a change block's renumbering of a list of this many
     // items or more is done a part each pass, renumberStepsPerPass steps
     // (an id or an item, a few nanoseconds each) a pass.

@@ -413,7 +413,8 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
     }
     if (static_cast<size_t>(count) > m_nodes.size()) {
         m_nodes.Resize(static_cast<size_t>(count));
-    } else if (!m_nodes.ShrinkSome(static_cast<size_t>(count), kReleasedPerPart)) {
+    } else if (!m_nodes.ShrinkSome(static_cast<size_t>(count),
+                                   StoreTuning::Current().releasedBytesPerPart)) {
         // The nodes of the ids gone are given back a part a call.
         steps = 0;
         return false;

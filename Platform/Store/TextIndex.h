@@ -181,7 +181,8 @@ public:
     // with the same newOf) a part at a time: moves up to steps of the nodes
     // and slots from done on (a node or a slot is a step), each item's node
     // down in turn, taking those done from steps and adding them to done,
-    // then gives back the nodes beyond count kReleasedPerPart bytes a call
+    // then gives back the nodes beyond count StoreTuning::releasedBytesPerPart
+    // bytes a call
     // (which takes what steps are left); returns true once all are moved and
     // the array by id has shrunk to count. Until then the index may only be
     // renumbered further or cleared.
@@ -199,9 +200,9 @@ public:
     // table): its nodes, then its tables, reading nothing of the tree;
     // returns true once none is left. Until then the index may only be
     // released further or destroyed. Giving back a page costs about as much
-    // as writing it, so the default is a few milliseconds' worth.
-    static constexpr size_t kReleasedPerPart = size_t{64} << 20;
-    bool ReleaseSome(size_t part = kReleasedPerPart);
+    // as writing it, so a part of StoreTuning::releasedBytesPerPart is a few
+    // milliseconds' worth.
+    bool ReleaseSome(size_t part);
 
     // Forgets every group and gives back the index's memory.
     void Clear();
