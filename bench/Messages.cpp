@@ -38,7 +38,7 @@ MessageCosts MeasureMessages(size_t n) {
     costs.text = perOp([&] {
         SendMessageA(h, LB_GETTEXT, random() % n, reinterpret_cast<LPARAM>(buffer.data()));
     });
-    // The first exact find indexes the appended items, or from 65,536 on
+    // The first exact find indexes the appended items, or from 16,384 on
     // scans them and leaves the index to the passes that follow; both are
     // timed apart.
     costs.firstFind =

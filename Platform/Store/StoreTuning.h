@@ -28,10 +28,12 @@ struct LISTEXT_PLATFORM_EXPORT StoreTuning {
     // (an id or an item, a few nanoseconds each) a pass.
     int32_t renumberInPartsFrom = 1 << 20;
     int64_t renumberStepsPerPass = 1 << 18;
-    // The document: a search that finds more items than this outside the
-    // text index scans them instead of indexing them, and the index is
-    // built from then on indexStepsPerPass items a pass.
-    int32_t indexInPassesFrom = 1 << 16;
+    // The document: a search that finds this many items or more outside
+    // the text index scans them instead of indexing them, and the index is
+    // built from then on indexStepsPerPass items a pass (a few milliseconds;
+    // fewer items indexed by the search itself take at most about 20 ms at
+    // 20,000,000 items, while the index's tables split).
+    int32_t indexInPassesFrom = 1 << 14;
     int32_t indexStepsPerPass = 1 << 16;
     // The disposal of stores: a store of this many items or more is freed
     // leavesPerPass leaves (of 64 items) a pass.
