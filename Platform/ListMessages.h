@@ -131,7 +131,10 @@ inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 // Unicode case folding, searching from the item after start index wParam to
 // the last item, then from item 0 up to the start index itself; a start of -1
 // or beyond the list searches from item 0. Answers its index, or LB_ERR when
-// no item matches or the text is null.
+// no item matches or the text is null. O(log n) through the search index;
+// while 16,384 items or more appended since the last search lie beyond it,
+// it scans them in O(n) and the index takes them in between event-loop
+// passes (ListBox::PrepareSearches readies it at once, in parts).
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 
 // Hit test of the point in lParam: x in the low 16 bits, y in the high 16
