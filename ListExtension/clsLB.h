@@ -27,9 +27,16 @@ class QFileDevice;
 
 // A list extension bound to one ListBox. It keeps no copy of the items, the
 // count or the selection: every value is asked of the control at the time of
-// the call, through its list messages (a save reads the texts from the
-// control's store, many at a time). Unbound, or once the control is gone,
-// reads return an empty text, 0 or -1 and every other operation does nothing.
+// the call. It reaches the control through its list messages (SendMessageA on
+// its handle) and, beyond them, only through these of its operations: Style
+// (whether a load puts items in order), Clear (a clear in O(1)),
+// Document().Visit (a save reads the texts many at a time), PrepareSearches
+// and AnticipateSearch (a duplicate removal and a checked load ready the
+// search index, and a checked load tells of its next lines), ToolTipText and
+// ShownText (ExtendToolTip), Parent and window() (HorizontalScroll, the
+// yields of a removal), and ListChange (each long operation one undoable
+// command). Unbound, or once the control is gone, reads return an empty
+// text, 0 or -1 and every other operation does nothing.
 // Failures of the few operations that compute (ExtendToolTip, RightClickMenu,
 // HorizontalScroll) are thrown as exceptions derived from std::exception.
 class LISTEXT_EXPORT clsLB {
