@@ -33,10 +33,6 @@ LPARAM TextParam(const QByteArray& bytes) {
     return reinterpret_cast<LPARAM>(bytes.constData());
 }
 
-LPARAM TextParam(const std::string& bytes) {
-    return reinterpret_cast<LPARAM>(bytes.c_str());
-}
-
 // A line of a list file, read ahead of its turn: its text as UTF-8 and, for
 // a load without duplicates, the text its search looks for, without the outer
 // spaces (a copy only when the text ends in spaces), which ends with a NUL
@@ -287,18 +283,6 @@ void clsLB::Clear() {
 
 // An LB_ADDSTRING, which a sorted list puts in order; the place it went is
 // kept in positions, when given.
-bool clsLB::AppendLine(const std::string& bytes, std::vector<int32_t>* positions) {
-    const LRESULT at = Send(LB_ADDSTRING, 0, TextParam(bytes));
-    if (at == LB_ERRSPACE) {
-        m_ErrorString = QStringLiteral("A line is too long for the list");
-        return false;
-    }
-    if (positions != nullptr && at >= 0) {
-        positions->push_back(static_cast<int32_t>(at));
-    }
-    return true;
-}
-
 bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
     ListFileReader reader(FilePath);
     if (!LoadLines(reader, AllowDups)) {
@@ -382,61 +366,56 @@ bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
 }
 
 bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, std::vector<int32_t>* added) {
-    // Without duplicates, lines are read a few ahead of their searches and
-    // the control is told of each, so that the searches overlap their memory
-    // reads; the lines held ahead stay under kAheadBytes, beyond one line.
-    constexpr size_t kAhead = 12;
-    constexpr size_t kAheadBytes = size_t{64} << 10;
-    const size_t ahead = AllowDups ? 1 : kAhead;
-    std::array<PendingLine, kAhead> lines;
-    size_t first = 0;
-    size_t held = 0;
-    size_t heldBytes = 0;
-    bool more = true;
-    // The clock is read once every kProgressSteps lines.
-    constexpr uint32_t kProgressSteps = 1024;
-    uint32_t steps = 0;
+    // The lines go to the control in batches (ListBox::AddStrings), which
+    // checks each against the items and the batch's earlier lines and lets
+    // the searches overlap their memory reads; a batch holds up to kBatch
+    // lines and kBatchBytes, beyond one line.
+    constexpr size_t kBatch = 256;
+    constexpr size_t kBatchBytes = size_t{1} << 20;
+    std::vector<PendingLine> lines(kBatch);
+    std::vector<ListBox::AddedLine> batch;
+    std::vector<LRESULT> places;
     // The list's search index is built first, as the start of the load's
     // progress, so that no line's search builds it at once.
     if (!AllowDups && m_LBox != nullptr &&
         !m_LBox->PrepareSearches(false, [&] { return Report(0, reader.Size(), false); })) {
         return false;
     }
-    for (;;) {
-        if (++steps % kProgressSteps == 0 && !Report(reader.Position(), reader.Size(), false)) {
-            return false;
-        }
-        while (more && held < ahead && (held == 0 || heldBytes < kAheadBytes)) {
-            PendingLine& next = lines[(first + held) % kAhead];
-            if (!NextItemLine(reader, next.text)) {
+    for (bool more = true; more;) {
+        batch.clear();
+        size_t bytes = 0;
+        while (batch.size() < kBatch && (batch.empty() || bytes < kBatchBytes)) {
+            PendingLine& line = lines[batch.size()];
+            if (!NextItemLine(reader, line.text)) {
                 more = false;
                 break;
             }
             if (!AllowDups) {
-                next.Trim();
-                if (m_LBox != nullptr) {
-                    m_LBox->AnticipateSearch(next.trimmed);
+                line.Trim();
+            }
+            bytes += line.text.size();
+            batch.push_back({line.text, AllowDups ? std::string_view() : line.trimmed});
+        }
+        if (m_LBox != nullptr && !batch.empty()) {
+            m_LBox->AddStrings(batch, !AllowDups, places);
+            for (const LRESULT place : places) {
+                if (place == LB_ERRSPACE) {
+                    m_ErrorString = QStringLiteral("A line is too long for the list");
+                    return false;
+                }
+                if (added != nullptr && place >= 0) {
+                    added->push_back(static_cast<int32_t>(place));
                 }
             }
-            heldBytes += next.text.size();
-            ++held;
         }
-        if (held == 0) {
-            break;
+        for (PendingLine& line : lines) {
+            if (line.text.capacity() > kBatchBytes) {
+                // A huge line's buffers go back once it is in the list.
+                line = PendingLine();
+            }
         }
-        PendingLine& line = lines[first];
-        first = (first + 1) % kAhead;
-        --held;
-        heldBytes -= line.text.size();
-        const bool duplicate =
-            !AllowDups &&
-            Send(LB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(line.trimmed.data())) != LB_ERR;
-        if (!duplicate && !AppendLine(line.text, added)) {
+        if (more && !Report(reader.Position(), reader.Size(), false)) {
             return false;
-        }
-        if (line.text.capacity() > kAheadBytes) {
-            // A huge line's buffers go back once it is in the list.
-            line = PendingLine();
         }
     }
     if (reader.Failed()) {

@@ -31,8 +31,8 @@ class QFileDevice;
 // its handle) and, beyond them, only through these of its operations: Style
 // (whether a load puts items in order), Clear (a clear in O(1)),
 // Document().Visit (a save reads the texts many at a time), PrepareSearches
-// and AnticipateSearch (a duplicate removal and a checked load ready the
-// search index, and a checked load tells of its next lines), ToolTipText and
+// (a duplicate removal and a checked load ready the search index), AddStrings
+// (a load appends its lines a batch at a time), ToolTipText and
 // ShownText (ExtendToolTip), Parent and window() (HorizontalScroll, the
 // yields of a removal), and ListChange (each long operation one undoable
 // command). Unbound, or once the control is gone, reads return an empty
@@ -208,7 +208,6 @@ private:
     std::string ReadItemBytes(int32_t index) const;
     QString ReadItemText(int32_t index) const;
     int32_t ItemFromPointer(float X, float Y) const;
-    bool AppendLine(const std::string& bytes, std::vector<int32_t>* positions);
     bool WriteItems(QFileDevice& device);
     bool SaveTo(const QString& path, bool append);
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ListDocument;
 class ListJournal;
@@ -47,12 +48,24 @@ public:
     // items move into the journal, where an undo finds them).
     void Clear();
 
-    // Tells the control that an LB_FINDSTRINGEXACT for Text follows soon, so
-    // that the searches of texts told a few ahead (up to 16) wait for memory
-    // side by side: a load that checks each line tells the next lines. Changes
-    // nothing that can be seen; a text never searched for costs only the
-    // telling.
-    void AnticipateSearch(std::string_view Text) const;
+    // A line for AddStrings: the text to add and, for a checked batch, the
+    // text that leaves the line out when an item holds it. Each is read as
+    // a message reads a C string, up to its first NUL.
+    struct AddedLine {
+        std::string_view Text;
+        std::string_view Check;
+    };
+
+    // Appends Lines in order, each as LB_ADDSTRING appends its text (at the
+    // end, or at its place on a list of LBS_SORT). With Checked, a line is
+    // left out when an item holds its Check text apart from letter case, as
+    // LB_FINDSTRINGEXACT finds it, the batch's lines added before it
+    // included; the searches of the batch wait for memory side by side.
+    // Sets Places to where each line went, -1 for a line left out; a line
+    // longer than an item can hold ends the batch with LB_ERRSPACE as its
+    // place, the lines after it not added.
+    void AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
+                    std::vector<LRESULT>& Places);
 
     // Readies the control for a run of LB_FINDSTRINGEXACT searches that
     // would otherwise build its search index in one of them, or scan the
@@ -190,6 +203,7 @@ private:
     LRESULT GetText(WPARAM wParam, LPARAM lParam) const;
     LRESULT FindStringExact(WPARAM wParam, LPARAM lParam) const;
     LRESULT InsertString(int32_t position, LPARAM lParam, bool add = false);
+    LRESULT InsertText(int32_t position, std::string_view value, bool add);
     LRESULT DeleteString(WPARAM wParam);
     LRESULT ResetContent();
     LRESULT FindString(WPARAM wParam, LPARAM lParam) const;

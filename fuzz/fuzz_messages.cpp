@@ -167,7 +167,7 @@ void Run(const uint8_t* data, size_t size) {
                 model.selected = -1;
             } else if (how == 1) {
                 // A search told ahead changes nothing that can be seen.
-                box.AnticipateSearch(in.Text());
+                box.Document().AnticipateSearch(in.Text());
             }
             break;
         case 6:

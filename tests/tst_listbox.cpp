@@ -83,6 +83,8 @@ private slots:
     void searchAfterAHugeFoldKeepsItsFoldedText();
     void searchesToldAheadAnswerAsOthers_data();
     void searchesToldAheadAnswerAsOthers();
+    void addStringsAddsAsEachMessageWould_data();
+    void addStringsAddsAsEachMessageWould();
     void searchForTheTextJustReadAmongEqualHashes();
     void removalStepsAnswerAsTheModel_data();
     void removalStepsAnswerAsTheModel();
@@ -192,8 +194,8 @@ void tst_ListBox::differential() {
             std::string text = word();
             const quint32 how = growThenShrink ? 3 : random.bounded(4);
             if (how == 0) {
-                box->AnticipateSearch(random.bounded(2) == 0 ? text : word());
-                box->AnticipateSearch(text);
+                box->Document().AnticipateSearch(random.bounded(2) == 0 ? text : word());
+                box->Document().AnticipateSearch(text);
             } else if (how == 1 && model.Count() > 0) {
                 text = Text(*box, random.bounded(static_cast<quint32>(model.Count())));
             }
@@ -610,6 +612,59 @@ void tst_ListBox::searchesToldAheadAnswerAsOthers_data() {
     QTest::newRow("each text inserted once told") << three << three << true;
 }
 
+void tst_ListBox::addStringsAddsAsEachMessageWould_data() {
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("appended") << false << false;
+    QTest::newRow("appended, checked") << false << true;
+    QTest::newRow("sorted") << true << false;
+    QTest::newRow("sorted, checked") << true << true;
+}
+
+// A batch adds what an LB_FINDSTRINGEXACT and an LB_ADDSTRING for each line
+// in turn add, each line checked against the items and the batch's earlier
+// lines, and answers where each went.
+void tst_ListBox::addStringsAddsAsEachMessageWould() {
+    QFETCH(bool, sorted);
+    QFETCH(bool, checked);
+    const QStringList items{"pear", "Apple", "kiwi"};
+    auto box = MakeList(items);
+    auto reference = MakeList(items);
+    if (sorted) {
+        box->SetStyle(LBS_SORT);
+        reference->SetStyle(LBS_SORT);
+    }
+    // Texts with the check of each: the items', a line's own earlier in the
+    // batch apart from letter case, new ones, and a NUL that ends a text.
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"apple ", "apple"},
+        {"fig", "fig"},
+        {"FIG", "FIG"},
+        {"Kiwi", "Kiwi"},
+        {std::string("plum\0x", 6), "plum"},
+        {"date", "date"},
+        {"plum", std::string("PLUM\0y", 6)}};
+    std::vector<ListBox::AddedLine> batch;
+    for (const auto& [text, check] : lines) {
+        batch.push_back({text, check});
+    }
+    std::vector<LRESULT> places;
+    box->AddStrings(batch, checked, places);
+    std::vector<LRESULT> expected;
+    for (const auto& [text, check] : lines) {
+        if (checked && Find(*reference, 0, check) != LB_ERR) {
+            expected.push_back(-1);
+        } else {
+            expected.push_back(SendMessageA(H(*reference), LB_ADDSTRING, 0,
+                                            reinterpret_cast<LPARAM>(text.c_str())));
+        }
+    }
+    QCOMPARE(places, expected);
+    QCOMPARE(ItemsOf(*box), ItemsOf(*reference));
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
 // A search told ahead answers as any other, however the searches that follow
 // keep or break the order told, and however the list changed in between.
 void tst_ListBox::searchesToldAheadAnswerAsOthers() {
@@ -623,7 +678,7 @@ void tst_ListBox::searchesToldAheadAnswerAsOthers() {
         model.Insert(-1, item.toStdString());
     }
     for (const QString& text : told) {
-        box->AnticipateSearch(text.toStdString());
+        box->Document().AnticipateSearch(text.toStdString());
     }
     for (const QString& text : searched) {
         const std::string bytes = text.toStdString();

@@ -204,8 +204,33 @@ void ListBox::Clear() {
     Reset();
 }
 
-void ListBox::AnticipateSearch(std::string_view Text) const {
-    m_document->AnticipateSearch(Text);
+void ListBox::AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
+                         std::vector<LRESULT>& Places) {
+    Places.clear();
+    const auto upToNul = [](std::string_view text) { return text.substr(0, text.find('\0')); };
+    // Each line's search is told to the document this many lines ahead, so
+    // that the searches' reads of memory overlap.
+    constexpr size_t kAhead = 12;
+    const auto tell = [&](size_t line) {
+        if (Checked && line < Lines.size()) {
+            m_document->AnticipateSearch(upToNul(Lines[line].Check));
+        }
+    };
+    for (size_t line = 0; line < kAhead; ++line) {
+        tell(line);
+    }
+    for (size_t line = 0; line < Lines.size(); ++line) {
+        tell(line + kAhead);
+        if (Checked && m_document->FindExact(0, upToNul(Lines[line].Check)) >= 0) {
+            Places.push_back(-1);
+            continue;
+        }
+        const LRESULT place = InsertText(-1, upToNul(Lines[line].Text), true);
+        Places.push_back(place);
+        if (place == LB_ERRSPACE) {
+            return;
+        }
+    }
 }
 
 bool ListBox::PrepareSearches(bool OfItemTexts, const std::function<bool()>& Report) {
@@ -466,7 +491,10 @@ LRESULT ListBox::InsertString(int32_t position, LPARAM lParam, bool add) {
     if (lParam == 0) {
         return LB_ERR;
     }
-    const std::string_view value = TextOf(lParam);
+    return InsertText(position, TextOf(lParam), add);
+}
+
+LRESULT ListBox::InsertText(int32_t position, std::string_view value, bool add) {
     if (value.size() > ListDocument::kMaxText) {
         return LB_ERRSPACE;
     }
