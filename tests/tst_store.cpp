@@ -51,6 +51,22 @@ struct Model {
     }
     int32_t Count() const { return static_cast<int32_t>(texts.size()); }
 
+    // The first item from the one after start on, then from 0 up to start,
+    // whose text starts with prefix by whole folded characters.
+    int32_t FindPrefix(int32_t start, const std::string& prefix) const {
+        const std::u32string key = CaseFolding::KeyOf(prefix);
+        if (start < 0 || start >= Count()) {
+            start = -1;
+        }
+        for (int32_t k = 1; k <= Count(); ++k) {
+            const int32_t i = static_cast<int32_t>((int64_t{start} + k) % Count());
+            if (CaseFolding::StartsWithKey(texts[static_cast<size_t>(i)], key)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
     // From the item after start to the end, then from 0 up to start.
     int32_t FindExact(int32_t start, const std::string& text) const {
         std::multimap<std::string, int32_t> byFold;
@@ -390,6 +406,16 @@ void tst_Store::differential() {
             const int32_t index = random.bounded(model.Count() + 1) - 1;
             QVERIFY(items.Select(index));
             model.selected = index;
+        } else if (small && kind == 9 && random.bounded(2) == 0) {
+            // Searches by position, which a renumbering under way leaves to
+            // go on: a prefix, and the place of a text in order.
+            const int32_t start = random.bounded(model.Count() + 2) - 1;
+            const std::string prefix = RandomText(random);
+            const bool underWay = items.RenumberingUnderWay();
+            QCOMPARE(items.FindPrefix(start, prefix), model.FindPrefix(start, prefix));
+            const int32_t place = items.SortedPosition(prefix);
+            QVERIFY(place >= 0 && place <= model.Count());
+            QCOMPARE(items.RenumberingUnderWay(), underWay);
         } else {
             const int32_t start = random.bounded(model.Count() + 2) - 1;
             const std::string text = RandomText(random);

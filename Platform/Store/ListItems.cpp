@@ -43,7 +43,6 @@ ListItems::ListItems()
       m_index(std::make_unique<TextIndex>(m_tree)) {}
 
 int32_t ListItems::SortedPosition(std::string_view text) const {
-    FinishRenumbering();
     return m_tree.UpperBound(text, &CaseFolding::Compare);
 }
 
@@ -625,7 +624,6 @@ bool ListItems::SetData(int32_t index, intptr_t data) {
 }
 
 int32_t ListItems::FindPrefix(int32_t start, std::string_view prefix) const {
-    FinishRenumbering();
     const int32_t count = Count();
     if (count == 0) {
         return -1;

@@ -109,8 +109,10 @@ public:
     void ReleaseRenumbering(bool inParts = false);
 
     // Whether a renumbering is under way. Meanwhile every operation works as
-    // ever: all but Count, Text, Visit, TextBytes, MemoryBytes and those of
-    // the selection first finish the renumbering (FinishRenumbering).
+    // ever: all but Count, Text, Visit, FindPrefix, SortedPosition,
+    // TextBytes, MemoryBytes, CheckInvariants and those of the selection,
+    // which read by position, first finish the renumbering
+    // (FinishRenumbering).
     bool RenumberingUnderWay() const { return m_renumbering != nullptr; }
 
     // Does up to steps of the renumbering under way (an id or an item is a
