@@ -46,6 +46,11 @@
 // full merges with a neighbour, and a leaf's buffer that falls below three
 // quarters full gives back its room, so depth and memory follow the count;
 // renumbering gives back the memory of free ids.
+//
+// Kept for memory: an id's entry holds its leaf's 31-bit number in the pool
+// (LeafPool), not a pointer, 4 bytes an item instead of 8. It keeps the
+// twenty-million table's bound of 60 B an item unindexed
+// (`list-extension-bench --twenty`: 56.1 B, 60.1 B with pointers).
 class CountedTree {
 public:
     static constexpr int kFanout = 64;
