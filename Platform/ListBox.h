@@ -60,7 +60,8 @@ public:
     // end, or at its place on a list of LBS_SORT). With Checked, a line is
     // left out when an item holds its Check text apart from letter case, as
     // LB_FINDSTRINGEXACT finds it, the batch's lines added before it
-    // included. Sets Places to where each line went, -1 for a line left out; a line
+    // included; the searches of the batch wait for memory side by side.
+    // Sets Places to where each line went, -1 for a line left out; a line
     // longer than an item can hold ends the batch with LB_ERRSPACE as its
     // place, the lines after it not added.
     void AddStrings(const std::vector<AddedLine>& Lines, bool Checked,

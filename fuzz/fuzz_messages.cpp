@@ -165,6 +165,9 @@ void Run(const uint8_t* data, size_t size) {
                 box.Clear();
                 model.items.clear();
                 model.selected = -1;
+            } else if (how == 1) {
+                // A search told ahead changes nothing that can be seen.
+                box.Document().AnticipateSearch(in.Text());
             }
             break;
         case 6:

@@ -81,6 +81,8 @@ private slots:
     void searchThenChangeTheSameText_data();
     void searchThenChangeTheSameText();
     void searchAfterAHugeFoldKeepsItsFoldedText();
+    void searchesToldAheadAnswerAsOthers_data();
+    void searchesToldAheadAnswerAsOthers();
     void addStringsAddsAsEachMessageWould_data();
     void addStringsAddsAsEachMessageWould();
     void searchForTheTextJustReadAmongEqualHashes();
@@ -185,12 +187,16 @@ void tst_ListBox::differential() {
         } else if (op < 50) {
             QCOMPARE(send(LB_SETCURSEL, i), model.Select(i));
         } else if (op < 65) {
-            // Some searches look for the text of an item just read, as a
-            // duplicate removal does (not while growing and shrinking,
-            // whose phases follow the sequence of draws).
+            // Some searches are told ahead, some after other texts told
+            // ahead, and some look for the text of an item just read, as a
+            // load and a duplicate removal do (not while growing and
+            // shrinking, whose phases follow the sequence of draws).
             std::string text = word();
             const quint32 how = growThenShrink ? 3 : random.bounded(4);
-            if (how == 1 && model.Count() > 0) {
+            if (how == 0) {
+                box->Document().AnticipateSearch(random.bounded(2) == 0 ? text : word());
+                box->Document().AnticipateSearch(text);
+            } else if (how == 1 && model.Count() > 0) {
                 text = Text(*box, random.bounded(static_cast<quint32>(model.Count())));
             }
             QCOMPARE(Find(*box, i, text), model.Find(i, text));
@@ -584,6 +590,28 @@ void tst_ListBox::searchAfterAHugeFoldKeepsItsFoldedText() {
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }
 
+void tst_ListBox::searchesToldAheadAnswerAsOthers_data() {
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("searched");
+    QTest::addColumn<bool>("insertBetween");
+    const QStringList three{"abc", "ABD", "new"};
+    QTest::newRow("in the order told") << three << three << false;
+    QTest::newRow("texts of one length, in another order")
+        << three << QStringList{"abd", "ABC", "abd", "new"} << false;
+    QTest::newRow("one told is never searched")
+        << three << QStringList{"ABD", "new", "abc"} << false;
+    QTest::newRow("searched, not told") << QStringList{"abc"} << QStringList{"x", "abc"} << false;
+    QStringList many;
+    for (int k = 0; k < 40; ++k) {
+        many << QStringLiteral("text %1").arg(k % 13);
+    }
+    QTest::newRow("more than are kept") << many << many << false;
+    const QString longText = QString(300, QLatin1Char('l'));
+    QTest::newRow("a long text") << QStringList{longText, "abc"}
+                                 << QStringList{longText.toUpper(), "abc"} << false;
+    QTest::newRow("each text inserted once told") << three << three << true;
+}
+
 void tst_ListBox::addStringsAddsAsEachMessageWould_data() {
     QTest::addColumn<bool>("sorted");
     QTest::addColumn<bool>("checked");
@@ -633,6 +661,34 @@ void tst_ListBox::addStringsAddsAsEachMessageWould() {
     }
     QCOMPARE(places, expected);
     QCOMPARE(ItemsOf(*box), ItemsOf(*reference));
+    std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+}
+
+// A search told ahead answers as any other, however the searches that follow
+// keep or break the order told, and however the list changed in between.
+void tst_ListBox::searchesToldAheadAnswerAsOthers() {
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, searched);
+    QFETCH(bool, insertBetween);
+    const QStringList items{"x", "ABC", "abd", "text 3", "Text 5", "abc"};
+    auto box = MakeList(items);
+    ModelList model;
+    for (const QString& item : items) {
+        model.Insert(-1, item.toStdString());
+    }
+    for (const QString& text : told) {
+        box->Document().AnticipateSearch(text.toStdString());
+    }
+    for (const QString& text : searched) {
+        const std::string bytes = text.toStdString();
+        if (insertBetween) {
+            QCOMPARE(Insert(*box, 1, bytes), model.Insert(1, bytes));
+        }
+        for (const std::intptr_t start : {std::intptr_t{0}, std::intptr_t{-1}}) {
+            QCOMPARE(Find(*box, start, bytes), model.Find(start, bytes));
+        }
+    }
     std::string why;
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }

@@ -134,8 +134,6 @@ private slots:
     void growingArrayAddsZeroes();
     void renumberingInParts_data();
     void renumberingInParts();
-    void searchesToldAheadAnswerAsOthers_data();
-    void searchesToldAheadAnswerAsOthers();
     void searchScansManyItemsBeyondTheIndex_data();
     void searchScansManyItemsBeyondTheIndex();
     void renumberingKeepsUnsearchedItemsApart_data();
@@ -959,58 +957,6 @@ void tst_Store::renumberingInParts() {
         QCOMPARE(items.FindExact(-1, text), model.FindExact(-1, text));
     }
     QCOMPARE(items.Selection(), model.selected);
-}
-
-void tst_Store::searchesToldAheadAnswerAsOthers_data() {
-    QTest::addColumn<QStringList>("told");
-    QTest::addColumn<QStringList>("searched");
-    QTest::addColumn<bool>("insertBetween");
-    const QStringList three{"abc", "ABD", "new"};
-    QTest::newRow("in the order told") << three << three << false;
-    QTest::newRow("texts of one length, in another order")
-        << three << QStringList{"abd", "ABC", "abd", "new"} << false;
-    QTest::newRow("one told is never searched")
-        << three << QStringList{"ABD", "new", "abc"} << false;
-    QTest::newRow("searched, not told") << QStringList{"abc"} << QStringList{"x", "abc"} << false;
-    QStringList many;
-    for (int k = 0; k < 40; ++k) {
-        many << QStringLiteral("text %1").arg(k % 13);
-    }
-    QTest::newRow("more than are kept") << many << many << false;
-    const QString longText = QString(300, QLatin1Char('l'));
-    QTest::newRow("a long text") << QStringList{longText, "abc"}
-                                 << QStringList{longText.toUpper(), "abc"} << false;
-    QTest::newRow("each text inserted once told") << three << three << true;
-}
-
-// A search told ahead (as a search for an item's text tells the next ones)
-// answers as any other, however the searches that follow keep or break the
-// order told, and however the list changed in between.
-void tst_Store::searchesToldAheadAnswerAsOthers() {
-    QFETCH(QStringList, told);
-    QFETCH(QStringList, searched);
-    QFETCH(bool, insertBetween);
-    ListItems items;
-    Model model;
-    for (const char* text : {"x", "ABC", "abd", "text 3", "Text 5", "abc"}) {
-        QVERIFY(items.Insert(items.Count(), text));
-        model.Insert(model.Count(), text);
-    }
-    for (const QString& text : told) {
-        items.Anticipate(text.toStdString());
-    }
-    for (const QString& text : searched) {
-        const std::string bytes = text.toStdString();
-        if (insertBetween) {
-            QVERIFY(items.Insert(1, bytes));
-            model.Insert(1, bytes);
-        }
-        for (const int32_t start : {0, -1}) {
-            QCOMPARE(items.FindExact(start, bytes), model.FindExact(start, bytes));
-        }
-    }
-    std::string why;
-    QVERIFY2(items.CheckInvariants(&why), why.c_str());
 }
 
 void tst_Store::searchScansManyItemsBeyondTheIndex_data() {

@@ -208,7 +208,19 @@ void ListBox::AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
                          std::vector<LRESULT>& Places) {
     Places.clear();
     const auto upToNul = [](std::string_view text) { return text.substr(0, text.find('\0')); };
+    // Each line's search is told to the document this many lines ahead, so
+    // that the searches' reads of memory overlap.
+    constexpr size_t kAhead = 12;
+    const auto tell = [&](size_t line) {
+        if (Checked && line < Lines.size()) {
+            m_document->AnticipateSearch(upToNul(Lines[line].Check));
+        }
+    };
+    for (size_t line = 0; line < kAhead; ++line) {
+        tell(line);
+    }
     for (size_t line = 0; line < Lines.size(); ++line) {
+        tell(line + kAhead);
         if (Checked && m_document->FindExact(0, upToNul(Lines[line].Check)) >= 0) {
             Places.push_back(-1);
             continue;

@@ -167,6 +167,10 @@ void ListDocument::NoteOrder(int32_t position) {
     }
 }
 
+void ListDocument::AnticipateSearch(std::string_view text) const {
+    m_items->Anticipate(text);
+}
+
 intptr_t ListDocument::Data(int32_t index) const {
     return m_items->Data(index);
 }

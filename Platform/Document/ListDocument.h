@@ -96,6 +96,11 @@ public:
     // O(log n) compares. Items not in order give a place all the same.
     int32_t SortedPosition(std::string_view text) const;
 
+    // Hints that a FindExact for text follows soon, so that the searches of
+    // the next few texts prefetch side by side. Changes nothing that can be
+    // seen.
+    void AnticipateSearch(std::string_view text) const;
+
     // The selected index, or -1 when none is selected. It follows its item
     // when items before it come and go, and is -1 once its item is removed.
     int32_t Selection() const { return m_items->Selection(); }

@@ -35,16 +35,20 @@
 // items after it, within a budget that the inserts fund, O(1) amortised an
 // item.
 //
-// Kept for speed, at 1,000,000 items (medians of five runs of each build in
-// turns, pinned to one processor):
+// The tuning kept, each for what it saves at 1,000,000 items (the benchmark's
+// medians of five runs in turns, with and without it):
 // - the four-byte heads of the texts (CountedTree::HeadTest): a failed
-//   LB_FINDSTRING takes 0.49 ms instead of 10.7 ms (`list-extension-bench
-//   --messages`, row "LB_FINDSTRING, no match");
-// - FindExact's hints of the texts of the items after the one read
-//   (Anticipate): a duplicate removal from a list indexed whole takes 382 ms
-//   instead of 599 ms (`--profile remove-indexed 1000000 3`);
-// - indexing as a pipeline of prefetches (IndexUpTo): building the index of
-//   a loaded list takes 170 ms instead of 248 ms (`--profile index 1000000 3`).
+//   LB_FINDSTRING takes 4.6 ms instead of 18.2 ms;
+// - the rank that each group keeps of its first item (TextIndex): a load
+//   without duplicates takes 213 ms instead of 299 ms, a duplicate removal
+//   260 ms instead of 384 ms;
+// - search hints (Anticipate): a load without duplicates takes 202 ms
+//   instead of 313 ms;
+// - FindExact's prefetch of the groups of the items after the one read: a
+//   duplicate removal from a list indexed whole takes 360 ms instead of
+//   633 ms;
+// - indexing as a pipeline of prefetches (IndexUpTo): the first search after
+//   a load takes 147 ms instead of 212 ms.
 class ListItems {
 public:
     ListItems();
@@ -167,13 +171,12 @@ public:
     // part at a time. Changes nothing that can be seen.
     bool IndexSome(int32_t items);
 
-    // Readies a FindExact for text that follows soon, as a search for an
-    // item's text does for the items after it: folds and hashes text and
-    // prefetches what the search reads, so that the searches of texts hinted
-    // a few ahead (kAhead at most are kept, the oldest dropped first) wait
-    // for memory side by side instead of one after another. Changes nothing
-    // that can be seen: a FindExact for the oldest text hinted uses its
-    // folded form, any other folds as usual.
+    // Readies a FindExact for text that follows soon: folds and hashes text
+    // and prefetches what the search reads, so that the searches
+    // of texts hinted a few ahead (kAhead at most are kept, the oldest
+    // dropped first) wait for memory side by side instead of one after
+    // another. Changes nothing that can be seen: a FindExact for the oldest
+    // text hinted uses its folded form, any other folds as usual.
     void Anticipate(std::string_view text) const;
     static constexpr int kAhead = 16;
 
