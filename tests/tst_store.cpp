@@ -126,6 +126,8 @@ private slots:
     void releaseSomeFreesATreeInParts();
     void takenIndexIsFreedInParts();
     void indexSplitsAndShrinksItsTables();
+    void staleRanksStayOutOfSweptSlots();
+    void rankMovedBehindTheSweepIsTakenOut();
     void leafPoolGivesBackEmptySlabs();
     void leafPoolNumbersOutliveOtherSlabs();
     void pagedArrayHoldsEntriesAcrossPages_data();
@@ -1087,6 +1089,112 @@ void tst_Store::indexSplitsAndShrinksItsTables() {
     }
     QCOMPARE(items.FindExact(-1, "item " + std::to_string(count / 10)), -1);
     QCOMPARE(items.FindExact(-1, "item " + std::to_string(count - 1)), -1);
+}
+
+// After an edit before the end of the indexed items, a table's kept ranks
+// are taken out a few slots a search before it keeps ranks again; a rank
+// kept or moved behind that sweep while edits go on would outlive it. A
+// table of 1024 slots takes eight searches to sweep, after the first few
+// after an edit that do not, so bursts of searches between edits of every
+// kind end in the middle of sweeps.
+void tst_Store::staleRanksStayOutOfSweptSlots() {
+    QRandomGenerator random(11);
+    ListItems items;
+    Model model;
+    const auto textOf = [](int k) { return "t" + std::to_string(k); };
+    for (int32_t i = 0; i < 1200; ++i) {
+        QVERIFY(items.Insert(i, textOf(i % 600)));
+        model.Insert(i, textOf(i % 600));
+    }
+    QCOMPARE(items.FindExact(-1, "T0"), 0);
+    for (int round = 0; round < 150; ++round) {
+        const int32_t at = random.bounded(model.Count());
+        const int kind = random.bounded(3);
+        if (kind == 0) {
+            // A new group, searched for in later rounds.
+            QVERIFY(items.Insert(at, textOf(1000 + round)));
+            model.Insert(at, textOf(1000 + round));
+        } else if (kind == 1) {
+            const std::string text = textOf(random.bounded(600));
+            QVERIFY(items.Insert(at, text));
+            model.Insert(at, text);
+        } else {
+            QVERIFY(items.Remove(at));
+            model.Remove(at);
+        }
+        const int finds = random.bounded(TextIndex::kFindsBeforeSweep + 24);
+        for (int k = 0; k < finds; ++k) {
+            const int known =
+                random.bounded(2) == 0 ? random.bounded(600) : 1000 + random.bounded(round + 1);
+            const int32_t start = random.bounded(model.Count() + 1) - 1;
+            QCOMPARE(items.FindExact(start, textOf(known)), model.FindExact(start, textOf(known)));
+        }
+        std::string why;
+        QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    }
+}
+
+// Regression: a removal that emptied a group moved the next group of its
+// cluster back into the emptied slot, behind the place a sweep had got to,
+// with the stale rank it kept; once the sweep was done, that rank was taken
+// as right. Two groups share a home at the last slot of a sweep's first
+// part, in a table of 1024 slots (500 groups).
+void tst_Store::rankMovedBehindTheSweepIsTakenOut() {
+    const uint32_t home = TextIndex::kSweptPerFind - 1;
+    const auto homeOf = [](const std::string& text) {
+        return CaseFolding::HashOf(CaseFolding::Fold(text)) & 1023;
+    };
+    std::vector<std::string> fillers;
+    std::vector<std::string> pair;
+    for (int k = 0; fillers.size() < 500 || pair.size() < 2; ++k) {
+        const std::string text = "g" + std::to_string(k);
+        const uint32_t at = homeOf(text);
+        if (at == home) {
+            if (pair.size() < 2) {
+                pair.push_back(text);
+            }
+        } else if ((at + 64 < home || at > home + 8) && fillers.size() < 500) {
+            fillers.push_back(text);
+        }
+    }
+    // The group of emptied, made first, takes the home slot; that of moved
+    // the slot after, the first of the sweep's second part.
+    const std::string& emptied = pair[0];
+    const std::string& moved = pair[1];
+    ListItems items;
+    Model model;
+    const auto insert = [&](int32_t at, const std::string& text) {
+        QVERIFY(items.Insert(at, text));
+        model.Insert(at, text);
+    };
+    const auto remove = [&](int32_t at) {
+        QVERIFY(items.Remove(at));
+        model.Remove(at);
+    };
+    // After the fillers, so that the table has its size when the two groups
+    // come, in list order.
+    for (const std::string& text : fillers) {
+        insert(model.Count(), text);
+    }
+    insert(500, emptied);
+    insert(501, moved);
+    insert(502, emptied);
+    QCOMPARE(items.FindExact(-1, moved), 501);
+    // A shift stales the ranks, moved's kept 501 among them; the first
+    // search that sweeps takes the first part.
+    remove(500);
+    for (int k = 0; k <= TextIndex::kFindsBeforeSweep; ++k) {
+        QCOMPARE(items.FindExact(-1, fillers[1]), 1);
+    }
+    // Emptying the group in the home slot moves moved's group back.
+    remove(501);
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    for (int k = 0; k < TextIndex::kFindsBeforeSweep + 10; ++k) {
+        QCOMPARE(items.FindExact(-1, fillers[2 + k]), model.FindExact(-1, fillers[2 + k]));
+    }
+    QCOMPARE(items.FindExact(-1, moved), 500);
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
 }
 
 // An index taken from its store frees its memory in parts, even once the

@@ -91,6 +91,8 @@ void ListItems::Link(int32_t position, std::string_view text) {
         m_tree.Insert(position, text);
         m_scanBudget += kScanBudgetPerInsert;
     } else {
+        // The indexed items from position on move down.
+        m_index->RanksShifted();
         const Id id = m_tree.Insert(position, text);
         Index(id, text, position, false);
         ++m_indexed;
@@ -201,6 +203,8 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     const Id id = m_tree.IdAt(index);
     const std::string_view text = m_tree.Text(index);
     if (index < m_indexed) {
+        // The indexed items after index move up.
+        m_index->RanksShifted();
         const uint32_t hash = FoldInto(text, m_fold);
         m_index->Remove(id, hash, m_fold, index);
         --m_indexed;
@@ -512,20 +516,21 @@ void ListItems::Anticipate(std::string_view text) const {
     entry.text.assign(text);
     entry.hash = FoldInto(text, entry.fold);
     // As a pipeline: a text's slot is prefetched now; kStage texts later,
-    // once the slot is there, where its group's root lies and its links;
-    // then the root's leaf, then the root's text, which the search
-    // compares.
+    // once the slot is there, where its group's root lies; then the root's
+    // leaf, then the root's text, which the search compares, with what the
+    // rank of the group's first item reads.
     constexpr int kStage = 3;
     static_assert(3 * kStage < kAnnounceAhead && kAnnounceAhead < kAhead);
     m_index->Prefetch(entry.hash);
     if (m_aheadCount > kStage && at(kStage).kept) {
-        m_index->PrefetchGroup(at(kStage).hash);
+        m_index->PrefetchGroup(at(kStage).hash, true);
     }
     if (m_aheadCount > 2 * kStage && at(2 * kStage).kept) {
         m_index->PrefetchGroupLeaf(at(2 * kStage).hash);
     }
     if (m_aheadCount > 3 * kStage && at(3 * kStage).kept) {
         m_index->PrefetchGroupText(at(3 * kStage).hash);
+        m_index->PrefetchFirstRank(at(3 * kStage).hash);
     }
 }
 

@@ -141,6 +141,10 @@ void TextIndex::EraseSlot(size_t at) {
         const bool stays = (hole <= j) ? (home > hole && home <= j) : (home > hole || home <= j);
         if (!stays) {
             entries[hole] = entries[j];
+            // A stale rank keeps out of the slots the sweep passed.
+            if (table.rankEpoch != m_rankEpoch) {
+                entries[hole].firstRank = -1;
+            }
             entries[j] = Slot{};
             hole = j;
         }
@@ -169,11 +173,17 @@ void TextIndex::ResizeTable(size_t table, size_t size) {
     resized.erased = 0;
     Slots old(size);
     old.swap(resized.entries);
+    const bool stale = resized.rankEpoch != m_rankEpoch;
     for (size_t k = 0; k < old.size(); ++k) {
-        if (const Slot& entry = old[k]; entry.root != kNone) {
+        Slot& entry = old[k];
+        if (entry.root != kNone) {
+            if (stale) {
+                entry.firstRank = -1;
+            }
             Place(resized.entries, entry);
         }
     }
+    RanksCurrent(resized);
 }
 
 void TextIndex::Place(Slots& entries, const Slot& entry) {
@@ -219,13 +229,20 @@ void TextIndex::SplitTable(size_t table) {
     low.groups = 0;
     low.erased = 0;
     const uint32_t bit = 31 - depth;
+    const bool stale = low.rankEpoch != m_rankEpoch;
     for (size_t k = 0; k < old.size(); ++k) {
-        if (const Slot& entry = old[k]; entry.root != kNone) {
+        Slot& entry = old[k];
+        if (entry.root != kNone) {
+            if (stale) {
+                entry.firstRank = -1;
+            }
             Table& to = ((entry.hash >> bit) & 1) != 0 ? m_tables[highIndex] : low;
             Place(to.entries, entry);
             ++to.groups;
         }
     }
+    RanksCurrent(low);
+    RanksCurrent(m_tables[highIndex]);
     // The directory's entries for the hashes with that bit set.
     const uint32_t shift = m_depth - depth - 1;
     for (size_t i = 0; i < m_directory.size(); ++i) {
@@ -253,7 +270,8 @@ void TextIndex::Add(Id id, const Probe& probe, int32_t rank, bool last) {
     if (entry.root == kNone) {
         // The node of a group's only item is left as it is: without links,
         // since every item leaves its group without them.
-        entry = Slot{id, probe.hash};
+        const bool current = m_tables[probe.slot >> 32].rankEpoch == m_rankEpoch;
+        entry = Slot{id, probe.hash, current ? rank : -1};
         ++m_version;
         ++m_groups;
         const size_t table = probe.slot >> 32;
@@ -306,12 +324,25 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
         return -1;
     }
     // The group's first item answers most searches (from the start, or from
-    // an item before the group): one rank to read instead of one a level.
-    Id first = t;
-    while (m_nodes[first].left != kNone) {
-        first = m_nodes[first].left;
+    // an item before the group): one rank to read instead of one a level,
+    // or none while the group keeps it.
+    const Table& table = m_tables[probe.slot >> 32];
+    const Slot& slot = SlotAt(probe.slot);
+    int32_t firstRank = slot.firstRank;
+    if (!Ranked(table, slot)) {
+        Id first = t;
+        while (m_nodes[first].left != kNone) {
+            first = m_nodes[first].left;
+        }
+        firstRank = m_tree.Rank(first);
+        if (table.rankEpoch == m_rankEpoch) {
+            slot.firstRank = firstRank;
+        } else if (m_staleFinds < kFindsBeforeSweep) {
+            ++m_staleFinds;
+        } else {
+            SweepSome(table);
+        }
     }
-    const int32_t firstRank = m_tree.Rank(first);
     if (firstRank > start) {
         return firstRank;
     }
@@ -391,6 +422,29 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
     return true;
 }
 
+void TextIndex::RanksShifted() {
+    m_staleFinds = 0;
+    if (++m_rankEpoch == 0) {
+        // Epoch 0 is no table's current one: each sweeps from its start.
+        for (Table& table : m_tables) {
+            table.rankEpoch = 0;
+            table.sweep = 0;
+        }
+        m_rankEpoch = 1;
+    }
+}
+
+void TextIndex::SweepSome(const Table& table) const {
+    const size_t end = std::min(table.entries.size(), table.sweep + kSweptPerFind);
+    for (size_t i = table.sweep; i < end; ++i) {
+        table.entries[i].firstRank = -1;
+    }
+    table.sweep = end;
+    if (end == table.entries.size()) {
+        RanksCurrent(table);
+    }
+}
+
 bool TextIndex::ReleaseSome(size_t part) {
     if (m_nodes.size() > 0) {
         const size_t nodes = std::max<size_t>(1, part / sizeof(Node));
@@ -415,6 +469,7 @@ void TextIndex::Clear() {
     std::vector<Table> tables(1);
     tables[0].entries = Slots(kMinSlots);
     m_tables.swap(tables);
+    RanksCurrent(m_tables[0]);
     m_directory.assign(1, 0);
     m_depth = 0;
     m_groups = 0;
@@ -496,6 +551,11 @@ bool TextIndex::CheckInvariants(int32_t count, std::string* why) const {
             };
             if (!order(entry.root, UINT32_MAX)) {
                 return fail("a group is out of order or mixes texts");
+            }
+            if (m_tables[t].rankEpoch == m_rankEpoch
+                    ? entry.firstRank >= 0 && entry.firstRank != first
+                    : i < m_tables[t].sweep && entry.firstRank >= 0) {
+                return fail("a group keeps a wrong rank for its first item");
             }
         }
         if (tableGroups != m_tables[t].groups) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 // Which items hold a text, after case folding: open addressing by the folded
-// text's hash, each slot a group (the items of one folded text) with its
-// hash. A probe compares a text with
+// text's hash, each slot a group (the items of one folded text) with the hash
+// and the rank of its first item that it keeps. A probe compares a text with
 // a group's through the tree (CountedTree::TextOf of the group's root), and
 // only where the hashes agree, so that the index keeps no copy of a text. A
 // group is a treap of item ids, ordered by list position and heap-ordered by
@@ -24,7 +24,9 @@
 // id. Positions are read from the counted tree (CountedTree::Rank).
 //
 // Invariants (CheckInvariants): each group's items fold to one text, whose
-// hash the group holds; in-order they are in list order, each
+// hash the group holds; a group that keeps the rank of its first item keeps
+// the right one while its table's ranks are current, and a table whose ranks
+// are not keeps none before its sweep; in-order they are in list order, each
 // priority no higher than its parent's; each group lies in the table that the
 // directory names for its hash, after its home there with no empty slot
 // between; the groups hold every item once; each table is at most three
@@ -33,7 +35,10 @@
 // Costs: Locate one probe of the table; Add, Remove and Find O(log g) expected
 // rank readings for a group of g items, each O(log n); removing a group's
 // first or second item reads no rank; a Find from before a group's first
-// item reads one.
+// item reads no rank while no item moved since the group was made or last
+// found (RanksShifted) and its table's ranks are current, which the searches
+// after the move bring back, kSweptPerFind slots a search once
+// kFindsBeforeSweep searches came without a move.
 // Each table doubles past three quarters full and halves below three eighths
 // (after a sixteenth of its size in groups went), O(1) amortised per group,
 // and one of the largest size splits in two instead of doubling.
@@ -125,13 +130,17 @@ public:
     }
 
     // Prefetches where the root of the group whose slot is the home of hash
-    // or the slot after lies in the tree, and the root's links: the first of
-    // what a Locate that compares the text reads, and what a Find or an
-    // append that walks the links reads; after a Prefetch of hash.
-    [[gnu::always_inline]] void PrefetchGroup(uint32_t hash) const {
+    // or the slot after lies in the tree, and the root's links unless
+    // forFind: the first of what a Locate that compares the text reads, and
+    // what a Find or an append that walks the links reads; after a Prefetch
+    // of hash. With forFind, ahead of a Locate and a Find alone, which walk
+    // no links while the group keeps its first item's rank.
+    [[gnu::always_inline]] void PrefetchGroup(uint32_t hash, bool forFind = false) const {
         if (const Slot* slot = HomeGroup(hash); slot != nullptr) {
             m_tree.PrefetchWhere(slot->root);
-            __builtin_prefetch(&m_nodes[slot->root]);
+            if (!forFind) {
+                __builtin_prefetch(&m_nodes[slot->root]);
+            }
         }
     }
 
@@ -151,6 +160,23 @@ public:
         }
     }
 
+    // Prefetches what a Find walks when the group does not keep its first
+    // item's rank, the root's links and place, after a Prefetch of hash.
+    [[gnu::always_inline]] void PrefetchFirstRank(uint32_t hash) const {
+        if (const Slot* slot = HomeGroup(hash); slot != nullptr && !Ranked(TableOf(hash), *slot)) {
+            __builtin_prefetch(&m_nodes[slot->root]);
+            m_tree.PrefetchWhere(slot->root);
+        }
+    }
+
+    // After RanksShifted, each table keeps ranks again once its Finds have
+    // taken the stale ones out, this many slots a Find, from the
+    // kFindsBeforeSweep + 1st Find on: while edits come between a few
+    // searches, as in a duplicate removal of an indexed list, a sweep would
+    // not last until the next edit.
+    static constexpr size_t kSweptPerFind = 128;
+    static constexpr int kFindsBeforeSweep = 64;
+
     // Follows the tree's renumbering of its items (CountedTree::RenumberSome,
     // with the same newOf) a part at a time: moves up to steps of the nodes
     // and slots from done on (a node or a slot is a step), each item's node
@@ -161,6 +187,14 @@ public:
     // the array by id has shrunk to count. Until then the index may only be
     // renumbered further or cleared.
     bool RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t& done, int64_t& steps);
+
+    // To be called before an item is inserted or removed before the last
+    // indexed item (and so before any Add other than at the end, and before
+    // any Remove), as the ranks of indexed items change: a
+    // group keeps the rank of its first item until then, so that a Find of
+    // a group while only appends follow reads no rank. O(1), and O(tables)
+    // once in four billion calls.
+    void RanksShifted();
 
     // Gives back about part bytes of the index's memory (at least a node or a
     // table): its nodes, then its tables, reading nothing of the tree;
@@ -178,13 +212,16 @@ public:
     bool CheckInvariants(int32_t count, std::string* why) const;
 
 private:
-    // A group: its root and its hash.
+    // A group: its root, its hash and the rank of its first item that it
+    // keeps (-1 for none), which a Find writes even in a const index; the
+    // rank holds while its table's ranks are current (Ranked).
     struct Slot {
         Id root = kNone;
         uint32_t hash = 0;
+        mutable int32_t firstRank = -1;
     };
 
-    // A table's slots, in pages of 64 slots (512 bytes) from the heap: a
+    // A table's slots, in pages of 64 slots (768 bytes) from the heap: a
     // removal of duplicates leaves the room of the texts it removes in
     // pieces of about that size, where the growing index then finds room
     // instead of beyond the heap's end.
@@ -220,6 +257,13 @@ private:
         const Slot& next = entries[(hash + 1) & mask];
         return next.root != kNone && next.hash == hash ? &next : nullptr;
     }
+    struct Table;
+    bool Ranked(const Table& table, const Slot& slot) const {
+        return table.rankEpoch == m_rankEpoch && slot.firstRank >= 0;
+    }
+    // Takes the kept ranks out of the next slots of a table whose ranks are
+    // not current; the table's ranks are current again once all are out.
+    void SweepSome(const Table& table) const;
     void GroupSplit(Id t, int32_t rank, Link& left, Link& right);
     Id GroupMerge(Id left, Id right);
     Id GroupInsert(Id t, Id item, int32_t rank);
@@ -249,6 +293,11 @@ private:
         // Groups emptied since the table last changed size.
         size_t erased = 0;
         uint32_t depth = 0;
+        // The kept ranks of the table's groups hold while rankEpoch is
+        // m_rankEpoch; until then a Find keeps none, and each takes a few
+        // of the stale ones out, from slot sweep on.
+        mutable uint32_t rankEpoch = 0;
+        mutable size_t sweep = 0;
     };
     static constexpr size_t kMaxTableSlots = size_t{1} << 16;
     // The table of hash, by the first m_depth bits of the hash.
@@ -275,5 +324,15 @@ private:
     uint64_t m_priorities = 0;
     // Changes whenever a slot gains, loses or moves a group.
     uint64_t m_version = 0;
+    // Changes whenever items move in the list (RanksShifted); never 0.
+    uint32_t m_rankEpoch = 1;
+    // The Finds in stale tables since the last RanksShifted, counted up to
+    // kFindsBeforeSweep.
+    mutable int m_staleFinds = 0;
+    // Makes a table's ranks current: it keeps no rank, or only right ones.
+    void RanksCurrent(const Table& table) const {
+        table.rankEpoch = m_rankEpoch;
+        table.sweep = 0;
+    }
     static constexpr size_t kMinSlots = 16;
 };
