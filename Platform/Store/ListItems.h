@@ -35,20 +35,22 @@
 // items after it, within a budget that the inserts fund, O(1) amortised an
 // item.
 //
-// The tuning kept, each for what it saves at 1,000,000 items (the benchmark's
-// medians of five runs in turns, with and without it):
+// Kept for speed (medians of the runs of each build in turns, pinned to one
+// processor, with and without it; `list-extension-bench` and its options):
 // - the four-byte heads of the texts (CountedTree::HeadTest): a failed
-//   LB_FINDSTRING takes 4.6 ms instead of 18.2 ms;
+//   LB_FINDSTRING at 1,000,000 items takes 0.49 ms instead of 10.7 ms
+//   (`--messages`, row "LB_FINDSTRING, no match", five runs);
 // - the rank that each group keeps of its first item (TextIndex): a load
-//   without duplicates takes 213 ms instead of 299 ms, a duplicate removal
-//   260 ms instead of 384 ms;
-// - search hints (Anticipate): a load without duplicates takes 202 ms
-//   instead of 313 ms;
-// - FindExact's prefetch of the groups of the items after the one read: a
-//   duplicate removal from a list indexed whole takes 360 ms instead of
-//   633 ms;
-// - indexing as a pipeline of prefetches (IndexUpTo): the first search after
-//   a load takes 147 ms instead of 212 ms.
+//   without duplicates of 20,000,000 lines takes 5,513 ms instead of 6,433
+//   (`--profile load-unique 20000000 1`, three runs);
+// - the hints of a checked load's next searches (Anticipate, from
+//   ListBox::AddStrings): the same load takes 5,513 ms instead of 11,073;
+// - FindExact's hints of the texts of the items after the one read: a
+//   duplicate removal from a list of 1,000,000 items indexed whole takes
+//   382 ms instead of 599 (`--profile remove-indexed 1000000 3`, five runs);
+// - indexing as a pipeline of prefetches (IndexUpTo): building the index of
+//   1,000,000 loaded items takes 170 ms instead of 248 (`--profile index
+//   1000000 3`, five runs).
 class ListItems {
 public:
     ListItems();
