@@ -868,34 +868,48 @@ Q_DECLARE_METATYPE(StoreEdit)
 void tst_Store::renumberingInParts_data() {
     QTest::addColumn<qint64>("steps");
     QTest::addColumn<StoreEdit>("midway");
-    QTest::newRow("a step a pass") << qint64(1) << StoreEdit();
-    QTest::newRow("a leaf a pass") << qint64(64) << StoreEdit();
-    QTest::newRow("1000 steps a pass") << qint64(1000) << StoreEdit();
-    QTest::newRow("one pass") << qint64(INT64_MAX) << StoreEdit();
-    QTest::newRow("an insert midway")
-        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
-               QVERIFY(items.Insert(5, "new"));
-               model.Insert(5, "new");
-           });
-    QTest::newRow("a removal midway")
-        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
-               QVERIFY(items.Remove(0));
-               model.Remove(0);
-           });
-    QTest::newRow("a search midway")
-        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
-               QCOMPARE(items.FindExact(7, "b1"), model.FindExact(7, "b1"));
-           });
-    QTest::newRow("a value midway")
-        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
-               QVERIFY(items.SetData(3, 99));
-               model.values[3] = 99;
-           });
-    QTest::newRow("a clear midway")
-        << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
-               items.Clear();
-               model = Model();
-           });
+    // With the sizes of StoreTuning::Small, the arrays by id lie in pages
+    // mapped for them, which the renumbering gives back a page a part.
+    // Regression: an edit midway finished a renumbering only as far as one
+    // call went, which stops after a part of the old tables, and went on
+    // with the index still naming the items by their old ids.
+    QTest::addColumn<bool>("small");
+    for (const bool small : {false, true}) {
+        const char* sizes = small ? ", small sizes" : "";
+        QTest::addRow("a step a pass%s", sizes) << qint64(1) << StoreEdit() << small;
+        QTest::addRow("a leaf a pass%s", sizes) << qint64(64) << StoreEdit() << small;
+        QTest::addRow("1000 steps a pass%s", sizes) << qint64(1000) << StoreEdit() << small;
+        QTest::addRow("one pass%s", sizes) << qint64(INT64_MAX) << StoreEdit() << small;
+        QTest::addRow("an insert midway%s", sizes)
+            << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+                   QVERIFY(items.Insert(5, "new"));
+                   model.Insert(5, "new");
+               })
+            << small;
+        QTest::addRow("a removal midway%s", sizes)
+            << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+                   QVERIFY(items.Remove(0));
+                   model.Remove(0);
+               })
+            << small;
+        QTest::addRow("a search midway%s", sizes)
+            << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+                   QCOMPARE(items.FindExact(7, "b1"), model.FindExact(7, "b1"));
+               })
+            << small;
+        QTest::addRow("a value midway%s", sizes)
+            << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+                   QVERIFY(items.SetData(3, 99));
+                   model.values[3] = 99;
+               })
+            << small;
+        QTest::addRow("a clear midway%s", sizes)
+            << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+                   items.Clear();
+                   model = Model();
+               })
+            << small;
+    }
 }
 
 // A renumbering left under way and done a part at a time, or finished by an
@@ -905,6 +919,12 @@ void tst_Store::renumberingInParts_data() {
 void tst_Store::renumberingInParts() {
     QFETCH(qint64, steps);
     QFETCH(StoreEdit, midway);
+    QFETCH(bool, small);
+    const StoreTuning tuning = StoreTuning::Current();
+    const auto restore = qScopeGuard([&] { StoreTuning::Current() = tuning; });
+    if (small) {
+        StoreTuning::Current() = StoreTuning::Small();
+    }
     QRandomGenerator random(5);
     ListItems items;
     Model model;
@@ -914,6 +934,8 @@ void tst_Store::renumberingInParts() {
         model.Insert(i, text);
     }
     // Indexed, so that the index's nodes and slots are renumbered too.
+    while (!items.IndexSome(1 << 16)) {
+    }
     QCOMPARE(items.FindExact(-1, "b1"), model.FindExact(-1, "b1"));
     items.HoldRenumbering();
     for (int k = 0; k < 2500; ++k) {
@@ -944,7 +966,8 @@ void tst_Store::renumberingInParts() {
         }
     }
     QVERIFY(!items.RenumberingUnderWay());
-    QVERIFY(steps == INT64_MAX ? passes == 0 : passes > 2);
+    // The old tables are given back a part a call, however many steps.
+    QVERIFY(steps == INT64_MAX ? small || passes == 0 : passes > 2);
     std::string why;
     QVERIFY2(items.CheckInvariants(&why), why.c_str());
     if (!midway) {

@@ -129,8 +129,8 @@ public:
     // searches that call it are: renumbering changes nothing that can be
     // seen, and no store is made const.
     void FinishRenumbering() const {
-        if (m_renumbering != nullptr) {
-            const_cast<ListItems*>(this)->RenumberSome(INT64_MAX);
+        // Giving back the old tables takes a part a call, whatever the steps.
+        while (m_renumbering != nullptr && !const_cast<ListItems*>(this)->RenumberSome(INT64_MAX)) {
         }
     }
 
