@@ -175,10 +175,6 @@ intptr_t ListDocument::Data(int32_t index) const {
     return m_items->Data(index);
 }
 
-uint64_t ListDocument::TextBytes() const {
-    return m_items->TextBytes();
-}
-
 void ListDocument::Visit(int32_t first, int32_t count,
                          const std::function<bool(int32_t, std::string_view)>& visit) const {
     m_items->Visit(first, count, visit);

@@ -139,9 +139,6 @@ public:
     // gives 0.
     intptr_t Data(int32_t index) const;
 
-    // The sum of the lengths of every item's text, in bytes.
-    uint64_t TextBytes() const;
-
     // Calls visit with the index and text of up to count items from first
     // on, in order, until visit returns false. An invalid first visits
     // nothing.

@@ -205,15 +205,6 @@ int32_t SelectionRuns::SelectedCount() const {
     return SelectedOf(m_root);
 }
 
-int32_t SelectionRuns::SelectedRuns() const {
-    int32_t runs = 0;
-    VisitSelected(0, [&](int32_t, int32_t) {
-        ++runs;
-        return true;
-    });
-    return runs;
-}
-
 bool SelectionRuns::IsSelected(int32_t index) const {
     if (index < 0 || index >= m_count) {
         return false;

@@ -32,9 +32,6 @@ public:
     // The number of selected items.
     int32_t SelectedCount() const;
 
-    // The number of runs of selected items.
-    int32_t SelectedRuns() const;
-
     // Whether the item at index is selected; false for an index outside the
     // list.
     bool IsSelected(int32_t index) const;

@@ -252,11 +252,6 @@ void TextIndex::SplitTable(size_t table) {
     }
 }
 
-TextIndex::Probe TextIndex::Locate(std::string_view folded) const {
-    const uint32_t hash = CaseFolding::HashOf(folded);
-    return Probe{FindSlot(hash, folded), hash, m_version};
-}
-
 void TextIndex::Add(Id id, uint32_t hash, std::string_view folded, int32_t rank, bool last) {
     Add(id, Probe{FindSlot(hash, folded), hash, m_version}, rank, last);
 }

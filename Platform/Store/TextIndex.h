@@ -88,9 +88,6 @@ public:
     // An index of the items that tree holds.
     explicit TextIndex(const CountedTree& tree);
 
-    // Hashes folded and looks for its group.
-    Probe Locate(std::string_view folded) const;
-
     // Looks for the group of folded, whose hash (CaseFolding::HashOf) is
     // hash.
     Probe Locate(std::string_view folded, uint32_t hash) const {
