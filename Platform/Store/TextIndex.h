@@ -222,6 +222,11 @@ private:
     // removal of duplicates leaves the room of the texts it removes in
     // pieces of about that size, where the growing index then finds room
     // instead of beyond the heap's end.
+    //
+    // Kept for memory: the pages keep the twenty-million table's bound on
+    // the peak of Remove All Dups, 1.10 times the list before it
+    // (`list-extension-bench --twenty`: 1.07, and 1.18 with a table's slots
+    // in one block).
     using Slots = PagedArray<Slot, 64>;
 
     uint32_t Priority(Id id) const { return m_nodes[id].priority; }
