@@ -47,6 +47,12 @@
 // quarters full gives back its room, so depth and memory follow the count;
 // renumbering gives back the memory of free ids.
 //
+// Kept for speed: a scan asks for the heads of the next eight leaves under
+// their parent while it tests a leaf's (Scanner::PrefetchAhead), so that a
+// failed LB_FINDSTRING at 1,000,000 items takes 0.50 ms instead of 0.63 ms
+// (`list-extension-bench --messages`, row "LB_FINDSTRING, no match", five
+// runs of each build in turns, pinned, medians).
+//
 // Kept for memory: an id's entry holds its leaf's 31-bit number in the pool
 // (LeafPool), not a pointer, 4 bytes an item instead of 8. It keeps the
 // twenty-million table's bound of 60 B an item unindexed
