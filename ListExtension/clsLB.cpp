@@ -281,8 +281,6 @@ void clsLB::Clear() {
     }
 }
 
-// An LB_ADDSTRING, which a sorted list puts in order; the place it went is
-// kept in positions, when given.
 bool clsLB::LoadListFromFile(QString& FilePath, bool AllowDups) {
     ListFileReader reader(FilePath);
     if (!LoadLines(reader, AllowDups)) {

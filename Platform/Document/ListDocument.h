@@ -62,11 +62,11 @@ public:
 
     // Readies the search index for a run of searches that need it whole, a
     // part of up to items and a few milliseconds at a call, so that none of
-    // those searches scans or
-    // builds it at once; returns true once it is ready. ofItemTexts says that
-    // each search is for the text of an item just read, from the first item
-    // on (a duplicate removal's), which while the index holds no item builds
-    // it only as far as it goes, so that the index is then ready at once.
+    // those searches scans or builds it at once; returns true once it is
+    // ready. ofItemTexts says that each search is for the text of an item
+    // just read, from the first item on (a duplicate removal's), which while
+    // the index holds no item builds it only as far as it goes, so that the
+    // index is then ready at once.
     bool PrepareSearches(bool ofItemTexts, int32_t items);
 
     // The number of items the search index holds, from item 0 on.

@@ -12,7 +12,7 @@ namespace {
 // The leftovers not freed yet.
 int g_pending = 0;
 
-// A store, freed 4,096 leaves a pass.
+// A store, freed StoreTuning::leavesPerPass leaves a pass.
 class StoreLeftover : public StoreDisposal::Leftover {
 public:
     explicit StoreLeftover(std::unique_ptr<ListItems> store) : m_store(std::move(store)) {}

@@ -297,9 +297,8 @@ public:
     // Does up to steps of renumbering (an id numbered or an item given its
     // new id is a step, and giving back StoreTuning::releasedBytesPerPart
     // bytes of the old table of ids takes what steps are left), taking those
-    // done from
-    // steps, and returns true once every item has its new id and the old
-    // table is given back. Until then the tree may only be read by
+    // done from steps, and returns true once every item has its new id and
+    // the old table is given back. Until then the tree may only be read by
     // index (Count, Text), renumbered further, released or destroyed.
     bool RenumberSome(Renumbering& renumbering, int64_t& steps);
 
