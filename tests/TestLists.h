@@ -5,7 +5,7 @@
 
 #include "Platform/Document/ListDocument.h"
 #include "Platform/ListBox.h"
-#include "Platform/Store/StoreTuning.h"
+#include "SmallTuning.h"
 
 #include <QSet>
 #include <QString>
@@ -28,22 +28,6 @@ QSet<QString> FoldedTexts(const QStringList& items);
 
 // While it lives, the store is checked after every change (in the sanitizer
 // build; ListDocument::SetSelfCheck).
-// Sets the sizes from which work is done a part at a time small (StoreTuning),
-// for as long as it lives, so that lists of a few hundred items take the
-// paths of large ones.
-class SmallTuning {
-public:
-    SmallTuning() : m_before(StoreTuning::Current()) {
-        StoreTuning::Current() = StoreTuning::Small();
-    }
-    ~SmallTuning() { StoreTuning::Current() = m_before; }
-    SmallTuning(const SmallTuning&) = delete;
-    SmallTuning& operator=(const SmallTuning&) = delete;
-
-private:
-    StoreTuning m_before;
-};
-
 class StoreSelfCheck {
 public:
     StoreSelfCheck() : m_before(ListDocument::SetSelfCheck(true)) {}

@@ -8,9 +8,9 @@
 #include "Platform/Document/ListDocument.h"
 #include "Platform/Document/StoreDisposal.h"
 #include "Platform/Store/StoreTuning.h"
+#include "SmallTuning.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -239,9 +239,7 @@ void tst_Document::searchLeavesTheIndexToPasses_data() {
 // change block is open; a run of searches readies it first, a part a call.
 void tst_Document::searchLeavesTheIndexToPasses() {
     QFETCH(int, indexed);
-    const StoreTuning tuning = StoreTuning::Current();
-    const auto restore = qScopeGuard([&] { StoreTuning::Current() = tuning; });
-    StoreTuning::Current() = StoreTuning::Small();
+    const SmallTuning small;
     ListDocument document;
     for (int i = 0; i < indexed; ++i) {
         document.Insert(i, "early " + std::to_string(i));

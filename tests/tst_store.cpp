@@ -12,15 +12,16 @@
 #include "Platform/Store/SelectionRuns.h"
 #include "Platform/Store/StoreTuning.h"
 #include "Platform/Store/TextIndex.h"
+#include "SmallTuning.h"
 
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -366,10 +367,9 @@ void tst_Store::differential() {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
     QFETCH(bool, small);
-    const StoreTuning tuning = StoreTuning::Current();
-    const auto restore = qScopeGuard([&] { StoreTuning::Current() = tuning; });
+    std::optional<SmallTuning> sizes;
     if (small) {
-        StoreTuning::Current() = StoreTuning::Small();
+        sizes.emplace();
     }
     QRandomGenerator random(seed);
     ListItems items;
@@ -920,10 +920,9 @@ void tst_Store::renumberingInParts() {
     QFETCH(qint64, steps);
     QFETCH(StoreEdit, midway);
     QFETCH(bool, small);
-    const StoreTuning tuning = StoreTuning::Current();
-    const auto restore = qScopeGuard([&] { StoreTuning::Current() = tuning; });
+    std::optional<SmallTuning> sizes;
     if (small) {
-        StoreTuning::Current() = StoreTuning::Small();
+        sizes.emplace();
     }
     QRandomGenerator random(5);
     ListItems items;
@@ -1003,9 +1002,7 @@ void tst_Store::searchScansManyItemsBeyondTheIndex_data() {
 // would, and adds nothing; IndexSome adds them a part at a time.
 void tst_Store::searchScansManyItemsBeyondTheIndex() {
     QFETCH(int, start);
-    const StoreTuning tuning = StoreTuning::Current();
-    const auto restore = qScopeGuard([&] { StoreTuning::Current() = tuning; });
-    StoreTuning::Current() = StoreTuning::Small();
+    const SmallTuning sizes;
     ListItems items;
     Model model;
     auto append = [&](const std::string& text) {
