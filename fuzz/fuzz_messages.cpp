@@ -82,22 +82,6 @@ void CheckText(HWND h, const ModelList& model, std::intptr_t k, std::string& buf
           "text");
 }
 
-// The list as it is, read back: after an undo or a redo, which the model
-// does not follow itself.
-ModelList ModelOf(HWND h) {
-    ModelList model;
-    const LRESULT count = SendMessageA(h, LB_GETCOUNT, 0, 0);
-    for (LRESULT k = 0; k < count; ++k) {
-        std::string text(static_cast<size_t>(SendMessageA(h, LB_GETTEXTLEN, WPARAM(k), 0)) + 1,
-                         '\0');
-        text.resize(static_cast<size_t>(
-            SendMessageA(h, LB_GETTEXT, WPARAM(k), reinterpret_cast<LPARAM>(text.data()))));
-        model.items.push_back(text);
-    }
-    model.selected = SendMessageA(h, LB_GETCURSEL, 0, 0);
-    return model;
-}
-
 } // namespace
 
 // What a list sets up once for the process (the font database, each
@@ -189,17 +173,17 @@ void Run(const uint8_t* data, size_t size) {
             const ModelList before = model;
             if ((i & 1) == 0) {
                 box.Journal()->Undo();
-                model = ModelOf(h);
+                model = ModelList::Read(h);
             } else if (box.Journal()->Undo()) {
                 Check(box.CheckInvariants(), "invariants after an undo");
                 Check(box.Journal()->Redo(), "redo after an undo");
                 // The items come back; the selection is the one before the
                 // command, where its item still is.
-                model = ModelOf(h);
+                model = ModelList::Read(h);
                 Check(model.items == before.items, "undo and redo");
             } else {
                 box.Journal()->Redo();
-                model = ModelOf(h);
+                model = ModelList::Read(h);
             }
             break;
         }

@@ -3,10 +3,27 @@
 
 #include "ModelList.h"
 
+#include "Platform/ListBox.h"
+
 #include <array>
 
 #include <QList>
 #include <QString>
+
+ModelList ModelList::Read(HWND handle) {
+    ModelList model;
+    const LRESULT count = SendMessageA(handle, LB_GETCOUNT, 0, 0);
+    for (LRESULT k = 0; k < count; ++k) {
+        const auto index = static_cast<WPARAM>(k);
+        std::string text(static_cast<size_t>(SendMessageA(handle, LB_GETTEXTLEN, index, 0)) + 1,
+                         '\0');
+        text.resize(static_cast<size_t>(
+            SendMessageA(handle, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
+        model.items.push_back(text);
+    }
+    model.selected = SendMessageA(handle, LB_GETCURSEL, 0, 0);
+    return model;
+}
 
 std::vector<std::uint32_t> ModelList::Key(const std::string& text) {
     // ASCII characters by a table of Qt's folding of each: texts of

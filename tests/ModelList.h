@@ -58,6 +58,11 @@ public:
     }
     std::intptr_t Count() const { return static_cast<std::intptr_t>(items.size()); }
 
+    // The items and the selection of the list control with handle, read
+    // back through its messages byte for byte: for a list that an undo or a
+    // redo changed, which the model does not follow itself.
+    static ModelList Read(HWND handle);
+
     // The comparison key of a text: each character that a valid UTF-8
     // sequence encodes, case-folded, and each other byte as itself (a value
     // above every character), so that only texts equal apart from letter case

@@ -137,24 +137,6 @@ void tst_Journal::differential_data() {
     }
 }
 
-namespace {
-
-// The items' texts as stored, byte for byte.
-ModelList ModelOf(const ListBox& box) {
-    ModelList model;
-    const LRESULT count = Send(box, LB_GETCOUNT, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        std::string text(static_cast<size_t>(Send(box, LB_GETTEXTLEN, i)) + 1, '\0');
-        text.resize(
-            static_cast<size_t>(Send(box, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
-        model.items.push_back(text);
-    }
-    model.selected = Selected(box);
-    return model;
-}
-
-} // namespace
-
 // Random commands of every kind of change, each its own group (or, now and
 // then, left to the event-loop pass), undone to the start and redone to the
 // end, comparing the list with what it was at each command's boundary.
@@ -217,7 +199,7 @@ void tst_Journal::differential() {
                 const std::string& word = words[random.bounded(quint32(words.size()))];
                 const std::intptr_t from = std::intptr_t(random.bounded(count + 2)) - 1;
                 QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, from, word),
-                         ModelOf(*box).Find(from, word));
+                         ModelList::Read(box->hWnd()).Find(from, word));
             } else if (op == 101) {
                 SendText(*box, LB_ADDSTRING, 0, "new " + std::to_string(nextData++));
             } else if (op == 102) {
