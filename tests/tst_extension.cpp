@@ -182,10 +182,10 @@ void tst_Extension::removeDuplicates() {
         list.lb.RemoveDuplicateEntries(fastLag);
         QCOMPARE(list.Items(), expected);
     }
-    // Regression: a removal of a list searched before and appended to since
-    // built the search index in one search, for seconds at millions of
-    // items. With small sizes it builds it as the start of its progress, and
-    // removes what a removal of the same items in a fresh list removes.
+    // A removal of a list searched before and appended to since, which at
+    // small sizes builds its search index as the start of its progress (it
+    // once did so in one search, for seconds at millions of items), removes
+    // what a removal of the same items in a fresh list removes.
     const SmallTuning small;
     BoundList fresh(expected + items);
     fresh.lb.RemoveDuplicateEntries(true);
