@@ -191,9 +191,10 @@ inline constexpr UINT LB_GETSELITEMS = 0x0191;
 inline constexpr UINT LB_SELITEMRANGE = 0x019B;
 
 // Selects the items from wParam to lParam when lParam >= wParam, else
-// deselects the items from lParam to wParam; both included and clipped to the
-// list, as LB_SELITEMRANGE does. Answers 0, or LB_ERR for a list that selects
-// one item, which changes nothing.
+// deselects the items from lParam to wParam; both included, taken as signed
+// values of the full width. A range partly inside the list is clipped to it; a
+// range wholly outside (-1 to -1, for one) changes nothing. Answers 0, or
+// LB_ERR for a list that selects one item, which changes nothing.
 inline constexpr UINT LB_SELITEMRANGEEX = 0x0183;
 
 // Makes item wParam the anchor, where a Shift+click or a Shift+arrow key

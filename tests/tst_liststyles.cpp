@@ -199,6 +199,14 @@ void tst_ListStyles::ranges_data() {
         << LB_SELITEMRANGEEX << 3LL << -1LL << "000000";
     QTest::newRow("ex beyond the list clipped") << LB_SELITEMRANGEEX << 4LL << 99LL << "001111";
     QTest::newRow("ex first -5 clipped") << LB_SELITEMRANGEEX << -5LL << 0LL << "101100";
+    QTest::newRow("ex -1 to -1 outside") << LB_SELITEMRANGEEX << -1LL << -1LL << "001100";
+    QTest::newRow("ex -7 to -1 outside") << LB_SELITEMRANGEEX << -7LL << -1LL << "001100";
+    QTest::newRow("ex deselect -2 to -1 outside") << LB_SELITEMRANGEEX << -1LL << -2LL << "001100";
+    QTest::newRow("ex beyond the list outside") << LB_SELITEMRANGEEX << 6LL << 9LL << "001100";
+    QTest::newRow("ex last beyond 32 bits clipped")
+        << LB_SELITEMRANGEEX << 0LL << (1LL << 40) << "111111";
+    QTest::newRow("ex first below 32 bits clipped")
+        << LB_SELITEMRANGEEX << -(1LL << 40) << 1LL << "111100";
 }
 
 void tst_ListStyles::ranges() {

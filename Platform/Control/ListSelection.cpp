@@ -81,35 +81,33 @@ LRESULT ListSelection::GetSelItems(WPARAM wParam, LPARAM lParam) const {
     return written;
 }
 
-// Clipped to the list, as the classic control does: a range that lies
-// outside it selects nothing and still answers 0.
-LRESULT ListSelection::SelectRange(int32_t first, int32_t last, bool selected) {
+// Clipped to the list, as the classic control does: a range wholly outside
+// it changes nothing and still answers 0; a range partly inside is cut to the
+// items it covers.
+LRESULT ListSelection::SelectRange(int64_t first, int64_t last, bool selected) {
     if (!Multiple()) {
         return LB_ERR;
     }
-    const int32_t count = m_document.Count();
-    if (count == 0) {
-        return 0;
-    }
-    if (last == -1 || last >= count) {
-        last = count - 1;
-    }
-    first = std::max(first, 0);
-    if (last >= first) {
-        m_document.SetSelected(first, last, selected);
+    const int64_t count = m_document.Count();
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, count - 1);
+    if (first <= last) {
+        m_document.SetSelected(static_cast<int32_t>(first), static_cast<int32_t>(last), selected);
     }
     return 0;
 }
 
 LRESULT ListSelection::SelItemRange(WPARAM wParam, LPARAM lParam) {
-    const auto low = static_cast<int32_t>(static_cast<uint32_t>(lParam) & 0xFFFF);
-    const auto high = static_cast<int32_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF);
+    const auto low = static_cast<int64_t>(static_cast<uint32_t>(lParam) & 0xFFFF);
+    const auto high = static_cast<int64_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF);
     return SelectRange(std::min(low, high), std::max(low, high), wParam != 0);
 }
 
+// Both ends are read as the full signed values the caller passed, so that an
+// end beyond 32 bits is clipped as any end beyond the list is.
 LRESULT ListSelection::SelItemRangeEx(WPARAM wParam, LPARAM lParam) {
-    const int32_t first = IndexOf(static_cast<std::intptr_t>(wParam));
-    const int32_t last = IndexOf(lParam);
+    const auto first = static_cast<int64_t>(static_cast<std::intptr_t>(wParam));
+    const auto last = static_cast<int64_t>(lParam);
     if (last >= first) {
         return SelectRange(first, last, true);
     }

@@ -66,7 +66,8 @@ public:
 private:
     // The range from the anchor (or index, without one) to index, alone.
     void SelectFromAnchor(int32_t index);
-    LRESULT SelectRange(int32_t first, int32_t last, bool selected);
+    // Selects or deselects first..last, clipped to the list.
+    LRESULT SelectRange(int64_t first, int64_t last, bool selected);
 
     ListDocument& m_document;
     uint32_t m_style = 0;
