@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUndoStack>
@@ -60,6 +59,26 @@ const char* const kInitialLines[] = {
     "This Class Module will greately improve the",
     "standard listbox's functionality.coded by Tolvex example",
 };
+
+// The lines of text, split at CR LF, LF or CR; a last line end gives an empty
+// last line. Any UTF-16, valid or not, splits alike.
+QStringList SplitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') {
+            continue;
+        }
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
 
 constexpr int kButtonLeft = 4800;
 constexpr int kButtonWidth = 1755;
@@ -576,8 +595,7 @@ void Form1::CopyItems() {
 }
 
 void Form1::PasteItems() {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = QGuiApplication::clipboard()->text().split(lineEnd);
+    QStringList lines = SplitLines(QGuiApplication::clipboard()->text());
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();
     }

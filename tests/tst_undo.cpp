@@ -154,6 +154,11 @@ void tst_Undo::pasteAddsLinesAsOneCommand_data() {
         << "x\nX\nhowever it can be limited.\ny" << true << QStringList{"x", "y"};
     QTest::newRow("empty clipboard") << "" << false << QStringList{};
     QTest::newRow("one empty line") << "\n" << false << QStringList{""};
+    // Invalid UTF-16 splits as any text does; the lone surrogate is stored as
+    // any character the code page lacks.
+    QTest::newRow("lone surrogate still split")
+        << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b\nc\r\nd") << false
+        << QStringList{"a?b", "c", "d"};
 }
 
 // Ctrl+V adds the clipboard's lines at the end as one command named Paste,
