@@ -104,7 +104,7 @@ check_build() {
     [ "$mode" = shared ] && shared=ON
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         -DBUILD_SHARED_LIBS="$shared" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-    cmake --build "$build" --target list-extension-demo Platform ListExtension changelog manual
+    cmake --build "$build"
     rm -f "$build"/*.deb
     (cd "$build" && cpack -G DEB >/dev/null)
 

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Platform/PlatformExport.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,7 +56,8 @@ bool StartsWithKey(std::string_view text, std::u32string_view key);
 // KeyOf), and texts that fold alike by their bytes: negative when a comes
 // first, 0 when they are the same, positive when b comes first. Texts whose
 // folded characters start with those of a prefix lie side by side in it.
-int Compare(std::string_view a, std::string_view b);
+// Exported for the benchmark, which sorts its reference lists in this order.
+LISTEXT_PLATFORM_EXPORT int Compare(std::string_view a, std::string_view b);
 
 // Compares the folded characters of text, as far as key goes, with key:
 // negative when text comes before every text that starts with key, 0 when it
