@@ -8,5 +8,6 @@ source tools/setup.sh
 setup_packages tools/packages.txt
 
 cmake --preset release >/dev/null
-cmake --build build/release --target list-extension-demo
+# The whole build, so that the README's cmake --install of it works next.
+cmake --build build/release
 exec build/release/DemoWindow/list-extension-demo "$@"
