@@ -74,6 +74,19 @@ private:
     void (*m_oldHandler)(int);
 };
 
+// Whether the file system of folder makes unnamed files that /proc can name.
+bool UnnamedFilesAllowed(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const bool named = ::stat(proc.constData(), &info) == 0;
+    ::close(fd);
+    return named;
+}
+
 QStringList ManyItems(int count) {
     QStringList items;
     for (int i = 0; i < count; ++i) {
@@ -115,6 +128,8 @@ private slots:
     void saveNeverTouchesAFileSwappedIn();
     void saveSurvivesKill_data();
     void saveSurvivesKill();
+    void saveNamesNoFileBeforeItsEnd_data();
+    void saveNamesNoFileBeforeItsEnd();
     void saveThroughLinkKeepsLinkAndPermissions();
     void fileNames_data();
     void fileNames();
@@ -693,8 +708,9 @@ void tst_ListFiles::saveSurvivesKill_data() {
 
 // A save killed at any moment leaves the whole old or the whole new file: for
 // an append, the old bytes or the old bytes followed by the whole list.
-// (Killed in the instant between naming its temporary file and moving it into
-// place, it leaves that file beside the list: the rename needs a name.)
+// Regression: a kill during the writing left the temporary file beside the
+// list. Now only a kill in the instant between naming it and removing the old
+// file under its name can leave a file.
 void tst_ListFiles::saveSurvivesKill() {
     QFETCH(bool, append);
     const QByteArray old = QByteArray("the old list\r\n").repeated(1000);
@@ -704,6 +720,7 @@ void tst_ListFiles::saveSurvivesKill() {
         whole += item.toUtf8() + "\r\n";
     }
     QRandomGenerator random(7);
+    int leftBehind = 0;
     for (int trial = 0; trial < 20; ++trial) {
         QVERIFY(WriteBytes(Path("killed.txt"), old));
         const pid_t child = ::fork();
@@ -721,10 +738,52 @@ void tst_ListFiles::saveSurvivesKill() {
         for (const QString& name : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden)) {
             QVERIFY(name.startsWith(QStringLiteral("killed.txt")));
             if (name != QStringLiteral("killed.txt")) {
+                ++leftBehind;
                 QVERIFY(QFile::remove(Path(name)));
             }
         }
     }
+    if (UnnamedFilesAllowed(m_dir->path())) {
+        QVERIFY2(leftBehind <= 2, qPrintable(QStringLiteral("%1 files left").arg(leftBehind)));
+    }
+}
+
+void tst_ListFiles::saveNamesNoFileBeforeItsEnd_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("append");
+    QTest::newRow("replace") << true << false;
+    QTest::newRow("append") << true << true;
+    QTest::newRow("new file") << false << false;
+}
+
+// While a save writes, the folder holds the list file alone, where the file
+// system takes unnamed files.
+void tst_ListFiles::saveNamesNoFileBeforeItsEnd() {
+    QFETCH(bool, exists);
+    QFETCH(bool, append);
+    if (!UnnamedFilesAllowed(m_dir->path())) {
+        QSKIP("the file system takes no unnamed files");
+    }
+    if (exists) {
+        QVERIFY(WriteBytes(Path("list.txt"), "old\r\n"));
+    }
+    BoundList list(ManyItems(100000));
+    QStringList seen;
+    list.lb.OnProgress([&](qint64, qint64) {
+        seen = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        return true;
+    });
+    QVERIFY(list.lb.SaveListToFile(Path("list.txt"), append));
+    QCOMPARE(seen, exists ? QStringList{"list.txt"} : QStringList{});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.txt"});
+    QCOMPARE(
+        ReadBytes(Path("list.txt")).size(), (append ? 5 : 0) + [&] {
+            qsizetype size = 0;
+            for (const QString& item : list.Items()) {
+                size += item.toUtf8().size() + 2;
+            }
+            return size;
+        }());
 }
 
 void tst_ListFiles::saveThroughLinkKeepsLinkAndPermissions() {

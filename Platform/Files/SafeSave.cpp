@@ -84,8 +84,9 @@ bool SafeSave::Open() {
         if (!m_temporary.isEmpty()) {
             ::unlink(m_temporary.constData());
             m_temporary.clear();
-            CloseIfOpen(m_out);
         }
+        m_unnamed = false;
+        CloseIfOpen(m_out);
         m_error.clear();
         m_inPlace = true;
         m_out = m_checked;
@@ -156,20 +157,56 @@ bool SafeSave::OpenTarget() {
     return true;
 }
 
+// Where the file system allows, the temporary file has no name until just
+// before it takes the target's place, so that a process killed meanwhile
+// leaves nothing behind. It is named through /proc, which needs no
+// capability; without /proc it gets a name at once.
 bool SafeSave::MakeTemporary() {
+    const int slash = m_target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
+    const int unnamed = ::open(folder.isEmpty() ? "." : folder.constData(),
+                               O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
+    if (unnamed >= 0) {
+        struct stat info {};
+        if (::stat(ProcPath(unnamed).constData(), &info) == 0) {
+            m_out = unnamed;
+            m_unnamed = true;
+            return true;
+        }
+        ::close(unnamed);
+    }
+    return NameTemporary(-1);
+}
+
+QByteArray SafeSave::ProcPath(int fd) {
+    return QByteArray("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+// Makes a new name beside the target for the temporary file: creates the file
+// under it, or with an unnamed file open (unnamed >= 0) links that file to it.
+bool SafeSave::NameTemporary(int unnamed) {
     const int slash = m_target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
     const QByteArray name = m_target.mid(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate =
             folder + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        // 0666 less the umask, as any new file.
-        const int fd =
-            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_out = fd;
-            m_temporary = candidate;
-            return true;
+        if (unnamed >= 0) {
+            if (::linkat(AT_FDCWD, ProcPath(unnamed).constData(), AT_FDCWD, candidate.constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                m_temporary = candidate;
+                m_unnamed = false;
+                return true;
+            }
+        } else {
+            // 0666 less the umask, as any new file.
+            const int fd = ::open(candidate.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                m_out = fd;
+                m_temporary = candidate;
+                return true;
+            }
         }
         if (errno != EEXIST) {
             return Fail(errno);
@@ -285,6 +322,19 @@ bool SafeSave::Commit() {
 // What remains is the moment between the check of the displaced file and its
 // removal, which touches only the temporary name.
 bool SafeSave::PutInPlace() {
+    if (m_unnamed && !m_exists) {
+        // A new file: the link fails as well when the name was taken
+        // meanwhile, and no other name is ever made.
+        if (::linkat(AT_FDCWD, ProcPath(m_out).constData(), AT_FDCWD, m_target.constData(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            return Fail(errno);
+        }
+        m_unnamed = false;
+        return true;
+    }
+    if (m_unnamed && !NameTemporary(m_out)) {
+        return false;
+    }
     const char* temporary = m_temporary.constData();
     const char* target = m_target.constData();
     if (!m_exists) {

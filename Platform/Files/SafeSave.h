@@ -18,8 +18,10 @@
 //
 // A replace writes a temporary file beside the target (links followed), with
 // the target's permissions, owner and group where they can be kept, and at
-// Commit() exchanges it with the target; when what it took the place of is
-// not the file that was checked, the exchange is undone and the save fails.
+// Commit() exchanges it with the target. Where the file system allows, that
+// file has no name until Commit(), so that a process killed meanwhile leaves
+// nothing beside the target. When what it took the place of is not the file
+// that was checked, the exchange is undone and the save fails.
 //
 // An append works the same way, copying the old bytes into the temporary
 // file first (the kernel may share them rather than copy), when the file has
@@ -63,6 +65,8 @@ private:
     bool Fail(const QString& reason);
     bool OpenTarget();
     bool MakeTemporary();
+    bool NameTemporary(int unnamed);
+    static QByteArray ProcPath(int fd);
     bool CopyOldBytes();
     bool KeepOwnerAndMode(bool required);
     bool PutInPlace();
@@ -82,7 +86,10 @@ private:
     int64_t m_oldSize = 0;
     // The descriptor written to: the temporary file, or the target itself.
     int m_out = -1;
+    // The temporary file's name; empty while it has none (m_unnamed) or once
+    // it took the target's place.
     QByteArray m_temporary;
+    bool m_unnamed = false;
     bool m_inPlace = false;
     bool m_committed = false;
     QString m_error;
