@@ -13,9 +13,11 @@ setup_packages() {
         pkg="${pkg%%#*}"
         pkg="$(echo "$pkg" | tr -d '[:space:]')"
         [ -z "$pkg" ] && continue
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$pkg")
-        fi
+        # Present once unpacked and configured, also while its triggers wait.
+        case "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)" in
+        installed | triggers-pending | triggers-awaited) ;;
+        *) missing+=("$pkg") ;;
+        esac
     done <"$list"
     [ "${#missing[@]}" -eq 0 ] && return 0
 
@@ -23,7 +25,10 @@ setup_packages() {
     if [ "$(id -u)" -ne 0 ]; then
         sudo=(sudo)
     fi
+    # While another install holds the package manager's lock, wait for it
+    # (up to ten minutes) rather than give up at once.
+    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${apt[@]}" update
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }
