@@ -6,11 +6,13 @@
 # file (reuse), the desktop entry and the AppStream metainfo, and the Debian
 # packages that cpack makes from a Release build, static and shared: their
 # control fields, their contents, where an install puts the files, and
-# lintian. As root, each build's packages are also installed with dpkg: the
-# installed program is started (offscreen, and with xcb under Xvfb) and every
-# package whose files it maps must be one it depends on; a consumer project
-# builds against the installed -dev package, also once the program's package
-# is removed; then everything is purged.
+# lintian. Where asked for (LISTEXT_INSTALL_PACKAGES=1, as root, as CI does),
+# each build's packages are also installed with dpkg: the installed program is
+# started (offscreen, and with xcb under Xvfb) and every package whose files it
+# maps must be one it depends on; a consumer project builds against the
+# installed -dev package, also once the program's package is removed; then
+# everything is purged. That takes away any copy of the packages installed
+# before, so it is never done unasked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -73,6 +75,11 @@ purge_ours() {
 install_and_try() {
     local mode="$1"
     shift
+    if [ "${LISTEXT_INSTALL_PACKAGES:-0}" != 1 ]; then
+        echo "check-distribution: the $mode packages are not installed and tried" \
+            "(LISTEXT_INSTALL_PACKAGES=1 asks for it)"
+        return
+    fi
     if [ "$(id -u)" -ne 0 ]; then
         echo "check-distribution: not root, so the $mode packages are not installed and tried"
         return
