@@ -3,7 +3,6 @@
 
 #include "DemoWindow/CommandLine.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -39,40 +38,49 @@ QCommandLineOption LineFeedOption() {
                        "written on Linux end their lines)."));
 }
 
-// --help-all: the usage with Qt's own options, which only a QApplication
-// adds, made offscreen so that no display is needed, and with the messages
-// of starting it (a missing runtime folder, say) left out.
-int PrintHelpAll(int argc, char** argv) {
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption lineFeed = LineFeedOption();
-    Describe(parser, lineFeed);
-    // The widget options that QApplication reads but does not list.
-    parser.addOption(QCommandLineOption(QStringLiteral("style"),
-                                        QStringLiteral("The widget style (Fusion, Windows, ...)."),
-                                        QStringLiteral("style")));
-    parser.addOption(QCommandLineOption(QStringLiteral("stylesheet"),
-                                        QStringLiteral("A style sheet for the widgets."),
-                                        QStringLiteral("file")));
-    // Prints the usage with Qt's options and exits 0.
-    parser.process(app);
-    return 0;
+// The options of Qt's own that the window's application object reads, as
+// --help-all lists them; --help leaves them out. A null value name marks a
+// switch.
+struct QtOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+};
+
+const QtOption kQtOptions[] = {
+    {"platform", "platformName[:options]",
+     "The platform plugin (xcb, wayland, offscreen, ...), with its options."},
+    {"platformpluginpath", "path", "Where the platform plugins are."},
+    {"platformtheme", "theme", "The platform theme."},
+    {"plugin", "plugin", "One more plugin to load; may be given more than once."},
+    {"display", "display", "The X display to show the window on, in place of $DISPLAY."},
+    {"qwindowgeometry", "geometry", "The window's geometry, as X11 writes it: 100x100+50+50."},
+    {"qwindowicon", "icon", "The windows' icon."},
+    {"qwindowtitle", "title", "The first window's title."},
+    {"reverse", nullptr, "Lays the window out right to left."},
+    {"session", "session", "Restores the program from an earlier session."},
+    {"style", "style", "The widget style (Fusion, Windows, ...)."},
+    {"stylesheet", "file", "A style sheet for the widgets."},
+};
+
+void AddQtOptions(QCommandLineParser& parser, bool shown) {
+    for (const QtOption& option : kQtOptions) {
+        QCommandLineOption qtOption(
+            QString::fromLatin1(option.name), QString::fromLatin1(option.description),
+            option.valueName ? QString::fromLatin1(option.valueName) : QString());
+        if (!shown) {
+            qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        }
+        parser.addOption(qtOption);
+    }
 }
 
 } // namespace
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) {
-            break;
-        }
-        if (std::strcmp(argv[i], "--help-all") == 0) {
-            return PrintHelpAll(argc, argv);
-        }
+    bool helpAll = false;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        helpAll = helpAll || std::strcmp(argv[i], "--help-all") == 0;
     }
     // A core application only: it needs no display, and it is gone before
     // the window's application object is made.
@@ -82,12 +90,10 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption lineFeed = LineFeedOption();
     Describe(parser, lineFeed);
-    // Qt's own options, which the window's application object reads.
-    for (const char* name : {"platform", "style", "stylesheet", "display", "qwindowgeometry",
-                             "qwindowtitle", "qwindowicon"}) {
-        QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(qtOption);
+    AddQtOptions(parser, helpAll);
+    if (helpAll) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
     }
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()),

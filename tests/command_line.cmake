@@ -30,3 +30,14 @@ expect("--help" 0 "a lone line feed is text unless --lf.*  --lf  " "^$")
 # Qt's own options, headless, with nothing on standard error.
 expect("--help-all" 0 "-platform <platformName" "^$")
 expect("--help-all" 0 "-style <style>" "^$")
+# Regression: --help-all listed the QML debugger's option, which a program
+# without QML has no use for.
+execute_process(COMMAND ${PROGRAM} --help-all OUTPUT_VARIABLE out)
+if(out MATCHES "qmljsdebugger")
+    message(FATAL_ERROR "--help-all lists --qmljsdebugger:\n${out}")
+endif()
+# Qt's switches are read as such, not as unknown options.
+expect("-reverse;--version" 0 "^Tolvex example" "^$")
+# Regression: a start without a display aborted with Qt's whole report; it now
+# fails with one line and exit code 1.
+expect("" 1 "^$" "^list-extension-demo: cannot show the window: [^\n]+\n$")
