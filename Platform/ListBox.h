@@ -45,8 +45,20 @@ public:
     HWND hWnd() const { return m_hWnd; }
 
     // Removes all items and the selection (in O(1) with the journal on: the
-    // items move into the journal, where an undo finds them).
-    void Clear();
+    // items move into the journal, where an undo finds them). Returns false,
+    // changing nothing, while an undo or redo puts items back, as every
+    // message that would change the items then answers LB_ERR.
+    bool Clear();
+
+    // Told of each insert and removal of items as it is made, whatever makes
+    // it: Count items inserted from First on (Count > 0), or -Count items
+    // removed from First on (a clear tells all of them); an undo or redo is
+    // not told, and none runs while a change is open. For a long operation
+    // that must know where its items went while others change the list. Sets
+    // Watcher, or none for an empty function, and returns the one set
+    // before, which the new one should pass each change on to.
+    using ItemWatcher = std::function<void(int32_t First, int32_t Count)>;
+    ItemWatcher WatchItems(ItemWatcher Watcher);
 
     // A line for AddStrings: the text to add and, for a checked batch, the
     // text that leaves the line out when an item holds it. Each is read as

@@ -8,7 +8,10 @@
 // once.
 // Texts travel as NUL-terminated UTF-8 (`const char*` or `char*` cast to
 // LPARAM). Indexes in wParam are read as signed values, so -1 arrives as
-// `WPARAM(-1)`.
+// `WPARAM(-1)`. While an undo or redo of the list's journal puts items back
+// (and reports its progress, which may run the event loop), every message
+// that would insert or remove items answers LB_ERR and changes nothing, so
+// that the history stays whole.
 
 #include <cstdint>
 
@@ -42,7 +45,7 @@ inline constexpr UINT LB_INSERTSTRING = 0x0181;
 inline constexpr UINT LB_DELETESTRING = 0x0182;
 
 // Removes every item, the selection and the caret; wParam and lParam are
-// ignored. Answers 0.
+// ignored. Answers 0 (LB_ERR during an undo or redo, see above).
 inline constexpr UINT LB_RESETCONTENT = 0x0184;
 
 // Selects the item at index wParam and scrolls it into view; -1 removes the

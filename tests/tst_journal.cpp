@@ -103,6 +103,8 @@ private slots:
     void changeTidiesRemovalsOnceAtItsEnd();
     void searchesAfterUndoingALargeRemoval();
     void undoAndRedoReportProgress();
+    void changesDuringAnUndoAreRefused_data();
+    void changesDuringAnUndoAreRefused();
     void removedTextsAtChunkBoundaries_data();
     void removedTextsAtChunkBoundaries();
 };
@@ -733,6 +735,50 @@ void tst_Journal::undoAndRedoReportProgress() {
     }
     box->Journal()->OnProgress({});
     QVERIFY(box->Journal()->Undo());
+}
+
+void tst_Journal::changesDuringAnUndoAreRefused_data() {
+    QTest::addColumn<uint>("msg");
+    QTest::addColumn<qlonglong>("wParam");
+    QTest::newRow("LB_ADDSTRING") << LB_ADDSTRING << 0LL;
+    QTest::newRow("LB_INSERTSTRING at 0") << LB_INSERTSTRING << 0LL;
+    QTest::newRow("LB_DELETESTRING 0") << LB_DELETESTRING << 0LL;
+    QTest::newRow("LB_RESETCONTENT") << LB_RESETCONTENT << 0LL;
+}
+
+// Regression: a change made while an undo or redo reported its progress (by
+// a timer, say) was recorded inside it, so that no undo took it out and a
+// later one removed another item. Now every message that would change the
+// items answers LB_ERR meanwhile and changes nothing; the history stays
+// whole, and undoing all of it restores the start.
+void tst_Journal::changesDuringAnUndoAreRefused() {
+    QFETCH(uint, msg);
+    QFETCH(qlonglong, wParam);
+    auto box = JournaledList({"start"});
+    for (const char* text : {"one", "two", "three"}) {
+        ListChange change(box.get(), QStringLiteral("Add"));
+        SendText(*box, LB_ADDSTRING, 0, text);
+        SendText(*box, LB_ADDSTRING, 0, text);
+    }
+    QList<LRESULT> answers;
+    box->Journal()->OnProgress([&](qint64, qint64) {
+        answers << SendMessageA(box->hWnd(), msg, static_cast<WPARAM>(wParam),
+                                reinterpret_cast<LPARAM>("other"));
+        return true;
+    });
+    QVERIFY(box->Journal()->Undo());
+    QVERIFY(box->Journal()->Redo());
+    QVERIFY(box->Journal()->Undo());
+    QVERIFY(!answers.isEmpty());
+    QVERIFY(std::all_of(answers.begin(), answers.end(),
+                        [](LRESULT answer) { return answer == LB_ERR; }));
+    QCOMPARE(ItemsOf(*box), (QStringList{"start", "one", "one", "two", "two"}));
+    box->Journal()->OnProgress({});
+    QCOMPARE(box->Journal()->Stack()->count(), 3);
+    while (box->Journal()->Undo()) {
+    }
+    QCOMPARE(ItemsOf(*box), QStringList{"start"});
+    QVERIFY(box->CheckInvariants());
 }
 
 QTEST_MAIN(tst_Journal)

@@ -199,9 +199,16 @@ ListBox* ListBox::FromHandle(HWND hWnd) {
     return HandleRegistry::Find(hWnd);
 }
 
-void ListBox::Clear() {
-    m_document->Clear();
+bool ListBox::Clear() {
+    if (!m_document->Clear()) {
+        return false;
+    }
     Reset();
+    return true;
+}
+
+ListBox::ItemWatcher ListBox::WatchItems(ItemWatcher Watcher) {
+    return m_document->Watch(std::move(Watcher));
 }
 
 void ListBox::AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
@@ -519,8 +526,7 @@ LRESULT ListBox::DeleteString(WPARAM wParam) {
 }
 
 LRESULT ListBox::ResetContent() {
-    Clear();
-    return 0;
+    return Clear() ? 0 : LB_ERR;
 }
 
 LRESULT ListBox::FindString(WPARAM wParam, LPARAM lParam) const {

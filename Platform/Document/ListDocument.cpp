@@ -271,8 +271,12 @@ void ListDocument::NoteSelection() {
     }
 }
 
+ListDocument::Watcher ListDocument::Watch(Watcher watcher) {
+    return std::exchange(m_watcher, std::move(watcher));
+}
+
 bool ListDocument::Insert(int32_t position, std::string_view text) {
-    if (position < 0 || position > Count() || text.size() > kMaxText) {
+    if (position < 0 || position > Count() || text.size() > kMaxText || Restoring()) {
         return false;
     }
     if (m_recorder != nullptr) {
@@ -289,11 +293,14 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
     NoteInserted(position);
     NoteSelection();
     SelfCheck();
+    if (m_watcher) {
+        m_watcher(position, 1);
+    }
     return true;
 }
 
 bool ListDocument::Remove(int32_t index) {
-    if (!IsValid(index)) {
+    if (!IsValid(index) || Restoring()) {
         return false;
     }
     const uint64_t selectionBefore = m_items->SelectionChanges();
@@ -311,11 +318,18 @@ bool ListDocument::Remove(int32_t index) {
     NoteRemoved(index);
     NoteSelection();
     SelfCheck();
+    if (m_watcher) {
+        m_watcher(index, -1);
+    }
     return true;
 }
 
-void ListDocument::Clear() {
-    const bool recorded = m_recorder != nullptr && Count() > 0;
+bool ListDocument::Clear() {
+    if (Restoring()) {
+        return false;
+    }
+    const int32_t count = Count();
+    const bool recorded = m_recorder != nullptr && count > 0;
     if (recorded || Count() >= StoreTuning::Current().deferredFrom) {
         // The store moves whole: into the journal, or, when large, to be
         // given back a part each event-loop pass. The swap notes the
@@ -341,6 +355,10 @@ void ListDocument::Clear() {
     NoteReset();
     NoteSelection();
     SelfCheck();
+    if (m_watcher && count > 0) {
+        m_watcher(0, -count);
+    }
+    return true;
 }
 
 bool ListDocument::Select(int32_t index) {

@@ -153,18 +153,34 @@ public:
     bool CheckInvariants(std::string* why = nullptr) const;
 
     // Inserts text as the item at position (0 to Count()); later items move
-    // down. Another position, or a text longer than kMaxText, inserts nothing
-    // and returns false.
+    // down. Another position, a text longer than kMaxText, or a restore under
+    // way (Restoring()) inserts nothing and returns false.
     bool Insert(int32_t position, std::string_view text);
 
-    // Removes the item at index; an invalid index changes nothing and returns
-    // false. Without the memory to record the removal, throws std::bad_alloc
-    // and removes nothing.
+    // Removes the item at index; an invalid index or a restore under way
+    // changes nothing and returns false. Without the memory to record the
+    // removal, throws std::bad_alloc and removes nothing.
     bool Remove(int32_t index);
 
     // Removes every item and the selection; with a recorder, the whole store
-    // moves to it in O(1).
-    void Clear();
+    // moves to it in O(1). Returns false, changing nothing, while a restore
+    // is under way.
+    bool Clear();
+
+    // Whether an undo or redo is putting items back (between BeginRestore and
+    // its EndRestore): the editing operations above are refused meanwhile,
+    // so that a change made while it reports its progress cannot tear the
+    // history.
+    bool Restoring() const { return m_restoreDepth > 0; }
+
+    // Told of each insert and removal as it is made, not grouped by change
+    // blocks: Count items inserted from First on (Count > 0), or -Count items
+    // removed from First on (a clear tells all of them). Restores are not
+    // told; none runs while a change block is open. Sets Watcher, or none for
+    // an empty function, and returns the one set before, for a watcher that
+    // passes each change on to it.
+    using Watcher = std::function<void(int32_t First, int32_t Count)>;
+    Watcher Watch(Watcher watcher);
 
     // Selects the item at index and makes it the caret, or selects nothing
     // for -1; another index changes nothing and returns false, and so does a
@@ -281,6 +297,7 @@ private:
 
     std::unique_ptr<ListItems> m_items;
     ListRecorder* m_recorder = nullptr;
+    Watcher m_watcher;
     quint64 m_changes = 0;
     int m_changeDepth = 0;
     int m_restoreDepth = 0;
