@@ -3,6 +3,7 @@
 
 #include "ListExtension/clsLB.h"
 
+#include "ListExtension/AddedLines.h"
 #include "ListExtension/ListFileReader.h"
 #include "Platform/Classic/CodePage.h"
 #include "Platform/Classic/NumberConversion.h"
@@ -146,6 +147,36 @@ QString FailureOf(const QFileDevice& device) {
     }
     return QStringLiteral("The file could not be written");
 }
+
+// Watches the items of a control for its lifetime, passing each change on to
+// the watcher set before it too.
+class WatchedItems {
+public:
+    WatchedItems(ListBox* box, std::function<void(int32_t, int32_t)> watch) : m_box(box) {
+        if (m_box == nullptr) {
+            return;
+        }
+        m_previous = m_box->WatchItems({});
+        m_box->WatchItems(
+            [previous = m_previous, watch = std::move(watch)](int32_t first, int32_t count) {
+                if (previous) {
+                    previous(first, count);
+                }
+                watch(first, count);
+            });
+    }
+    ~WatchedItems() {
+        if (m_box != nullptr) {
+            m_box->WatchItems(m_previous);
+        }
+    }
+    WatchedItems(const WatchedItems&) = delete;
+    WatchedItems& operator=(const WatchedItems&) = delete;
+
+private:
+    QPointer<ListBox> m_box;
+    ListBox::ItemWatcher m_previous;
+};
 
 } // namespace
 
@@ -331,29 +362,27 @@ bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
         m_ErrorString = reader.ErrorString();
         return false;
     }
-    const int32_t before = ListCount();
     const std::shared_ptr<const bool> alive = m_Lifetime.alive;
-    // Where a sorted list put each line, for a cancel to take them out.
-    std::vector<int32_t> added;
-    const bool sorted = m_LBox != nullptr && (m_LBox->Style() & LBS_SORT) != 0;
+    const QPointer<QWidget> window = m_LBox != nullptr ? m_LBox->window() : nullptr;
+    const bool wasShown = window != nullptr && window->isVisible();
+    // Where each line went, carried through the changes others make during
+    // the progress reports, for a cancel to take out exactly those lines.
+    AddedLines added;
+    bool ours = false;
+    const WatchedItems watched(m_LBox.data(), [&](int32_t first, int32_t count) {
+        if (!ours) {
+            added.Changed(first, count);
+        }
+    });
     try {
-        if (AppendLines(reader, AllowDups, sorted ? &added : nullptr)) {
+        if (AppendLines(reader, AllowDups, added, ours)) {
             return true;
         }
         if (!*alive) {
             return false;
         }
         if (m_Cancelled) {
-            // The items read so far go again, last first: from the end, or
-            // from where a sorted list put each.
-            if (!sorted) {
-                for (int32_t i = ListCount() - 1; i >= before; --i) {
-                    RemoveItem(i);
-                }
-            }
-            for (auto at = added.rbegin(); at != added.rend(); ++at) {
-                RemoveItem(*at);
-            }
+            TakeOut(added, ours, window, wasShown);
         }
         return false;
     } catch (const std::bad_alloc&) {
@@ -363,7 +392,29 @@ bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
     }
 }
 
-bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, std::vector<int32_t>* added) {
+bool clsLB::TakeOut(AddedLines& added, bool& ours, const QPointer<QWidget>& window, bool wasShown) {
+    // The handler's answer no longer counts: the items go unless the
+    // component or its control is gone, or the window, shown when the
+    // operation began, was closed (then the list is going away).
+    const std::shared_ptr<const bool> alive = m_Lifetime.alive;
+    m_RollingBack = true;
+    m_Reported = std::chrono::steady_clock::now();
+    ours = true;
+    const bool all = added.TakeOut([&](int32_t index) { RemoveItem(index); },
+                                   [&](int64_t done, int64_t total) {
+                                       Report(done, total, false);
+                                       return *alive && m_LBox != nullptr && window != nullptr &&
+                                              (!wasShown || window->isVisible());
+                                   });
+    if (!*alive) {
+        return false;
+    }
+    ours = false;
+    m_RollingBack = false;
+    return all;
+}
+
+bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, AddedLines& added, bool& ours) {
     // The lines go to the control in batches (ListBox::AddStrings), which
     // checks each against the items and the batch's earlier lines and lets
     // the searches overlap their memory reads; a batch holds up to kBatch
@@ -395,14 +446,16 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, std::vector<int3
             batch.push_back({line.text, AllowDups ? std::string_view() : line.trimmed});
         }
         if (m_LBox != nullptr && !batch.empty()) {
+            ours = true;
             m_LBox->AddStrings(batch, !AllowDups, places);
+            ours = false;
             for (const LRESULT place : places) {
                 if (place == LB_ERRSPACE) {
                     m_ErrorString = QStringLiteral("A line is too long for the list");
                     return false;
                 }
-                if (added != nullptr && place >= 0) {
-                    added->push_back(static_cast<int32_t>(place));
+                if (place >= 0) {
+                    added.Added(static_cast<int32_t>(place));
                 }
             }
         }

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+class AddedLines;
 class ListFileReader;
 
 class QFileDevice;
@@ -32,7 +33,8 @@ class QFileDevice;
 // (whether a load puts items in order), Clear (a clear in O(1)),
 // Document().Visit (a save reads the texts many at a time), PrepareSearches
 // (a duplicate removal and a checked load ready the search index), AddStrings
-// (a load appends its lines a batch at a time), ToolTipText and
+// (a load appends its lines a batch at a time), WatchItems (a cancelled
+// load takes out exactly its own lines), ToolTipText and
 // ShownText (ExtendToolTip), Parent and window() (HorizontalScroll, the
 // yields of a removal), and ListChange (each long operation one undoable
 // command). Unbound, or once the control is gone, reads return an empty
@@ -121,11 +123,15 @@ public:
     // Done out of Total (bytes of the file read for a load, items written for
     // a save, items passed for a removal; Total 0 when unknown). It is called
     // from the calling thread at least every 50 ms of work and once at the
-    // end; returning false cancels the operation. A cancelled load takes the
-    // items it added out again, a cancelled save leaves the file as it was,
-    // and a cancelled removal keeps what it removed; each then returns
-    // false, with Cancelled() true and ErrorString() empty. An empty handler
-    // (the default) is never called.
+    // end; returning false cancels the operation. A cancelled load takes out
+    // again exactly the items it added, wherever other changes made during
+    // its reports put them, and reports that too (RollingBack() is true
+    // meanwhile: Done items taken out of Total, the answer ignored); only a
+    // close of the control's shown window stops that, the rest of the load's
+    // items staying, as the list is going away. A cancelled save leaves
+    // the file as it was, and a cancelled removal keeps what it removed; each
+    // then returns false, with Cancelled() true and ErrorString() empty. An
+    // empty handler (the default) is never called.
     void OnProgress(std::function<bool(qint64 Done, qint64 Total)> Handler) {
         m_Progress = std::move(Handler);
     }
@@ -136,6 +142,10 @@ public:
     // Whether the last load, save or duplicate removal was cancelled by the
     // progress handler.
     bool Cancelled() const { return m_Cancelled; }
+
+    // Whether a cancelled load is taking its items out again, for a progress
+    // handler that shows it.
+    bool RollingBack() const { return m_RollingBack; }
 
     // The reason the last failed load or save gave, empty after a success.
     QString ErrorString() const { return m_ErrorString; }
@@ -189,7 +199,12 @@ public:
 
 private:
     bool LoadLines(ListFileReader& reader, bool AllowDups);
-    bool AppendLines(ListFileReader& reader, bool AllowDups, std::vector<int32_t>* added);
+    // Appends the reader's lines, telling added where each went; ours is
+    // true while the control makes the component's own changes.
+    bool AppendLines(ListFileReader& reader, bool AllowDups, AddedLines& added, bool& ours);
+    // Takes a cancelled operation's items out again, with its progress.
+    // It stops when window, shown when the operation began, is closed.
+    bool TakeOut(AddedLines& added, bool& ours, const QPointer<QWidget>& window, bool wasShown);
     // Whether the component still lives, for an operation that yields: each
     // component, a copy too, has its own.
     struct Lifetime {
@@ -218,6 +233,7 @@ private:
     std::function<bool(qint64, qint64)> m_Progress;
     std::chrono::steady_clock::time_point m_Reported;
     bool m_Cancelled = false;
+    bool m_RollingBack = false;
     bool m_HScroll = false;
     bool m_LineFeedEndsLine = false;
     QString m_ErrorString;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "BoundList.h"
+#include "ListExtension/AddedLines.h"
 #include "ListExtension/clsLB.h"
 #include "ModelList.h"
 #include "TestFiles.h"
@@ -110,6 +111,10 @@ private slots:
     void loadFailures();
     void progressAndCancel_data();
     void progressAndCancel();
+    void addedLinesUnderOtherChanges_data();
+    void addedLinesUnderOtherChanges();
+    void cancelledLoadTakesOutOnlyItsLines_data();
+    void cancelledLoadTakesOutOnlyItsLines();
     void saveFailsWhenTheHandlerDeletesTheList_data();
     void saveFailsWhenTheHandlerDeletesTheList();
     void save_data();
@@ -278,7 +283,14 @@ void tst_ListFiles::progressAndCancel() {
         list.box->SetStyle(LBS_SORT);
     }
     QList<QPair<qint64, qint64>> calls;
+    QList<QPair<qint64, qint64>> takingOut;
     list.lb.OnProgress([&](qint64 done, qint64 total) {
+        if (list.lb.RollingBack()) {
+            // Taking the lines out again reports too, and goes on whatever
+            // the handler answers.
+            takingOut.append({done, total});
+            return false;
+        }
         calls.append({done, total});
         const bool last = done == total;
         return !(cancelAt == 1 && calls.size() == 1) && !(cancelAt == -1 && last);
@@ -291,8 +303,17 @@ void tst_ListFiles::progressAndCancel() {
         done = list.lb.SaveListToFile(Path("old.txt"), operation == QLatin1String("append"));
     }
     QVERIFY(!calls.isEmpty());
-    for (qsizetype k = 1; k < calls.size(); ++k) {
-        QVERIFY(calls[k].first >= calls[k - 1].first);
+    for (const auto& reports : {calls, takingOut}) {
+        for (qsizetype k = 1; k < reports.size(); ++k) {
+            QVERIFY(reports[k].first >= reports[k - 1].first);
+        }
+    }
+    for (const auto& [taken, lines] : std::as_const(takingOut)) {
+        QVERIFY(taken <= lines);
+        QVERIFY(lines <= many.size());
+        if (cancelAt == -1) {
+            QCOMPARE(lines, qint64(many.size()));
+        }
     }
     QCOMPARE(done, cancelAt == 0);
     QCOMPARE(list.lb.Cancelled(), cancelAt != 0);
@@ -326,6 +347,146 @@ void tst_ListFiles::progressAndCancel() {
     }
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"many.txt", "old.txt"}));
+}
+
+void tst_ListFiles::addedLinesUnderOtherChanges_data() {
+    // Where an operation puts its items (at the end, or anywhere as a sorted
+    // list does), and how often another change comes between two of them.
+    QTest::addColumn<bool>("anywhere");
+    QTest::addColumn<int>("othersEvery");
+    QTest::addColumn<bool>("clears");
+    QTest::newRow("appended, no other change") << false << 0 << false;
+    QTest::newRow("appended, others between") << false << 7 << false;
+    QTest::newRow("anywhere, no other change") << true << 0 << false;
+    QTest::newRow("anywhere, others between") << true << 3 << false;
+    QTest::newRow("anywhere, others at every step") << true << 1 << false;
+    QTest::newRow("others clear the list") << true << 5 << true;
+}
+
+// Differential: a model list of tagged items takes the operation's inserts
+// and random inserts and removals of others'; taking out removes exactly the
+// operation's items still there, the last added first, and leaves the rest
+// in order.
+void tst_ListFiles::addedLinesUnderOtherChanges() {
+    QFETCH(bool, anywhere);
+    QFETCH(int, othersEvery);
+    QFETCH(bool, clears);
+    for (uint seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator random(seed);
+        // Positive ids are the operation's, negative ones the others'.
+        std::vector<int> model;
+        for (int i = 0; i < 30; ++i) {
+            model.push_back(-1 - i);
+        }
+        AddedLines added;
+        int nextOwn = 1;
+        int nextOther = -1000;
+        for (int step = 0; step < 400; ++step) {
+            const auto at = [&](size_t bound) {
+                return static_cast<int32_t>(random.bounded(static_cast<quint32>(bound)));
+            };
+            const int32_t position = anywhere ? at(model.size() + 1) : int32_t(model.size());
+            model.insert(model.begin() + position, nextOwn++);
+            added.Added(position);
+            if (othersEvery == 0 || step % othersEvery != 0) {
+                continue;
+            }
+            if (clears && step == 200) {
+                added.Changed(0, -int32_t(model.size()));
+                model.clear();
+            } else if (random.bounded(2) == 0 || model.empty()) {
+                const int32_t first = at(model.size() + 1);
+                const int32_t count = 1 + at(3);
+                for (int32_t k = 0; k < count; ++k) {
+                    model.insert(model.begin() + first + k, nextOther--);
+                }
+                added.Changed(first, count);
+            } else {
+                const int32_t first = at(model.size());
+                const int32_t count = std::min<int32_t>(1 + at(3), int32_t(model.size()) - first);
+                model.erase(model.begin() + first, model.begin() + first + count);
+                added.Changed(first, -count);
+            }
+        }
+        std::vector<int> expected;
+        std::copy_if(model.begin(), model.end(), std::back_inserter(expected),
+                     [](int id) { return id < 0; });
+        int last = nextOwn;
+        bool inOrder = true;
+        const bool all = added.TakeOut(
+            [&](int32_t index) {
+                QVERIFY(index >= 0 && size_t(index) < model.size());
+                // Only the operation's own items, the last added first.
+                QVERIFY2(model[size_t(index)] > 0, qPrintable(QString::number(seed)));
+                inOrder = inOrder && model[size_t(index)] < last;
+                last = model[size_t(index)];
+                model.erase(model.begin() + index);
+            },
+            [](int64_t, int64_t) { return true; });
+        QVERIFY(all);
+        QVERIFY(inOrder);
+        QCOMPARE(model, expected);
+    }
+}
+
+void tst_ListFiles::cancelledLoadTakesOutOnlyItsLines_data() {
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<QString>("change");
+    for (const bool sorted : {false, true}) {
+        for (const char* change : {"insert at 0", "append", "remove the first"}) {
+            QTest::addRow("%s, %s", sorted ? "sorted" : "unsorted", change) << sorted << change;
+        }
+    }
+}
+
+// Regression: a cancelled load took out the items it counted from the end,
+// so that a change made during its progress reports cost an item that was
+// there before (unsorted), or kept one of the load's lines (sorted). Now
+// the load takes out exactly its own lines, reporting that too. (Changes
+// between the load's own lines are the differential test's above.)
+void tst_ListFiles::cancelledLoadTakesOutOnlyItsLines() {
+    QFETCH(bool, sorted);
+    QFETCH(QString, change);
+    const QStringList many = ManyItems(300000);
+    QByteArray bytes;
+    for (const QString& item : many) {
+        bytes += item.toUtf8() + "\r\n";
+    }
+    QVERIFY(WriteBytes(Path("many.txt"), bytes));
+    BoundList list({"b first", "m middle", "z last"});
+    if (sorted) {
+        list.box->SetStyle(LBS_SORT);
+    }
+    QStringList expected = list.Items();
+    const HWND hWnd = list.box->hWnd();
+    int calls = 0;
+    LRESULT answer = LB_ERR;
+    list.lb.OnProgress([&](qint64, qint64) {
+        if (list.lb.RollingBack()) {
+            return true;
+        }
+        ++calls;
+        if (calls == 1) {
+            if (change == QLatin1String("insert at 0")) {
+                answer = SendMessageA(hWnd, LB_INSERTSTRING, 0, LPARAM("other"));
+                expected.prepend(QStringLiteral("other"));
+            } else if (change == QLatin1String("append")) {
+                answer = SendMessageA(hWnd, LB_ADDSTRING, 0, LPARAM("n other"));
+                expected.insert(sorted ? 2 : expected.size(), QStringLiteral("n other"));
+            } else {
+                answer = SendMessageA(hWnd, LB_DELETESTRING, 0, 0);
+                expected.removeFirst();
+            }
+        }
+        return false;
+    });
+    QString path = Path("many.txt");
+    QVERIFY(!list.lb.LoadListFromFile(path));
+    QCOMPARE(calls, 1);
+    QVERIFY(answer >= 0);
+    QVERIFY(list.lb.Cancelled());
+    QVERIFY(!list.lb.RollingBack());
+    QCOMPARE(list.Items(), expected);
 }
 
 void tst_ListFiles::saveFailsWhenTheHandlerDeletesTheList_data() {
