@@ -12,6 +12,7 @@
 #include "Platform/Screen.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -202,9 +203,14 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     if (actQuit->shortcuts().isEmpty()) {
         actQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
-    actDelete = Shortcut(QKeySequence::Delete, List1, [this] { Command6->click(); });
+    // Wherever the focus is, a long command's progress dialog included.
+    actQuit->setShortcutContext(Qt::ApplicationShortcut);
+    // Changes of the list that arrive during a long command wait for its end.
+    actDelete = Shortcut(QKeySequence::Delete, List1,
+                         [this] { RunOrDefer([this] { Command6->click(); }); });
     actCopy = Shortcut(QKeySequence::Copy, this, [this] { CopyItems(); });
-    actPaste = Shortcut(QKeySequence::Paste, this, [this] { PasteItems(); });
+    actPaste =
+        Shortcut(QKeySequence::Paste, this, [this] { RunOrDefer([this] { PasteItems(); }); });
     setAcceptDrops(true);
 
     Form_Load();
@@ -234,11 +240,19 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     disconnect(actUndo, &QAction::triggered, history, &QUndoStack::undo);
     disconnect(actRedo, &QAction::triggered, history, &QUndoStack::redo);
     connect(actUndo, &QAction::triggered, this, [this, journal] {
+        if (LongCommandRunning()) {
+            return;
+        }
+        const LongCommand running(*this);
         m_restoring = actUndo->text();
         journal->Undo();
         m_restoring.clear();
     });
     connect(actRedo, &QAction::triggered, this, [this, journal] {
+        if (LongCommandRunning()) {
+            return;
+        }
+        const LongCommand running(*this);
         m_restoring = actRedo->text();
         journal->Redo();
         m_restoring.clear();
@@ -257,9 +271,58 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     });
     // Refused while a command runs, such as a removal that yields.
     connect(journal, &ListJournal::OpenChanged, this, [this, history](bool open) {
-        actUndo->setEnabled(!open && history->canUndo());
-        actRedo->setEnabled(!open && history->canRedo());
+        actUndo->setEnabled(!open && !LongCommandRunning() && history->canUndo());
+        actRedo->setEnabled(!open && !LongCommandRunning() && history->canRedo());
     });
+}
+
+Form1::LongCommand::LongCommand(Form1& form) : m_form(&form) {
+    if (form.m_longCommands++ == 0) {
+        form.EnableCommands(false);
+    }
+}
+
+Form1::LongCommand::~LongCommand() {
+    // The window may have been deleted by a handler during the command.
+    if (m_form == nullptr || --m_form->m_longCommands > 0) {
+        return;
+    }
+    Form1* form = m_form;
+    form->EnableCommands(true);
+    if (!form->m_deferred.empty()) {
+        QTimer::singleShot(0, form, [form] {
+            for (auto& change : std::exchange(form->m_deferred, {})) {
+                form->RunOrDefer(std::move(change));
+            }
+        });
+    }
+}
+
+void Form1::RunOrDefer(std::function<void()> Change) {
+    if (LongCommandRunning()) {
+        m_deferred.push_back(std::move(Change));
+    } else {
+        Change();
+    }
+}
+
+void Form1::EnableCommands(bool Enabled) {
+    for (QPushButton* button : {Command1, Command2, Command3, Command4, Command5, Command6,
+                                Command7, Command8, Command9}) {
+        button->setEnabled(Enabled);
+    }
+    const ListJournal* journal = List1 != nullptr ? List1->Journal() : nullptr;
+    QUndoStack* history = journal != nullptr ? List1->Journal()->Stack() : nullptr;
+    const bool open = journal != nullptr && journal->IsOpen();
+    actUndo->setEnabled(Enabled && !open && history != nullptr && history->canUndo());
+    actRedo->setEnabled(Enabled && !open && history != nullptr && history->canRedo());
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // A long command's progress sees the close and stops it; what waited for
+    // its end goes with the window.
+    m_deferred.clear();
+    Form::closeEvent(event);
 }
 
 Form1::~Form1() = default;
@@ -396,6 +459,7 @@ void Form1::Command3_Click() {
 }
 
 void Form1::Command4_Click() {
+    const LongCommand running(*this);
     const OperationProgress progress(this, cLB(), Command4->text(), OperationProgress::Yielding);
     cLB().RemoveDuplicateEntries(false);
 }
@@ -535,7 +599,7 @@ void Form1::LoadFilesOnceShown(const QList<QByteArray>& NativePaths, bool LineFe
 void Form1::LoadStartFiles() {
     const QList<QByteArray> files = std::exchange(m_startFiles, {});
     if (!files.isEmpty()) {
-        LoadFiles(files, m_startLineFeedEndsLine);
+        RunOrDefer([this, files] { LoadFiles(files, m_startLineFeedEndsLine); });
     }
 }
 
@@ -568,8 +632,9 @@ void Form1::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // Loaded once the drop has ended, so that the dragging program is not
-    // kept waiting by a long load or an error box.
-    QTimer::singleShot(0, this, [this, paths] { LoadFiles(paths); });
+    // kept waiting by a long load or an error box, and once a long command
+    // running ends.
+    QTimer::singleShot(0, this, [this, paths] { RunOrDefer([this, paths] { LoadFiles(paths); }); });
 }
 
 void Form1::CopyItems() {
@@ -637,6 +702,7 @@ std::optional<bool> Form1::WithProgress(const QString& Caption,
     const QPointer<Form1> self(this);
     bool done = false;
     {
+        const LongCommand running(*this);
         const OperationProgress progress(this, cLB(), Caption, OperationProgress::Blocking);
         done = Operation();
     }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class OperationProgress;
 
@@ -136,13 +137,35 @@ public:
     void CopyItems();
     void PasteItems();
 
+    // Whether a long command (a load, a save, Remove All Dups, a paste, an
+    // undo or a redo) runs: its buttons and undo and redo are disabled
+    // meanwhile, and the window's own changes of the list wait for its end.
+    bool LongCommandRunning() const { return m_longCommands > 0; }
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // A close during a long command stops the command at its next report,
+    // without putting the list back, and the window closes at once.
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Marks a long command for its lifetime (see LongCommandRunning).
+    class LongCommand {
+    public:
+        explicit LongCommand(Form1& form);
+        ~LongCommand();
+        LongCommand(const LongCommand&) = delete;
+        LongCommand& operator=(const LongCommand&) = delete;
+
+    private:
+        QPointer<Form1> m_form;
+    };
+    // Runs Change now, or once the long command running ends.
+    void RunOrDefer(std::function<void()> Change);
+    void EnableCommands(bool Enabled);
     void LoadStartFiles();
     void AutoSize(QLabel* Label, const QString& Caption);
     // Opens CD1 for a list file; Cancel throws.
@@ -170,4 +193,6 @@ private:
     std::unique_ptr<OperationProgress> m_restoreProgress;
     QString m_restoring;
     bool m_startLineFeedEndsLine = false;
+    int m_longCommands = 0;
+    std::vector<std::function<void()>> m_deferred;
 };

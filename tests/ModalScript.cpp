@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -82,8 +83,22 @@ ModalScript& ModalScript::Choose(const QString& Path) {
     });
 }
 
+// The box to answer: the modal widget, or else a progress dialog, which is
+// modeless.
+QWidget* ModalScript::NextBox() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QProgressDialog*>(top) != nullptr && top->isVisible()) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
 void ModalScript::Poll() {
-    QWidget* box = QApplication::activeModalWidget();
+    QWidget* box = NextBox();
     if (box == nullptr || box == m_last || m_actions.empty() || !box->isVisible()) {
         return;
     }

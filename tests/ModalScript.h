@@ -16,8 +16,9 @@
 class QWidget;
 
 // Answers the modal boxes that code under test opens, in order, as a user
-// would: it waits for each new modal widget, records what it shows, then types
-// and presses a button. Start it before the call that opens the boxes.
+// would: it waits for each new modal widget (or modeless progress dialog),
+// records what it shows, then types and presses a button. Start it before the
+// call that opens the boxes.
 class ModalScript : public QObject {
     Q_OBJECT
 
@@ -43,7 +44,7 @@ public:
     ModalScript& Press(const QString& Button);
     // Chooses Path in the next file dialog and accepts it.
     ModalScript& Choose(const QString& Path);
-    // Runs Action on the next modal widget.
+    // Runs Action on the next modal widget or progress dialog.
     ModalScript& Then(std::function<void(QWidget*)> Action);
 
     // The boxes answered so far.
@@ -52,6 +53,7 @@ public:
     bool Done() const { return m_actions.empty(); }
 
 private:
+    static QWidget* NextBox();
     void Poll();
 
     std::vector<std::function<void(QWidget*)>> m_actions;

@@ -12,6 +12,7 @@
 #include "TestWindows.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QUndoStack>
 
 #include <memory>
 #include <sys/stat.h>
@@ -104,6 +106,10 @@ private slots:
     void removalShowsProgressAndEscStopsIt();
     void undoAndRedoShowProgress();
     void deletingTheWindowDuringALoad();
+    void closingStopsALongCommand_data();
+    void closingStopsALongCommand();
+    void changesWaitForALongCommand_data();
+    void changesWaitForALongCommand();
 };
 
 void tst_Form1::startUp() {
@@ -678,7 +684,8 @@ void tst_Form1::longOperationsShowProgressAndCancel_data() {
 // Regression: a load or save of millions of lines froze the window with a
 // stale picture and nothing to stop it. The event loop runs meanwhile (a
 // 10 ms timer ticks), a window-modal progress dialog shows (at once here,
-// after half a second in the program), and Esc cancels: a load leaves the
+// after half a second in the program), modeless so that the window's close
+// reaches it, and Esc cancels: a load leaves the
 // list as it was, a replace save the old file and no temporary file; no
 // "Error" box follows.
 void tst_Form1::longOperationsShowProgressAndCancel() {
@@ -744,7 +751,7 @@ void tst_Form1::longOperationsShowProgressAndCancel() {
 }
 
 // A long undo or redo shows its progress under the action's text in a
-// window-modal dialog without Cancel, and the event loop keeps running.
+// modeless dialog without Cancel, and the event loop keeps running.
 void tst_Form1::undoAndRedoShowProgress() {
     const int delay = std::exchange(OperationProgress::kDelayMs, 0);
     const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
@@ -784,9 +791,9 @@ void tst_Form1::undoAndRedoShowProgress() {
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
 }
 
-// The yielding Remove All Dups shows a modeless progress dialog, the window's
-// buttons keep working, and Esc with the focus on the list stops the removal
-// at its next step, keeping what it removed as one undoable change.
+// The yielding Remove All Dups shows a modeless progress dialog, and Esc with
+// the focus on the list stops the removal at its next step, keeping what it
+// removed as one undoable change.
 void tst_Form1::removalShowsProgressAndEscStopsIt() {
     const int delay = std::exchange(OperationProgress::kDelayMs, 0);
     const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
@@ -829,6 +836,154 @@ void tst_Form1::deletingTheWindowDuringALoad() {
     QTimer::singleShot(1, [&] { delete window.data(); });
     window->LoadFiles({many});
     QVERIFY(window == nullptr);
+}
+
+namespace {
+
+// Runs Action once a long command's progress dialog shows.
+void OnceProgressShows(QTimer& probe, std::function<void(QProgressDialog*)> Action) {
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&probe, Action] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(top);
+            if (dialog != nullptr && dialog->isVisible()) {
+                probe.stop();
+                Action(dialog);
+                return;
+            }
+        }
+    });
+    probe.start();
+}
+
+} // namespace
+
+void tst_Form1::closingStopsALongCommand_data() {
+    QTest::addColumn<QString>("command");
+    // How the window is closed: its close (as the title bar's X and the
+    // window manager's close do), or Ctrl+Q with the focus in the dialog.
+    QTest::addColumn<bool>("quitKey");
+    for (const char* command : {"load", "save", "remove duplicates", "undo"}) {
+        QTest::addRow("%s, window closed", command) << command << false;
+        QTest::addRow("%s, Ctrl+Q in the dialog", command) << command << true;
+    }
+}
+
+// Regression: the close of the window and Ctrl+Q were dropped during a load,
+// and Ctrl+Q during Remove All Dups, behind the window-modal dialog. The
+// window now closes at once; a load, a save or a removal stops at its next
+// report (a load without taking its lines out again, a save keeping the old
+// file), and an undo, which cannot stop half-way, runs to its end.
+void tst_Form1::closingStopsALongCommand() {
+    QFETCH(QString, command);
+    QFETCH(bool, quitKey);
+    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
+    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    QTemporaryDir dir;
+    const QString many = dir.filePath(QStringLiteral("many.txt"));
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    QVERIFY(WriteBytes(many, NumberedLines(1'500'000)));
+    QVERIFY(WriteBytes(out, "old\r\n"));
+    auto window = ActiveWindow();
+    const qsizetype initial = ItemsOf(*window->List1).size();
+    if (command != QLatin1String("load")) {
+        window->LoadFiles(QStringList{many});
+        if (command == QLatin1String("remove duplicates")) {
+            window->LoadFiles(QStringList{many});
+        }
+    }
+    const qsizetype before = ItemsOf(*window->List1).size();
+    bool closedDuring = false;
+    QTimer probe;
+    OnceProgressShows(probe, [&](QProgressDialog* dialog) {
+        if (quitKey) {
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            window->close();
+        }
+        closedDuring = !window->isVisible();
+    });
+    ModalScript script;
+    if (command == QLatin1String("load")) {
+        script.Choose(many);
+        window->Command8->click();
+    } else if (command == QLatin1String("save")) {
+        script.Choose(out).Press(QStringLiteral("&Yes"));
+        window->Command7->click();
+    } else if (command == QLatin1String("remove duplicates")) {
+        window->Command4->click();
+    } else {
+        window->actUndo->trigger();
+    }
+    QVERIFY(closedDuring);
+    QVERIFY(!window->isVisible());
+    for (const auto& seen : script.SeenBoxes()) {
+        QVERIFY(seen.title != QStringLiteral("Error"));
+    }
+    const qsizetype after = ItemsOf(*window->List1).size();
+    if (command == QLatin1String("load")) {
+        QVERIFY(after > before);
+        QVERIFY(after < before + 1'500'000);
+    } else if (command == QLatin1String("save")) {
+        QCOMPARE(ReadBytes(out), QByteArray("old\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"many.txt", "out.txt"}));
+    } else if (command == QLatin1String("remove duplicates")) {
+        // Stopped while it built its search index, or later on.
+        QVERIFY(after <= before);
+        QVERIFY(after > before / 2);
+    } else {
+        QCOMPARE(after, initial);
+    }
+}
+
+void tst_Form1::changesWaitForALongCommand_data() {
+    QTest::addColumn<bool>("undo");
+    QTest::newRow("during a load") << false;
+    QTest::newRow("during an undo") << true;
+}
+
+// While a long command runs, the window's command buttons and undo are
+// disabled, and a Ctrl+V waits for its end: it then adds its lines after the
+// command's, as a command of its own that one Ctrl+Z takes out again.
+void tst_Form1::changesWaitForALongCommand() {
+    QFETCH(bool, undo);
+    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
+    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    QTemporaryDir dir;
+    const QString many = dir.filePath(QStringLiteral("many.txt"));
+    QVERIFY(WriteBytes(many, NumberedLines(1'500'000)));
+    auto window = ActiveWindow();
+    if (undo) {
+        window->LoadFiles(QStringList{many});
+    }
+    const QStringList before = ItemsOf(*window->List1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted one\npasted two\n"));
+    bool disabled = false;
+    QTimer probe;
+    OnceProgressShows(probe, [&](QProgressDialog*) {
+        disabled = !window->Command1->isEnabled() && !window->Command9->isEnabled() &&
+                   !window->actUndo->isEnabled() && window->List1->isEnabled();
+        QApplication::setActiveWindow(window.get());
+        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    });
+    if (undo) {
+        window->actUndo->trigger();
+    } else {
+        ModalScript script;
+        script.Choose(many);
+        window->Command8->click();
+    }
+    QVERIFY(disabled);
+    QVERIFY(window->Command1->isEnabled());
+    const QStringList done = ItemsOf(*window->List1);
+    QCOMPARE(done.size(), undo ? kInitial.size() : before.size() + 1'500'000);
+    QTRY_COMPARE(ItemsOf(*window->List1).size(), done.size() + 2);
+    QCOMPARE(ItemsOf(*window->List1).mid(done.size()), (QStringList{"pasted one", "pasted two"}));
+    QCOMPARE(window->List1->Journal()->Stack()->undoText(), QStringLiteral("Paste"));
+    window->actUndo->trigger();
+    QCOMPARE(ItemsOf(*window->List1), done);
 }
 
 int main(int argc, char** argv) {
