@@ -670,13 +670,12 @@ void Form1::PasteItems() {
     clsLB& lb = cLB();
     const bool checkDup = Value(ckDup) != 0;
     const ListChange change(List1, QStringLiteral("Paste"));
-    // An item too large for memory throws std::bad_alloc; the lines before it
-    // stay.
-    ContinueOnError([&] {
-        for (const QString& line : std::as_const(lines)) {
-            lb.AddItem(line, -1, checkDup);
-        }
-    });
+    // Many lines take a while: their progress shows, and a cancel takes
+    // them out again. Memory running out keeps the lines added before.
+    const LongCommand running(*this);
+    const OperationProgress progress(this, lb, QStringLiteral("Paste"),
+                                     OperationProgress::Blocking);
+    lb.AddItems(lines, checkDup);
 }
 
 QAction* Form1::Shortcut(QKeySequence::StandardKey Key, QWidget* Owner, std::function<void()> Run) {

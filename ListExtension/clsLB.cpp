@@ -38,7 +38,10 @@ LPARAM TextParam(const QByteArray& bytes) {
 // a load without duplicates, the text its search looks for, without the outer
 // spaces (a copy only when the text ends in spaces), which ends with a NUL
 // as the search's C string does.
-struct PendingLine {
+} // namespace
+
+// A line on its way to the control: its text, and the text it is checked by.
+struct clsLB::PendingLine {
     std::string text;
     std::string trimmedCopy;
     std::string_view trimmed;
@@ -54,6 +57,8 @@ struct PendingLine {
         }
     }
 };
+
+namespace {
 
 // Reads the next line that is not blank into line, as UTF-8; false at the end
 // of the file and on a failed read.
@@ -362,6 +367,56 @@ bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
         m_ErrorString = reader.ErrorString();
         return false;
     }
+    const auto next = [&](PendingLine& line) {
+        if (!NextItemLine(reader, line.text)) {
+            return false;
+        }
+        if (!AllowDups) {
+            line.Trim();
+        }
+        return true;
+    };
+    return AppendCancellably([&](AddedLines& added, bool& ours) {
+        if (!AppendLines(
+                next, !AllowDups, [&] { return reader.Position(); }, reader.Size(), added, ours)) {
+            return false;
+        }
+        if (reader.Failed()) {
+            m_ErrorString = reader.ErrorString();
+            return false;
+        }
+        return Report(reader.Position(), reader.Size(), true);
+    });
+}
+
+bool clsLB::AddItems(const QStringList& Items, bool CheckForDuplicateEntry) {
+    m_ErrorString.clear();
+    m_Cancelled = false;
+    m_Reported = std::chrono::steady_clock::now();
+    if (Items.isEmpty()) {
+        return true;
+    }
+    ListChange change(m_LBox.data(), QStringLiteral("Add Items"));
+    qsizetype passed = 0;
+    const auto next = [&](PendingLine& line) {
+        if (passed == Items.size()) {
+            return false;
+        }
+        const QByteArray bytes = ToCodePage(Items[passed++]);
+        line.text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        line.trimmed = line.text;
+        return true;
+    };
+    const qint64 total = Items.size();
+    return AppendCancellably([&](AddedLines& added, bool& ours) {
+        return AppendLines(
+                   next, CheckForDuplicateEntry, [&] { return qint64(passed); }, total, added,
+                   ours) &&
+               Report(total, total, true);
+    });
+}
+
+bool clsLB::AppendCancellably(const std::function<bool(AddedLines&, bool&)>& append) {
     const std::shared_ptr<const bool> alive = m_Lifetime.alive;
     const QPointer<QWidget> window = m_LBox != nullptr ? m_LBox->window() : nullptr;
     const bool wasShown = window != nullptr && window->isVisible();
@@ -375,7 +430,7 @@ bool clsLB::LoadLines(ListFileReader& reader, bool AllowDups) {
         }
     });
     try {
-        if (AppendLines(reader, AllowDups, added, ours)) {
+        if (append(added, ours)) {
             return true;
         }
         if (!*alive) {
@@ -414,7 +469,9 @@ bool clsLB::TakeOut(AddedLines& added, bool& ours, const QPointer<QWidget>& wind
     return all;
 }
 
-bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, AddedLines& added, bool& ours) {
+bool clsLB::AppendLines(const std::function<bool(PendingLine&)>& next, bool checked,
+                        const std::function<qint64()>& done, qint64 total, AddedLines& added,
+                        bool& ours) {
     // The lines go to the control in batches (ListBox::AddStrings), which
     // checks each against the items and the batch's earlier lines and lets
     // the searches overlap their memory reads; a batch holds up to kBatch
@@ -424,10 +481,10 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, AddedLines& adde
     std::vector<PendingLine> lines(kBatch);
     std::vector<ListBox::AddedLine> batch;
     std::vector<LRESULT> places;
-    // The list's search index is built first, as the start of the load's
-    // progress, so that no line's search builds it at once.
-    if (!AllowDups && m_LBox != nullptr &&
-        !m_LBox->PrepareSearches(false, [&] { return Report(0, reader.Size(), false); })) {
+    // The list's search index is built first, as the start of the
+    // operation's progress, so that no line's search builds it at once.
+    if (checked && m_LBox != nullptr &&
+        !m_LBox->PrepareSearches(false, [&] { return Report(0, total, false); })) {
         return false;
     }
     for (bool more = true; more;) {
@@ -435,19 +492,16 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, AddedLines& adde
         size_t bytes = 0;
         while (batch.size() < kBatch && (batch.empty() || bytes < kBatchBytes)) {
             PendingLine& line = lines[batch.size()];
-            if (!NextItemLine(reader, line.text)) {
+            if (!next(line)) {
                 more = false;
                 break;
             }
-            if (!AllowDups) {
-                line.Trim();
-            }
             bytes += line.text.size();
-            batch.push_back({line.text, AllowDups ? std::string_view() : line.trimmed});
+            batch.push_back({line.text, checked ? line.trimmed : std::string_view()});
         }
         if (m_LBox != nullptr && !batch.empty()) {
             ours = true;
-            m_LBox->AddStrings(batch, !AllowDups, places);
+            m_LBox->AddStrings(batch, checked, places);
             ours = false;
             for (const LRESULT place : places) {
                 if (place == LB_ERRSPACE) {
@@ -465,15 +519,11 @@ bool clsLB::AppendLines(ListFileReader& reader, bool AllowDups, AddedLines& adde
                 line = PendingLine();
             }
         }
-        if (more && !Report(reader.Position(), reader.Size(), false)) {
+        if (more && !Report(done(), total, false)) {
             return false;
         }
     }
-    if (reader.Failed()) {
-        m_ErrorString = reader.ErrorString();
-        return false;
-    }
-    return Report(reader.Position(), reader.Size(), true);
+    return true;
 }
 
 bool clsLB::WriteItems(QFileDevice& device) {

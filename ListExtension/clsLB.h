@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
@@ -70,6 +71,15 @@ public:
     // inserts nothing.
     void AddItem(const QString& Item, int32_t Index = -1, bool CheckForDuplicateEntry = false);
 
+    // Appends Items in order as one change, each as AddItem(Item, -1,
+    // CheckForDuplicateEntry) appends it (checked against the items and
+    // the earlier ones of Items), a batch at a time. It reports its progress
+    // as the other long operations do (OnProgress: items passed of Items);
+    // a cancel takes out again exactly the items it added. Returns true once
+    // every item was added or left out, false when cancelled (Cancelled()) or
+    // when memory ran out (ErrorString(); the items added so far stay).
+    bool AddItems(const QStringList& Items, bool CheckForDuplicateEntry = false);
+
     // Replaces item Index with Item: removes it, then inserts Item there. With
     // -1 or the count, removes nothing and appends; further out changes
     // nothing. The selection is not restored.
@@ -118,7 +128,7 @@ public:
     bool LineFeedEndsLine() const { return m_LineFeedEndsLine; }
     void LineFeedEndsLine(bool Ends) { m_LineFeedEndsLine = Ends; }
 
-    // Sets the handler that long operations (LoadListFromFile,
+    // Sets the handler that long operations (LoadListFromFile, AddItems,
     // SaveListToFile, RemoveDuplicateEntries, RemoveSelected) call with how far they are:
     // Done out of Total (bytes of the file read for a load, items written for
     // a save, items passed for a removal; Total 0 when unknown). It is called
@@ -199,9 +209,18 @@ public:
 
 private:
     bool LoadLines(ListFileReader& reader, bool AllowDups);
-    // Appends the reader's lines, telling added where each went; ours is
-    // true while the control makes the component's own changes.
-    bool AppendLines(ListFileReader& reader, bool AllowDups, AddedLines& added, bool& ours);
+    struct PendingLine;
+    // Runs append, which adds lines and tells added where each went (ours
+    // is true while the control makes the component's own changes); when it
+    // was cancelled, takes them out again. Memory running out ends it as a
+    // failure, the lines added so far staying.
+    bool AppendCancellably(const std::function<bool(AddedLines&, bool&)>& append);
+    // Appends the lines that next fills in, a batch at a time, each checked
+    // against the items when checked, reporting done() of total between
+    // batches; false when a line is too long or the handler cancels.
+    bool AppendLines(const std::function<bool(PendingLine&)>& next, bool checked,
+                     const std::function<qint64()>& done, qint64 total, AddedLines& added,
+                     bool& ours);
     // Takes a cancelled operation's items out again, with its progress.
     // It stops when window, shown when the operation began, is closed.
     bool TakeOut(AddedLines& added, bool& ours, const QPointer<QWidget>& window, bool wasShown);

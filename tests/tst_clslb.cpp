@@ -22,6 +22,8 @@ private slots:
     void readsItemsWhole();
     void addItem_data();
     void addItem();
+    void addItems_data();
+    void addItems();
     void modifyItem_data();
     void modifyItem();
     void removeItem_data();
@@ -116,6 +118,53 @@ void tst_clsLB::addItem() {
     BoundList list(initial);
     list.lb.AddItem(item, index, checkDup);
     QCOMPARE(list.Items(), expected);
+}
+
+void tst_clsLB::addItems_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("checkDup");
+    QTest::addColumn<bool>("sorted");
+    QStringList many;
+    for (int i = 0; i < 700; ++i) {
+        many << QStringLiteral("line %1").arg(i % 300);
+    }
+    const QStringList odd{"b", "B", "", "a", "b ", QStringLiteral("x") + QChar(0xD800), "a"};
+    for (const bool sorted : {false, true}) {
+        for (const bool checkDup : {false, true}) {
+            const char* style = sorted ? "sorted" : "unsorted";
+            const char* check = checkDup ? "checked" : "unchecked";
+            QTest::addRow("odd texts, %s, %s", style, check) << odd << checkDup << sorted;
+            QTest::addRow("batches with repeats, %s, %s", style, check)
+                << many << checkDup << sorted;
+        }
+    }
+    QTest::newRow("none") << QStringList{} << true << false;
+}
+
+// AddItems appends as AddItem does each item in turn, in batches: the same
+// list, each checked against the items and the earlier ones of the call.
+void tst_clsLB::addItems() {
+    QFETCH(QStringList, items);
+    QFETCH(bool, checkDup);
+    QFETCH(bool, sorted);
+    BoundList list({"b", "line 7", "m"});
+    BoundList model({"b", "line 7", "m"});
+    if (sorted) {
+        list.box->SetStyle(LBS_SORT);
+        model.box->SetStyle(LBS_SORT);
+    }
+    QVERIFY(list.lb.AddItems(items, checkDup));
+    for (const QString& item : items) {
+        model.lb.AddItem(item, -1, checkDup);
+    }
+    QCOMPARE(list.Items(), model.Items());
+    QVERIFY(!list.lb.Cancelled());
+    // A cancel at the end takes out exactly the items added.
+    const QStringList before = list.Items();
+    list.lb.OnProgress([](qint64 done, qint64 total) { return done < total; });
+    QCOMPARE(list.lb.AddItems(items, checkDup), items.isEmpty());
+    QCOMPARE(list.lb.Cancelled(), !items.isEmpty());
+    QCOMPARE(list.Items(), before);
 }
 
 void tst_clsLB::modifyItem_data() {

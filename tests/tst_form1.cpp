@@ -110,6 +110,7 @@ private slots:
     void closingStopsALongCommand();
     void changesWaitForALongCommand_data();
     void changesWaitForALongCommand();
+    void pasteOfManyLinesShowsProgressAndEscTakesThemOut();
 };
 
 void tst_Form1::startUp() {
@@ -984,6 +985,25 @@ void tst_Form1::changesWaitForALongCommand() {
     QCOMPARE(window->List1->Journal()->Stack()->undoText(), QStringLiteral("Paste"));
     window->actUndo->trigger();
     QCOMPARE(ItemsOf(*window->List1), done);
+}
+
+// Regression: a Ctrl+V of millions of lines blocked the window with no
+// progress. Its dialog now shows, and Esc takes the lines out again.
+void tst_Form1::pasteOfManyLinesShowsProgressAndEscTakesThemOut() {
+    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
+    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    auto window = ActiveWindow();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(NumberedLines(1'500'000)));
+    QString caption;
+    QTimer probe;
+    OnceProgressShows(probe, [&](QProgressDialog* dialog) {
+        caption = dialog->windowTitle();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(caption, QStringLiteral("Paste"));
+    QCOMPARE(ItemsOf(*window->List1), kInitial);
+    QVERIFY(window->Command1->isEnabled());
 }
 
 int main(int argc, char** argv) {
