@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMimeData>
 #include <QSettings>
 #include <QStandardPaths>
@@ -79,6 +80,38 @@ QStringList SplitLines(const QString& text) {
     }
     lines.append(text.mid(start));
     return lines;
+}
+
+// A count as the user's language writes it ("6,345,734").
+QString Count(qint64 n) {
+    return QLocale().toString(n);
+}
+
+// What a load's progress dialog says: the lines added so far and the bytes
+// read of the file's; while a cancelled load takes its lines out again, how
+// many of them are out.
+OperationProgress::Label LoadLabel(const clsLB& lb, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qint64 before = lb.ListCount();
+    return [&lb, name, before](qint64 done, qint64 total) {
+        if (lb.RollingBack()) {
+            return QStringLiteral("Taking the lines of %1 out again: %2 of %3 lines")
+                .arg(name, Count(done), Count(total));
+        }
+        const QLocale locale;
+        return QStringLiteral("Loading %1: %2 lines (%3 of %4)")
+            .arg(name, Count(lb.ListCount() - before),
+                 locale.formattedDataSize(done, 0, QLocale::DataSizeSIFormat),
+                 locale.formattedDataSize(total, 0, QLocale::DataSizeSIFormat));
+    };
+}
+
+// What the other long commands' dialogs say: what they do, and Done of
+// Total in units.
+OperationProgress::Label CountLabel(const QString& what, const QString& units) {
+    return [what, units](qint64 done, qint64 total) {
+        return QStringLiteral("%1: %2 of %3 %4").arg(what, Count(done), Count(total), units);
+    };
 }
 
 constexpr int kButtonLeft = 4800;
@@ -460,7 +493,9 @@ void Form1::Command3_Click() {
 
 void Form1::Command4_Click() {
     const LongCommand running(*this);
-    const OperationProgress progress(this, cLB(), Command4->text(), OperationProgress::Yielding);
+    const OperationProgress progress(
+        this, cLB(), Command4->text(), OperationProgress::Yielding,
+        CountLabel(QStringLiteral("Removing duplicates"), QStringLiteral("items")));
     cLB().RemoveDuplicateEntries(false);
 }
 
@@ -529,8 +564,9 @@ void Form1::LoadFiles(const QList<QByteArray>& NativePaths, bool LineFeedEndsLin
     for (const QByteArray& given : NativePaths) {
         const QString name = QFile::decodeName(given);
         CD1->FileName(name);
-        const std::optional<bool> done =
-            WithProgress(Command8->text(), [&] { return lb.LoadListFromFile(given, true); });
+        const std::optional<bool> done = WithProgress(Command8->text(), LoadLabel(lb, name), [&] {
+            return lb.LoadListFromFile(given, true);
+        });
         if (!done) {
             return;
         }
@@ -673,8 +709,13 @@ void Form1::PasteItems() {
     // Many lines take a while: their progress shows, and a cancel takes
     // them out again. Memory running out keeps the lines added before.
     const LongCommand running(*this);
-    const OperationProgress progress(this, lb, QStringLiteral("Paste"),
-                                     OperationProgress::Blocking);
+    const OperationProgress progress(
+        this, lb, QStringLiteral("Paste"), OperationProgress::Blocking,
+        [&lb, adding = CountLabel(QStringLiteral("Pasting"), QStringLiteral("lines")),
+         out = CountLabel(QStringLiteral("Taking the pasted lines out again"),
+                          QStringLiteral("lines"))](qint64 done, qint64 total) {
+            return lb.RollingBack() ? out(done, total) : adding(done, total);
+        });
     lb.AddItems(lines, checkDup);
 }
 
@@ -695,14 +736,15 @@ void Form1::ShowListDialog(const QString& Title, bool Save) {
     Save ? CD1->ShowSave() : CD1->ShowOpen();
 }
 
-std::optional<bool> Form1::WithProgress(const QString& Caption,
+std::optional<bool> Form1::WithProgress(const QString& Caption, OperationProgress::Label Label,
                                         const std::function<bool()>& Operation) {
     // The progress runs the event loop, whose handlers may delete the window.
     const QPointer<Form1> self(this);
     bool done = false;
     {
         const LongCommand running(*this);
-        const OperationProgress progress(this, cLB(), Caption, OperationProgress::Blocking);
+        const OperationProgress progress(this, cLB(), Caption, OperationProgress::Blocking,
+                                         std::move(Label));
         done = Operation();
     }
     if (self == nullptr) {
@@ -738,7 +780,10 @@ void Form1::Command7_Click() {
         }
         const QString path = CD1->FileName();
         const std::optional<bool> saved =
-            WithProgress(Command7->text(), [&] { return lb.SaveListToFile(path, false); });
+            WithProgress(Command7->text(),
+                         CountLabel(QStringLiteral("Saving ") + QFileInfo(path).fileName(),
+                                    QStringLiteral("items")),
+                         [&] { return lb.SaveListToFile(path, false); });
         if (!saved) {
             return;
         }
@@ -756,8 +801,8 @@ void Form1::Command8_Click() {
     QuietExit([&] {
         ShowListDialog(QStringLiteral("Load List"), false);
         QString path = CD1->FileName();
-        const std::optional<bool> loaded =
-            WithProgress(Command8->text(), [&] { return lb.LoadListFromFile(path, true); });
+        const std::optional<bool> loaded = WithProgress(
+            Command8->text(), LoadLabel(lb, path), [&] { return lb.LoadListFromFile(path, true); });
         if (!loaded) {
             return;
         }

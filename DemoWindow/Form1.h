@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "DemoWindow/OperationProgress.h"
 #include "ListExtension/clsLB.h"
 #include "Platform/Classic/CommonDialog.h"
 #include "Platform/Form.h"
@@ -21,8 +22,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class OperationProgress;
 
 // The demonstration window: the list List1, pre-filled with seven lines and
 // driven through one clsLB, nine command buttons and two check boxes, three
@@ -173,7 +172,7 @@ private:
     // Runs a load or a save of the list with its progress shown (see
     // OperationProgress) and returns its result, or nothing when the window
     // was deleted meanwhile (then nothing of it may be touched).
-    std::optional<bool> WithProgress(const QString& Caption,
+    std::optional<bool> WithProgress(const QString& Caption, OperationProgress::Label Label,
                                      const std::function<bool()>& Operation);
     // Tells the user why the last load or save failed.
     void ReportFileFailure(const QString& What);

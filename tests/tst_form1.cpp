@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -711,6 +712,7 @@ void tst_Form1::longOperationsShowProgressAndCancel() {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start();
     bool barShown = false;
+    QString label;
     ModalScript script;
     if (save) {
         script.Choose(out).Press(QStringLiteral("&Yes"));
@@ -722,6 +724,8 @@ void tst_Form1::longOperationsShowProgressAndCancel() {
         QVERIFY(dialog != nullptr);
         QVERIFY(dialog->findChild<QProgressBar*>() != nullptr);
         barShown = dialog->findChild<QProgressBar*>()->isVisible();
+        QTRY_VERIFY(dialog->labelText() != dialog->windowTitle());
+        label = dialog->labelText();
         if (escape) {
             QTest::keyClick(dialog, Qt::Key_Escape);
         }
@@ -729,6 +733,11 @@ void tst_Form1::longOperationsShowProgressAndCancel() {
     (save ? window->Command7 : window->Command8)->click();
     QVERIFY(script.Done());
     QVERIFY(barShown);
+    // The dialog says what it does, with counts.
+    const QRegularExpression says(
+        save ? QStringLiteral("^Saving out\\.txt: [0-9,.]+ of [0-9,.]+ items$")
+             : QStringLiteral("^Loading many\\.txt: [0-9,.]+ lines \\(.+ of .+\\)$"));
+    QVERIFY2(says.match(label).hasMatch(), qPrintable(label));
     QVERIFY(ticks > 0);
     for (const auto& seen : script.SeenBoxes()) {
         QVERIFY(seen.title != QStringLiteral("Error"));
