@@ -416,11 +416,15 @@ void Form1::Timer1_Timer() {
         Timer1->stop();
         return;
     }
-    if (m_shownChange == List1->ChangeCount()) {
+    // An undo or redo counts its changes once, at its end: the count it
+    // moves meanwhile is read too.
+    clsLB& lb = cLB();
+    const int32_t count = lb.ListCount();
+    if (m_shownChange == List1->ChangeCount() && m_shownCount == count) {
         return;
     }
     m_shownChange = List1->ChangeCount();
-    clsLB& lb = cLB();
+    m_shownCount = count;
     // A huge item is shown as far as a screen could show it.
     AutoSize(lblSelected,
              QStringLiteral("Selected: ") + List1->ShownText(lb.ListIndex(), lblSelected->font()));

@@ -186,6 +186,7 @@ private:
     int m_labelHeight = 0;
     // The list's change count when the labels were last brought up to date.
     quint64 m_shownChange = ~quint64{0};
+    int32_t m_shownCount = -1;
     // The files given at start, until the window is placed.
     QList<QByteArray> m_startFiles;
     // The progress of a long undo or redo, and the action's text it shows.

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -773,9 +774,13 @@ void tst_Form1::undoAndRedoShowProgress() {
     QVERIFY(window->cLB().LoadListFromFile(path));
     QTest::qWait(1);
     int ticks = 0;
+    QSet<QString> counts;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        counts.insert(window->lblCount->text());
+    });
     ticker.start();
     QStringList captions;
     bool cancellable = true;
@@ -798,6 +803,8 @@ void tst_Form1::undoAndRedoShowProgress() {
     QCOMPARE(captions, (QStringList{"Undo Load List From File", "Redo Load List From File"}));
     QVERIFY(!cancellable);
     QVERIFY(ticks > 0);
+    // The count label follows the work, not only its end.
+    QVERIFY2(counts.size() > 2, qPrintable(QStringList(counts.values()).join(u' ')));
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
 }
 
