@@ -62,26 +62,6 @@ const char* const kInitialLines[] = {
     "standard listbox's functionality.coded by Tolvex example",
 };
 
-// The lines of text, split at CR LF, LF or CR; a last line end gives an empty
-// last line. Any UTF-16, valid or not, splits alike.
-QStringList SplitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n') {
-            continue;
-        }
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-            ++i;
-        }
-        start = i + 1;
-    }
-    lines.append(text.mid(start));
-    return lines;
-}
-
 // A count as the user's language writes it ("6,345,734").
 QString Count(qint64 n) {
     return QLocale().toString(n);
@@ -700,11 +680,8 @@ void Form1::CopyItems() {
 }
 
 void Form1::PasteItems() {
-    QStringList lines = SplitLines(QGuiApplication::clipboard()->text());
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    if (lines.isEmpty()) {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) {
         return;
     }
     clsLB& lb = cLB();
@@ -715,12 +692,17 @@ void Form1::PasteItems() {
     const LongCommand running(*this);
     const OperationProgress progress(
         this, lb, QStringLiteral("Paste"), OperationProgress::Blocking,
-        [&lb, adding = CountLabel(QStringLiteral("Pasting"), QStringLiteral("lines")),
+        [&lb, before = lb.ListCount(),
          out = CountLabel(QStringLiteral("Taking the pasted lines out again"),
                           QStringLiteral("lines"))](qint64 done, qint64 total) {
-            return lb.RollingBack() ? out(done, total) : adding(done, total);
+            if (lb.RollingBack()) {
+                return out(done, total);
+            }
+            // Done and Total count the text's characters.
+            return QStringLiteral("Pasting: %1 lines (%2%)")
+                .arg(Count(lb.ListCount() - before), Count(total > 0 ? done * 100 / total : 0));
         });
-    lb.AddItems(lines, checkDup);
+    lb.AddLines(text, checkDup);
 }
 
 QAction* Form1::Shortcut(QKeySequence::StandardKey Key, QWidget* Owner, std::function<void()> Run) {

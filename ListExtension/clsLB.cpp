@@ -416,6 +416,48 @@ bool clsLB::AddItems(const QStringList& Items, bool CheckForDuplicateEntry) {
     });
 }
 
+bool clsLB::AddLines(QStringView Text, bool CheckForDuplicateEntry) {
+    m_ErrorString.clear();
+    m_Cancelled = false;
+    m_Reported = std::chrono::steady_clock::now();
+    // A last line end ends the last line; no empty line follows it.
+    qsizetype end = Text.size();
+    if (end > 0 && (Text[end - 1] == u'\n' || Text[end - 1] == u'\r')) {
+        --end;
+        if (end > 0 && Text[end] == u'\n' && Text[end - 1] == u'\r') {
+            --end;
+        }
+    } else if (end == 0) {
+        return true;
+    }
+    ListChange change(m_LBox.data(), QStringLiteral("Add Items"));
+    qsizetype start = 0;
+    bool more = true;
+    const auto next = [&](PendingLine& line) {
+        if (!more) {
+            return false;
+        }
+        qsizetype stop = start;
+        while (stop < end && Text[stop] != u'\n' && Text[stop] != u'\r') {
+            ++stop;
+        }
+        const QByteArray bytes = ToCodePage(Text.sliced(start, stop - start));
+        line.text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        line.trimmed = line.text;
+        more = stop < end;
+        start = stop +
+                (stop + 1 < Text.size() && Text[stop] == u'\r' && Text[stop + 1] == u'\n' ? 2 : 1);
+        return true;
+    };
+    const qint64 total = Text.size();
+    return AppendCancellably([&](AddedLines& added, bool& ours) {
+        return AppendLines(
+                   next, CheckForDuplicateEntry, [&] { return qint64(start); }, total, added,
+                   ours) &&
+               Report(total, total, true);
+    });
+}
+
 bool clsLB::AppendCancellably(const std::function<bool(AddedLines&, bool&)>& append) {
     const std::shared_ptr<const bool> alive = m_Lifetime.alive;
     const QPointer<QWidget> window = m_LBox != nullptr ? m_LBox->window() : nullptr;

@@ -80,6 +80,13 @@ public:
     // when memory ran out (ErrorString(); the items added so far stay).
     bool AddItems(const QStringList& Items, bool CheckForDuplicateEntry = false);
 
+    // As AddItems, for the lines of Text, split at CR LF, LF or CR as they
+    // come (a last line end ends the last line; text that is no valid UTF-16
+    // splits alike), so that a text of millions of lines is never held as a
+    // list. Done and Total count the characters of Text; a text without
+    // lines adds nothing and answers true.
+    bool AddLines(QStringView Text, bool CheckForDuplicateEntry = false);
+
     // Replaces item Index with Item: removes it, then inserts Item there. With
     // -1 or the count, removes nothing and appends; further out changes
     // nothing. The selection is not restored.

@@ -6,6 +6,9 @@
 #include "Platform/Document/ListDocument.h"
 #include "Platform/Document/StoreDisposal.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace {
 
 // The longest time between two passes of the event loop while work runs,
@@ -38,7 +41,8 @@ double LongestGap(const ListDocument& document, const std::function<void()>& wor
 } // namespace
 
 // Each long operation of the window on n lines, as a user starts it, with
-// the longest time the event loop did not run meanwhile.
+// the longest time the event loop did not run meanwhile; Paste adds up to
+// 5,000,000 lines from the clipboard.
 void PrintGapTable(size_t n) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gaps.txt"));
@@ -65,7 +69,30 @@ void PrintGapTable(size_t n) {
         {"Redo Remove All Dups", [&] { window.actRedo->trigger(); }},
         {"Clear List", [&] { window.Command9->click(); }},
         {"Undo Clear List", [&] { window.actUndo->trigger(); }},
+        // Esc once nine tenths of the file are in: the load stops and takes
+        // its lines out again, with its progress.
+        {"Load List, Esc at 90%",
+         [&] {
+             const int32_t stopAt = window.cLB().ListCount() + static_cast<int32_t>(n / 10 * 9);
+             QTimer watch;
+             watch.setInterval(1);
+             QObject::connect(&watch, &QTimer::timeout, [&] {
+                 if (window.cLB().ListCount() >= stopAt) {
+                     watch.stop();
+                     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                     QCoreApplication::sendEvent(window.List1, &escape);
+                 }
+             });
+             watch.start();
+             window.LoadFiles(QStringList{path});
+         }},
+        {"Paste", [&] { window.PasteItems(); }},
     };
+    // What Paste adds: as many lines as the file, up to 5,000,000.
+    {
+        const size_t pasted = std::min<size_t>(n, 5'000'000);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(Bytes(Generate(pasted, 22))));
+    }
     std::printf("\n| %zu lines in the window | ms | longest event-loop gap (ms) |\n"
                 "|---|---:|---:|\n",
                 n);

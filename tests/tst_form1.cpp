@@ -1011,13 +1011,20 @@ void tst_Form1::pasteOfManyLinesShowsProgressAndEscTakesThemOut() {
     auto window = ActiveWindow();
     QGuiApplication::clipboard()->setText(QString::fromUtf8(NumberedLines(1'500'000)));
     QString caption;
+    QString label;
     QTimer probe;
     OnceProgressShows(probe, [&](QProgressDialog* dialog) {
         caption = dialog->windowTitle();
+        QTRY_VERIFY(dialog->labelText().startsWith(QStringLiteral("Pasting: ")));
+        label = dialog->labelText();
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(caption, QStringLiteral("Paste"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Pasting: [0-9,.]+ lines \\([0-9]+%\\)$"))
+                 .match(label)
+                 .hasMatch(),
+             qPrintable(label));
     QCOMPARE(ItemsOf(*window->List1), kInitial);
     QVERIFY(window->Command1->isEnabled());
 }

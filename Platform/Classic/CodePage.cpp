@@ -13,3 +13,7 @@ QString FromCodePage(std::string_view Bytes) {
 QByteArray ToCodePage(const QString& Text) {
     return Text.toUtf8();
 }
+
+QByteArray ToCodePage(QStringView Text) {
+    return Text.toUtf8();
+}

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <string_view>
 
@@ -14,3 +15,4 @@
 // character survives a round trip, a leading byte-order mark included.
 LISTEXT_PLATFORM_EXPORT QString FromCodePage(std::string_view Bytes);
 LISTEXT_PLATFORM_EXPORT QByteArray ToCodePage(const QString& Text);
+LISTEXT_PLATFORM_EXPORT QByteArray ToCodePage(QStringView Text);
