@@ -14,11 +14,13 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUndoStack>
+#include <QUrl>
 
 #include <memory>
 #include <sys/stat.h>
@@ -957,33 +960,51 @@ void tst_Form1::closingStopsALongCommand() {
 
 void tst_Form1::changesWaitForALongCommand_data() {
     QTest::addColumn<bool>("undo");
-    QTest::newRow("during a load") << false;
-    QTest::newRow("during an undo") << true;
+    // The change: a Ctrl+V of two lines, or a drop of a file of two lines.
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("Ctrl+V during a load") << false << false;
+    QTest::newRow("Ctrl+V during an undo") << true << false;
+    QTest::newRow("a drop during a load") << false << true;
+    QTest::newRow("a drop during an undo") << true << true;
 }
 
 // While a long command runs, the window's command buttons and undo are
-// disabled, and a Ctrl+V waits for its end: it then adds its lines after the
-// command's, as a command of its own that one Ctrl+Z takes out again.
+// disabled, and a Ctrl+V or a drop waits for its end: it then adds its
+// lines after the command's, as a command of its own that one Ctrl+Z takes
+// out again.
 void tst_Form1::changesWaitForALongCommand() {
     QFETCH(bool, undo);
+    QFETCH(bool, drop);
     const int delay = std::exchange(OperationProgress::kDelayMs, 0);
     const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
     QTemporaryDir dir;
     const QString many = dir.filePath(QStringLiteral("many.txt"));
+    const QString two = dir.filePath(QStringLiteral("two.txt"));
     QVERIFY(WriteBytes(many, NumberedLines(1'500'000)));
+    QVERIFY(WriteBytes(two, "added one\r\nadded two\r\n"));
     auto window = ActiveWindow();
     if (undo) {
         window->LoadFiles(QStringList{many});
     }
     const QStringList before = ItemsOf(*window->List1);
-    QGuiApplication::clipboard()->setText(QStringLiteral("pasted one\npasted two\n"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("added one\nadded two\n"));
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(two)});
     bool disabled = false;
     QTimer probe;
     OnceProgressShows(probe, [&](QProgressDialog*) {
         disabled = !window->Command1->isEnabled() && !window->Command9->isEnabled() &&
                    !window->actUndo->isEnabled() && window->List1->isEnabled();
-        QApplication::setActiveWindow(window.get());
-        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+        if (drop) {
+            const QPoint at(10, 10);
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &enter);
+            QDropEvent event(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &event);
+        } else {
+            QApplication::setActiveWindow(window.get());
+            QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+        }
     });
     if (undo) {
         window->actUndo->trigger();
@@ -997,8 +1018,9 @@ void tst_Form1::changesWaitForALongCommand() {
     const QStringList done = ItemsOf(*window->List1);
     QCOMPARE(done.size(), undo ? kInitial.size() : before.size() + 1'500'000);
     QTRY_COMPARE(ItemsOf(*window->List1).size(), done.size() + 2);
-    QCOMPARE(ItemsOf(*window->List1).mid(done.size()), (QStringList{"pasted one", "pasted two"}));
-    QCOMPARE(window->List1->Journal()->Stack()->undoText(), QStringLiteral("Paste"));
+    QCOMPARE(ItemsOf(*window->List1).mid(done.size()), (QStringList{"added one", "added two"}));
+    QCOMPARE(window->List1->Journal()->Stack()->undoText(),
+             drop ? window->Command8->text() : QStringLiteral("Paste"));
     window->actUndo->trigger();
     QCOMPARE(ItemsOf(*window->List1), done);
 }
