@@ -57,7 +57,9 @@ public:
     // The number of items.
     int32_t ListCount() const;
 
-    // The selected index, or -1 when none is selected.
+    // The selected index, or -1 when none is selected. On a list that
+    // selects many (LBS_MULTIPLESEL, LBS_EXTENDEDSEL), the caret, and 0 while
+    // the list has items but no caret yet, as LB_GETCURSEL answers.
     int32_t ListIndex() const;
 
     // Selects item Index, or nothing for -1; another invalid index changes

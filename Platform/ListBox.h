@@ -211,6 +211,8 @@ protected:
 private:
     LRESULT GetCurSel() const;
     LRESULT SetCurSel(WPARAM wParam);
+    LRESULT SetItemHeight(LPARAM lParam);
+    LRESULT InitStorage(WPARAM wParam, LPARAM lParam) const;
     LRESULT GetTextLen(WPARAM wParam) const;
     LRESULT GetText(WPARAM wParam, LPARAM lParam) const;
     LRESULT FindStringExact(WPARAM wParam, LPARAM lParam) const;
@@ -230,6 +232,7 @@ private:
 
     void SetSelection(int32_t index);
     int32_t CurrentRow() const;
+    int32_t CurSel() const;
     LRESULT Selected(LRESULT answer, int32_t shown);
     bool MultipleSelectionKey(QKeyEvent* event);
     void ItemsChanged();
@@ -252,6 +255,8 @@ private:
     std::unique_ptr<ListJournal> m_journal;
     HWND m_hWnd;
     int m_extent = 0;
+    // The row height LB_SETITEMHEIGHT set, 0 for the font's.
+    int m_itemHeight = 0;
     bool m_tipShown = false;
     QPoint m_tipPos;
     QTimer m_refresh;

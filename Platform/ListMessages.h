@@ -55,8 +55,9 @@ inline constexpr UINT LB_RESETCONTENT = 0x0184;
 inline constexpr UINT LB_SETCURSEL = 0x0186;
 
 // Answers the index of the selected item, or LB_ERR (-1) when none is selected.
-// A list of LBS_MULTIPLESEL or LBS_EXTENDEDSEL answers its caret (LB_ERR
-// while there is none).
+// A list of LBS_MULTIPLESEL or LBS_EXTENDEDSEL answers its caret, and 0 while
+// it has items but no caret yet (LB_ERR when empty), as the classic control
+// does; ListBox::currentRowChanged follows this answer.
 inline constexpr UINT LB_GETCURSEL = 0x0188;
 
 // Writes the text of item wParam and a NUL byte to the buffer of lParam, which
@@ -127,8 +128,31 @@ inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
 // shows no horizontal scroll bar otherwise. Answers 0.
 inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
 
-// Answers the height of a row in pixels.
+// Answers the height of a row in pixels: the font's, or the one
+// LB_SETITEMHEIGHT set.
 inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+
+// Sets the height of every row to the low 16 bits of lParam, 1 to 255 pixels
+// (wParam is ignored): rows are laid out, hit-tested (LB_ITEMFROMPOINT) and
+// measured (LB_GETITEMRECT) at that height from then on, whatever the font.
+// Answers 0, or LB_ERR for 0 in the low 16 bits or more than 255, which
+// changes nothing.
+inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
+
+// Sets the count of a list that keeps no items of its own (LBS_NODATA), which
+// this control has no style for: answers LB_ERR and changes nothing.
+inline constexpr UINT LB_SETCOUNT = 0x01A7;
+
+// Readies the list for wParam more items holding lParam bytes of text in all.
+// Answers the number of items there is room for, the present ones included
+// (the count plus wParam), or LB_ERRSPACE, changing nothing, for more items
+// than a list holds or more than the machine's memory and swap could take.
+// The store needs no room set aside: its arrays grow by remapping.
+inline constexpr UINT LB_INITSTORAGE = 0x01A8;
+
+// Answers the number of items in a column: the rows that fit wholly in the
+// client area, at least 1, whatever the count.
+inline constexpr UINT LB_GETLISTBOXINFO = 0x01B2;
 
 // Finds the first item whose whole text equals the text of lParam after
 // Unicode case folding, searching from the item after start index wParam to
@@ -143,8 +167,9 @@ inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 // Hit test of the point in lParam: x in the low 16 bits, y in the high 16
 // bits, each a signed pixel offset from the client area's top-left corner.
 // Inside the client area returns the index of the nearest item (the last one
-// below the rows); outside returns the nearest index in the low 16 bits with
-// 1 in the high 16 bits. Lists of more than 65,536 items return the exact index
+// below the rows); outside returns the nearest shown index in the low 16 bits
+// with 1 in the high 16 bits: the row beside the point, the top row above the
+// client area, the last row shown (wholly or in part) below it. Lists of more than 65,536 items return the exact index
 // inside and the item count outside, so an outside return value is never below the
 // count. An empty list returns 0 inside and 0x10000 outside.
 inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
@@ -208,3 +233,20 @@ inline constexpr UINT LB_SETANCHORINDEX = 0x019C;
 // Answers the anchor's index, or LB_ERR while there is none: until a click, a
 // key or LB_SETANCHORINDEX sets it, and once its item is removed.
 inline constexpr UINT LB_GETANCHORINDEX = 0x019D;
+
+// Where this control answers otherwise than the classic one, on purpose:
+// - Texts are UTF-8, and the searches and the sorted order compare them by
+//   Unicode case folding, not by the code page's letter case.
+// - LB_ITEMFROMPOINT on a list of more than 65,536 items answers the exact
+//   index inside the client area and the count outside it, since 16 bits
+//   cannot hold the index.
+// - LB_SELITEMRANGEEX reads its ends at their full width and clips them to
+//   the list; a range wholly outside changes nothing.
+// - LB_FINDSTRING and LB_SELECTSTRING match a prefix only, on a sorted list
+//   too, where the classic control's search also takes "[abc]" for "abc" (for
+//   the directory lists of LB_DIR, which this control does not make).
+// - LB_SETITEMHEIGHT holds whatever the font; the classic control takes the
+//   font's height again at WM_SETFONT.
+// - LB_INITSTORAGE sets no room aside, as the store grows without copying.
+// - While an undo or redo of the journal puts items back, the messages that
+//   would insert or remove items answer LB_ERR.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,23 @@ LRESULT Send(const ListBox& box, UINT msg, std::intptr_t wParam, LPARAM lParam =
 
 LRESULT SendText(const ListBox& box, UINT msg, std::intptr_t wParam, const std::string& text) {
     return Send(box, msg, wParam, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+LPARAM MakeLParam(int low, int high) {
+    return static_cast<LPARAM>((static_cast<uint32_t>(high) << 16) | (low & 0xFFFF));
+}
+
+// A shown list of count items, its viewport height rows and a half.
+std::unique_ptr<ListBox> ShownList(int count, double rows) {
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        texts << QStringLiteral("hi%1").arg(i);
+    }
+    auto box = MakeList(texts);
+    box->show();
+    const int height = box->RowHeight();
+    box->resize(200, box->height() - box->viewport()->height() + int(height * rows));
+    return box;
 }
 
 } // namespace
@@ -41,6 +59,15 @@ private slots:
     void topIndexAndItemRect();
     void caretIndex();
     void currentRowChanged();
+    // Facts of the classic control that its conformance tests record.
+    void setItemHeight_data();
+    void setItemHeight();
+    void setCountAndInitStorage_data();
+    void setCountAndInitStorage();
+    void listBoxInfoCountsWholeRows();
+    void itemFromPointBelowTheShownRows();
+    void curSelOfAListThatSelectsMany_data();
+    void curSelOfAListThatSelectsMany();
 };
 
 void tst_ClassicMessages::findString_data() {
@@ -289,6 +316,133 @@ void tst_ClassicMessages::currentRowChanged() {
     box->Clear();
     QCOMPARE(last(), -1);
     QCOMPARE(rows.size(), 0);
+}
+
+void tst_ClassicMessages::setItemHeight_data() {
+    QTest::addColumn<LPARAM>("lParam");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("20") << MakeLParam(20, 0) << true;
+    QTest::newRow("1") << MakeLParam(1, 0) << true;
+    QTest::newRow("255") << MakeLParam(0xff, 0) << true;
+    QTest::newRow("0") << MakeLParam(0, 0) << false;
+    QTest::newRow("0 in the low word, 30 in the high") << MakeLParam(0, 30) << false;
+    QTest::newRow("256") << MakeLParam(0x100, 0) << false;
+}
+
+// Heights of 1 to 255 answer 0 and take effect for the layout, the item
+// rectangles and the hit test; others answer LB_ERR and change nothing.
+void tst_ClassicMessages::setItemHeight() {
+    QFETCH(LPARAM, lParam);
+    QFETCH(bool, taken);
+    auto box = ShownList(40, 4.5);
+    const LRESULT before = Send(*box, LB_GETITEMHEIGHT, 0);
+    QCOMPARE(Send(*box, LB_SETITEMHEIGHT, 0, lParam), taken ? LRESULT(0) : LB_ERR);
+    const int height = taken ? int(lParam & 0xFFFF) : int(before);
+    QCOMPARE(Send(*box, LB_GETITEMHEIGHT, 0), LRESULT(height));
+    int32_t rect[4] = {};
+    QCOMPARE(Send(*box, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(rect)), LRESULT(0));
+    QCOMPARE(rect[1], 2 * height);
+    QCOMPARE(rect[3], 3 * height);
+    if (box->viewport()->height() > 2 * height) {
+        QCOMPARE(Send(*box, LB_ITEMFROMPOINT, 0, MakeLParam(5, 2 * height)), LRESULT(2));
+    }
+    QCOMPARE(Send(*box, LB_GETLISTBOXINFO, 0),
+             LRESULT(std::max(1, box->viewport()->height() / height)));
+}
+
+void tst_ClassicMessages::setCountAndInitStorage_data() {
+    QTest::addColumn<uint>("msg");
+    QTest::addColumn<qlonglong>("wParam");
+    QTest::addColumn<qlonglong>("lParam");
+    QTest::addColumn<qlonglong>("answer");
+    QTest::newRow("LB_SETCOUNT without LBS_NODATA") << LB_SETCOUNT << 10LL << 0LL << -1LL;
+    QTest::newRow("LB_INITSTORAGE room for 100 more") << LB_INITSTORAGE << 100LL << 4000LL << 103LL;
+    QTest::newRow("LB_INITSTORAGE none") << LB_INITSTORAGE << 0LL << 0LL << 3LL;
+    QTest::newRow("LB_INITSTORAGE beyond a list")
+        << LB_INITSTORAGE << (1LL << 40) << 0LL << qlonglong(LB_ERRSPACE);
+    QTest::newRow("LB_INITSTORAGE -1") << LB_INITSTORAGE << -1LL << 0LL << qlonglong(LB_ERRSPACE);
+    QTest::newRow("LB_INITSTORAGE beyond the memory")
+        << LB_INITSTORAGE << 1000LL << (1LL << 60) << qlonglong(LB_ERRSPACE);
+}
+
+// LB_SETCOUNT is for lists without items of their own; LB_INITSTORAGE
+// answers the room for the items, the present ones included. Neither
+// changes the items.
+void tst_ClassicMessages::setCountAndInitStorage() {
+    QFETCH(uint, msg);
+    QFETCH(qlonglong, wParam);
+    QFETCH(qlonglong, lParam);
+    QFETCH(qlonglong, answer);
+    auto box = MakeList({"a", "b", "c"});
+    QCOMPARE(
+        qlonglong(Send(*box, msg, static_cast<std::intptr_t>(wParam), static_cast<LPARAM>(lParam))),
+        answer);
+    QCOMPARE(ItemsOf(*box), (QStringList{"a", "b", "c"}));
+}
+
+// The rows that fit wholly in the client area, at least 1, whatever the
+// count.
+void tst_ClassicMessages::listBoxInfoCountsWholeRows() {
+    for (const double rows : {4.5, 0.5, 7.0}) {
+        for (const int count : {0, 3, 40}) {
+            auto box = ShownList(count, rows);
+            QCOMPARE(Send(*box, LB_GETLISTBOXINFO, 0), LRESULT(std::max(1, int(rows))));
+        }
+    }
+}
+
+// Eight items with item 1 at the top and rows 1 to 5 shown, 5 in part:
+// beside the rows, above and below them the answer is the nearest shown
+// row with 1 in the high word; below, the last row shown, not the hidden
+// one under the point.
+void tst_ClassicMessages::itemFromPointBelowTheShownRows() {
+    auto box = ShownList(8, 4.5);
+    QCOMPARE(Send(*box, LB_SETTOPINDEX, 1), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETTOPINDEX, 0), LRESULT(1));
+    const int height = box->RowHeight();
+    QCOMPARE(Send(*box, LB_ITEMFROMPOINT, 0, MakeLParam(10, 10)), LRESULT(1));
+    QCOMPARE(Send(*box, LB_ITEMFROMPOINT, 0, MakeLParam(1000, 10)), LRESULT(0x10001));
+    QCOMPARE(Send(*box, LB_ITEMFROMPOINT, 0, MakeLParam(10, -10)), LRESULT(0x10001));
+    QCOMPARE(Send(*box, LB_ITEMFROMPOINT, 0, MakeLParam(10, 4 * height + 2)), LRESULT(5));
+    QCOMPARE(Send(*box, LB_ITEMFROMPOINT, 0, MakeLParam(10, 6 * height)), LRESULT(0x10005));
+    QCOMPARE(Send(*box, LB_ITEMFROMPOINT, 0, MakeLParam(10, 20 * height)), LRESULT(0x10005));
+}
+
+void tst_ClassicMessages::curSelOfAListThatSelectsMany_data() {
+    QTest::addColumn<uint>("style");
+    QTest::newRow("LBS_MULTIPLESEL") << uint(LBS_MULTIPLESEL);
+    QTest::newRow("LBS_EXTENDEDSEL") << uint(LBS_EXTENDEDSEL);
+}
+
+// A list that selects many answers its caret, and 0 while it has items but no
+// caret yet: at the start, after LB_SELITEMRANGE and after LB_SETSEL(FALSE,
+// -1); LB_ERR when empty. currentRowChanged follows the answer.
+void tst_ClassicMessages::curSelOfAListThatSelectsMany() {
+    QFETCH(uint, style);
+    auto empty = MakeList({});
+    empty->SetStyle(style);
+    QCOMPARE(Send(*empty, LB_GETCURSEL, 0), LB_ERR);
+    auto box = MakeList({"First added", "Second added", "Third added", "Fourth added"});
+    QSignalSpy styled(box.get(), &ListBox::currentRowChanged);
+    box->SetStyle(style);
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(0));
+    QCOMPARE(styled.count(), 1);
+    QCOMPARE(styled.last().at(0).toInt(), 0);
+    QSignalSpy current(box.get(), &ListBox::currentRowChanged);
+    QCOMPARE(Send(*box, LB_GETANCHORINDEX, 0), LB_ERR);
+    QCOMPARE(Send(*box, LB_GETCARETINDEX, 0), LRESULT(0));
+    QCOMPARE(Send(*box, LB_SELITEMRANGE, 1, MakeLParam(1, 2)), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETSELCOUNT, 0), LRESULT(2));
+    QCOMPARE(Send(*box, LB_SETSEL, 0, -1), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(0));
+    QCOMPARE(Send(*box, LB_SETCARETINDEX, 3), LRESULT(0));
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(3));
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.last().at(0).toInt(), 3);
+    Send(*box, LB_RESETCONTENT, 0);
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LB_ERR);
+    QCOMPARE(current.last().at(0).toInt(), -1);
 }
 
 QTEST_MAIN(tst_ClassicMessages)

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <sys/sysinfo.h>
 #include <utility>
 
 namespace {
@@ -278,8 +279,19 @@ int32_t ListBox::CurrentRow() const {
     return m_selection->Multiple() ? m_document->Caret() : m_document->Selection();
 }
 
+// LB_GETCURSEL's answer: the selected item, or on a list that selects many
+// the caret, and item 0 while a list that has items has no caret yet, as the
+// classic control answers.
+int32_t ListBox::CurSel() const {
+    if (!m_selection->Multiple()) {
+        return m_document->Selection();
+    }
+    const int32_t caret = m_document->Caret();
+    return caret >= 0 || m_document->Count() == 0 ? caret : 0;
+}
+
 void ListBox::NoteSelection() {
-    const int32_t row = CurrentRow();
+    const int32_t row = CurSel();
     if (row != m_reportedRow) {
         m_reportedRow = row;
         emit currentRowChanged(row);
@@ -352,7 +364,7 @@ QWidget* ListBox::Parent() const {
 }
 
 int ListBox::RowHeight() const {
-    return std::max(1, fontMetrics().height());
+    return m_itemHeight > 0 ? m_itemHeight : std::max(1, fontMetrics().height());
 }
 
 int ListBox::FullRows() const {
@@ -441,13 +453,57 @@ LRESULT ListBox::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam) {
         return m_selection->GetAnchorIndex();
     case LB_GETITEMHEIGHT:
         return RowHeight();
+    case LB_SETITEMHEIGHT:
+        return SetItemHeight(lParam);
+    case LB_SETCOUNT:
+        // Only a list without items of its own (LBS_NODATA) takes a count.
+        return LB_ERR;
+    case LB_INITSTORAGE:
+        return InitStorage(wParam, lParam);
+    case LB_GETLISTBOXINFO:
+        return FullRows();
     default:
         return 0;
     }
 }
 
 LRESULT ListBox::GetCurSel() const {
-    return CurrentRow();
+    return CurSel();
+}
+
+LRESULT ListBox::SetItemHeight(LPARAM lParam) {
+    const int height = static_cast<int>(static_cast<uintptr_t>(lParam) & 0xFFFF);
+    if (height < 1 || height > 255) {
+        return LB_ERR;
+    }
+    m_itemHeight = height;
+    UpdateScrollBars();
+    viewport()->update();
+    return 0;
+}
+
+// Room for count + wParam items, which the store needs no word of ahead: it
+// grows its arrays by remapping them. What the list cannot hold, or what is
+// beyond the machine's memory and swap at 16 bytes an item and lParam bytes
+// of text, is refused.
+LRESULT ListBox::InitStorage(WPARAM wParam, LPARAM lParam) const {
+    const auto items = static_cast<std::intptr_t>(wParam);
+    const auto bytes = static_cast<std::intptr_t>(lParam);
+    const int64_t count = m_document->Count();
+    if (items < 0 || bytes < 0 || items > std::numeric_limits<int32_t>::max() - count) {
+        return LB_ERRSPACE;
+    }
+    struct sysinfo memory {};
+    if (::sysinfo(&memory) == 0) {
+        const auto unit = static_cast<uint64_t>(memory.mem_unit);
+        const uint64_t total =
+            (static_cast<uint64_t>(memory.totalram) + static_cast<uint64_t>(memory.totalswap)) *
+            unit;
+        if (static_cast<uint64_t>(items) * 16 + static_cast<uint64_t>(bytes) > total) {
+            return LB_ERRSPACE;
+        }
+    }
+    return static_cast<LRESULT>(count + items);
 }
 
 LRESULT ListBox::SetCurSel(WPARAM wParam) {
@@ -612,8 +668,12 @@ LRESULT ListBox::ItemFromPoint(LPARAM lParam) const {
     const auto y = static_cast<int16_t>(static_cast<uint16_t>((lParam >> 16) & 0xFFFF));
     const int32_t count = m_document->Count();
     const bool inside = x >= 0 && y >= 0 && x < viewport()->width() && y < viewport()->height();
-    int64_t nearest =
-        static_cast<int64_t>(TopIndex()) + std::max(0, static_cast<int>(y)) / RowHeight();
+    // Below the client area, the nearest item is the last one shown, wholly
+    // or in part, not a hidden one under the point.
+    const int rowHeight = RowHeight();
+    const int64_t top = TopIndex();
+    const int64_t lastShown = top + std::max(0, viewport()->height() - 1) / rowHeight;
+    int64_t nearest = std::min(top + std::max(0, static_cast<int>(y)) / rowHeight, lastShown);
     nearest = std::clamp<int64_t>(nearest, 0, std::max(0, count - 1));
     if (inside) {
         return static_cast<LRESULT>(nearest);
