@@ -94,6 +94,14 @@ public:
     // nothing. The selection is not restored.
     void ModifyItem(int32_t Index, const QString& Item);
 
+    // Moves item From so that it ends at index To, with its value, its
+    // selection and its being the caret or the anchor, as one change named
+    // "Move" (one undo step), in O(log n) and the length of its text. From
+    // equal to To changes nothing and answers true; an invalid From or To, or
+    // a sorted list (LBS_SORT), which keeps its order, changes nothing and
+    // answers false.
+    bool MoveItem(int32_t From, int32_t To);
+
     // Removes item Index; an invalid index changes nothing.
     void RemoveItem(int32_t Index);
 

@@ -6,6 +6,7 @@
 #include "Platform/ListJournal.h"
 
 #include <QTest>
+#include <QUndoStack>
 
 class tst_clsLB : public QObject {
     Q_OBJECT
@@ -28,6 +29,10 @@ private slots:
     void modifyItem();
     void removeItem_data();
     void removeItem();
+    void moveItem_data();
+    void moveItem();
+    void moveItemTakesItsValueAndSelection_data();
+    void moveItemTakesItsValueAndSelection();
     void listIndex_data();
     void listIndex();
     void clear();
@@ -165,6 +170,85 @@ void tst_clsLB::addItems() {
     QCOMPARE(list.lb.AddItems(items, checkDup), items.isEmpty());
     QCOMPARE(list.lb.Cancelled(), !items.isEmpty());
     QCOMPARE(list.Items(), before);
+}
+
+void tst_clsLB::moveItem_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList abcde{"a", "b", "c", "d", "e"};
+    QTest::newRow("0 to the middle") << 0 << 2 << true << QStringList{"b", "c", "a", "d", "e"};
+    QTest::newRow("the last to 0") << 4 << 0 << true << QStringList{"e", "a", "b", "c", "d"};
+    QTest::newRow("the middle to the last")
+        << 2 << 4 << true << QStringList{"a", "b", "d", "e", "c"};
+    QTest::newRow("to the next") << 1 << 2 << true << QStringList{"a", "c", "b", "d", "e"};
+    QTest::newRow("onto itself") << 1 << 1 << true << abcde;
+    QTest::newRow("from -1") << -1 << 2 << false << abcde;
+    QTest::newRow("from the count") << 5 << 2 << false << abcde;
+    QTest::newRow("to -1") << 2 << -1 << false << abcde;
+    QTest::newRow("to the count") << 2 << 5 << false << abcde;
+}
+
+// The item ends at index To; an invalid From or To changes nothing.
+void tst_clsLB::moveItem() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, moved);
+    QFETCH(QStringList, expected);
+    BoundList list({"a", "b", "c", "d", "e"});
+    QCOMPARE(list.lb.MoveItem(from, to), moved);
+    QCOMPARE(list.Items(), expected);
+}
+
+void tst_clsLB::moveItemTakesItsValueAndSelection_data() {
+    QTest::addColumn<uint>("style");
+    QTest::newRow("one item selected") << 0u;
+    QTest::newRow("LBS_EXTENDEDSEL") << uint(LBS_EXTENDEDSEL);
+    QTest::newRow("LBS_SORT refuses moves") << uint(LBS_SORT);
+}
+
+// The moved item keeps its value, its selection and its being the caret;
+// the others keep theirs; one undo step named Move puts it back.
+void tst_clsLB::moveItemTakesItsValueAndSelection() {
+    QFETCH(uint, style);
+    BoundList list({"a", "b", "c", "d", "e"});
+    list.box->SetStyle(style);
+    list.box->SetJournal(true);
+    const HWND h = list.box->hWnd();
+    for (int i = 0; i < 5; ++i) {
+        SendMessageA(h, LB_SETITEMDATA, WPARAM(i), LPARAM(100 + i));
+    }
+    const bool multiple = style == LBS_EXTENDEDSEL;
+    if (multiple) {
+        SendMessageA(h, LB_SETSEL, 1, 3);
+        SendMessageA(h, LB_SELITEMRANGEEX, 0, 0);
+    } else {
+        list.lb.ListIndex(3);
+    }
+    QTest::qWait(1);
+    const QStringList before = list.Items();
+    const bool sorted = style == LBS_SORT;
+    QCOMPARE(list.lb.MoveItem(3, 1), !sorted);
+    if (sorted) {
+        QCOMPARE(list.Items(), before);
+        return;
+    }
+    QCOMPARE(list.Items(), (QStringList{"a", "d", "b", "c", "e"}));
+    QCOMPARE(SendMessageA(h, LB_GETITEMDATA, 1, 0), LRESULT(103));
+    QCOMPARE(SendMessageA(h, LB_GETITEMDATA, 2, 0), LRESULT(101));
+    QCOMPARE(list.lb.Selected(1), true);
+    QCOMPARE(list.lb.Selected(0), multiple);
+    QCOMPARE(list.lb.ListIndex(), 1);
+    if (multiple) {
+        QCOMPARE(SendMessageA(h, LB_GETANCHORINDEX, 0, 0), LRESULT(1));
+        QCOMPARE(list.lb.SelCount(), 2);
+    }
+    QCOMPARE(list.box->Journal()->Stack()->count(), 1);
+    QCOMPARE(list.box->Journal()->Stack()->undoText(), QStringLiteral("Move"));
+    QVERIFY(list.box->Journal()->Undo());
+    QCOMPARE(list.Items(), before);
+    QCOMPARE(SendMessageA(h, LB_GETITEMDATA, 3, 0), LRESULT(103));
 }
 
 void tst_clsLB::modifyItem_data() {
