@@ -308,40 +308,7 @@ void clsLB::ModifyItem(int32_t Index, const QString& Item) {
 }
 
 bool clsLB::MoveItem(int32_t From, int32_t To) {
-    const int32_t count = ListCount();
-    if (m_LBox == nullptr || From < 0 || From >= count || To < 0 || To >= count ||
-        (m_LBox->Style() & LBS_SORT) != 0) {
-        return false;
-    }
-    if (From == To) {
-        return true;
-    }
-    // What goes with the item: its text, its value, whether it is selected,
-    // and whether it is the caret or the anchor.
-    const ListDocument& document = m_LBox->Document();
-    const std::string text = ReadItemBytes(From);
-    const LRESULT value = Send(LB_GETITEMDATA, IndexParam(From), 0);
-    const bool selected = Send(LB_GETSEL, IndexParam(From), 0) > 0;
-    const bool caret = document.Caret() == From;
-    const bool anchor = document.Anchor() == From;
-    const bool multiple = (m_LBox->Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-    ListChange change(m_LBox.data(), QStringLiteral("Move"));
-    Send(LB_DELETESTRING, IndexParam(From), 0);
-    Send(LB_INSERTSTRING, IndexParam(To), reinterpret_cast<LPARAM>(text.c_str()));
-    Send(LB_SETITEMDATA, IndexParam(To), value);
-    if (selected && multiple) {
-        // Without moving the caret or the anchor.
-        Send(LB_SELITEMRANGEEX, IndexParam(To), To);
-    } else if (selected) {
-        Send(LB_SETCURSEL, IndexParam(To), 0);
-    }
-    if (caret) {
-        Send(LB_SETCARETINDEX, IndexParam(To), 0);
-    }
-    if (anchor) {
-        Send(LB_SETANCHORINDEX, IndexParam(To), 0);
-    }
-    return true;
+    return m_LBox != nullptr && m_LBox->MoveItem(From, To);
 }
 
 void clsLB::RemoveItem(int32_t Index) {

@@ -35,7 +35,7 @@ class QFileDevice;
 // Document().Visit (a save reads the texts many at a time), PrepareSearches
 // (a duplicate removal and a checked load ready the search index), AddStrings
 // (a load appends its lines a batch at a time), WatchItems (a cancelled
-// load takes out exactly its own lines), ToolTipText and
+// load takes out exactly its own lines), MoveItem, ToolTipText and
 // ShownText (ExtendToolTip), Parent and window() (HorizontalScroll, the
 // yields of a removal), and ListChange (each long operation one undoable
 // command). Unbound, or once the control is gone, reads return an empty

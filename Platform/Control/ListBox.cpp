@@ -9,6 +9,7 @@
 #include "Platform/Control/ListBoxAccessible.h"
 #include "Platform/Control/ListSelection.h"
 #include "Platform/Document/ListDocument.h"
+#include "Platform/ListChange.h"
 #include "Platform/ListJournal.h"
 #include "Platform/Store/StoreTuning.h"
 
@@ -205,6 +206,43 @@ bool ListBox::Clear() {
         return false;
     }
     Reset();
+    return true;
+}
+
+bool ListBox::MoveItem(int32_t From, int32_t To) {
+    const int32_t count = m_document->Count();
+    if (From < 0 || From >= count || To < 0 || To >= count || (Style() & LBS_SORT) != 0) {
+        return false;
+    }
+    if (From == To) {
+        return true;
+    }
+    // What goes with the item: its text, its value, whether it is selected,
+    // and whether it is the caret or the anchor.
+    const std::string text(m_document->Text(From));
+    const intptr_t value = m_document->Data(From);
+    const bool selected = m_document->IsSelected(From);
+    const bool caret = m_document->Caret() == From;
+    const bool anchor = m_document->Anchor() == From;
+    const auto to = static_cast<WPARAM>(To);
+    const ListChange change(this, QStringLiteral("Move"));
+    if (HandleMessage(LB_DELETESTRING, static_cast<WPARAM>(From), 0) == LB_ERR ||
+        HandleMessage(LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(text.c_str())) < 0) {
+        return false;
+    }
+    HandleMessage(LB_SETITEMDATA, to, value);
+    if (selected && m_selection->Multiple()) {
+        // Without moving the caret or the anchor.
+        HandleMessage(LB_SELITEMRANGEEX, to, To);
+    } else if (selected) {
+        HandleMessage(LB_SETCURSEL, to, 0);
+    }
+    if (caret) {
+        HandleMessage(LB_SETCARETINDEX, to, 0);
+    }
+    if (anchor) {
+        HandleMessage(LB_SETANCHORINDEX, to, 0);
+    }
     return true;
 }
 
