@@ -308,7 +308,11 @@ void clsLB::ModifyItem(int32_t Index, const QString& Item) {
 }
 
 bool clsLB::MoveItem(int32_t From, int32_t To) {
-    return m_LBox != nullptr && m_LBox->MoveItem(From, To);
+    if (m_LBox == nullptr) {
+        return false;
+    }
+    const ListChange change(m_LBox.data(), QStringLiteral("Move"));
+    return m_LBox->MoveItem(From, To);
 }
 
 void clsLB::RemoveItem(int32_t Index) {

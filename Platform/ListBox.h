@@ -51,11 +51,12 @@ public:
     bool Clear();
 
     // Moves item From so that it ends at index To, with its value, its
-    // selection and its being the caret or the anchor, as one change named
-    // "Move", in O(log n) and the length of its text. From equal to To changes
-    // nothing and answers true; an invalid From or To, a sorted list
-    // (LBS_SORT), which keeps its order, or an undo under way changes nothing
-    // and answers false.
+    // selection and its being the caret or the anchor, in O(log n) and the
+    // length of its text; a ListChange around it names its undoable command
+    // (clsLB::MoveItem's is "Move"). From equal to To changes nothing and
+    // answers true; an invalid From or To, a sorted list (LBS_SORT), which
+    // keeps its order, or an undo under way changes nothing and answers
+    // false.
     bool MoveItem(int32_t From, int32_t To);
 
     // Told of each insert and removal of items as it is made, whatever makes

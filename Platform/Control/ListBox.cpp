@@ -9,7 +9,6 @@
 #include "Platform/Control/ListBoxAccessible.h"
 #include "Platform/Control/ListSelection.h"
 #include "Platform/Document/ListDocument.h"
-#include "Platform/ListChange.h"
 #include "Platform/ListJournal.h"
 #include "Platform/Store/StoreTuning.h"
 
@@ -225,7 +224,6 @@ bool ListBox::MoveItem(int32_t From, int32_t To) {
     const bool caret = m_document->Caret() == From;
     const bool anchor = m_document->Anchor() == From;
     const auto to = static_cast<WPARAM>(To);
-    const ListChange change(this, QStringLiteral("Move"));
     if (HandleMessage(LB_DELETESTRING, static_cast<WPARAM>(From), 0) == LB_ERR ||
         HandleMessage(LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(text.c_str())) < 0) {
         return false;

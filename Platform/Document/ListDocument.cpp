@@ -288,14 +288,15 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
     if (m_recorder != nullptr) {
         m_recorder->Inserted(position);
     }
+    // The watcher hears of the change before it is announced.
+    if (m_watcher) {
+        m_watcher(position, 1);
+    }
     Changed();
     NoteOrder(position);
     NoteInserted(position);
     NoteSelection();
     SelfCheck();
-    if (m_watcher) {
-        m_watcher(position, 1);
-    }
     return true;
 }
 
@@ -310,6 +311,9 @@ bool ListDocument::Remove(int32_t index) {
     } else {
         m_items->Remove(index);
     }
+    if (m_watcher) {
+        m_watcher(index, -1);
+    }
     Changed();
     NoteOrder(-1);
     if (m_items->SelectionChanges() != selectionBefore) {
@@ -318,9 +322,6 @@ bool ListDocument::Remove(int32_t index) {
     NoteRemoved(index);
     NoteSelection();
     SelfCheck();
-    if (m_watcher) {
-        m_watcher(index, -1);
-    }
     return true;
 }
 
@@ -350,14 +351,14 @@ bool ListDocument::Clear() {
         }
         m_items->Clear();
     }
+    if (m_watcher && count > 0) {
+        m_watcher(0, -count);
+    }
     Changed();
     NoteOrder(-1);
     NoteReset();
     NoteSelection();
     SelfCheck();
-    if (m_watcher && count > 0) {
-        m_watcher(0, -count);
-    }
     return true;
 }
 

@@ -28,8 +28,8 @@ if(MODE STREQUAL "installed" OR MODE STREQUAL "shared")
         set(project_build "${work}/project")
         run_or_fail("configure the shared build" ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${project_build}"
             -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF)
-        run_or_fail("shared build" ${CMAKE_COMMAND} --build "${project_build}"
-            --target Platform ListExtension list-extension-demo changelog manual)
+        # The whole build, as the README gives it.
+        run_or_fail("shared build" ${CMAKE_COMMAND} --build "${project_build}")
     endif()
     run_or_fail("install" ${CMAKE_COMMAND} --install "${project_build}" --prefix "${work}/prefix")
     list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${work}/prefix")
@@ -38,8 +38,9 @@ if(MODE STREQUAL "installed" OR MODE STREQUAL "shared")
     list(SORT headers)
     set(expected listextension/ListExtension/ListExtensionExport.h listextension/ListExtension/clsLB.h
         listextension/Platform/Form.h listextension/Platform/ListBox.h
-        listextension/Platform/ListChange.h listextension/Platform/ListJournal.h
-        listextension/Platform/ListMessages.h listextension/Platform/PlatformExport.h)
+        listextension/Platform/ListChange.h listextension/Platform/ListItemModel.h
+        listextension/Platform/ListJournal.h listextension/Platform/ListMessages.h
+        listextension/Platform/PlatformExport.h)
     if(NOT headers STREQUAL expected)
         message(FATAL_ERROR "installed headers: ${headers}")
     endif()
