@@ -165,6 +165,8 @@ void PrintAppendTable(size_t);
 // The window's long operations with the longest event-loop gap of each
 // (Gaps.cpp).
 void PrintGapTable(size_t n);
+// A QListView over the list's model and over a constant one (Model.cpp).
+void PrintModelTable(const std::vector<size_t>& sizes);
 
 // The long operations at twenty million items (Twenty.cpp).
 // Each long operation beside the machine's limit and its bound, memory per

@@ -15,6 +15,8 @@
 //   list-extension-bench --twenty [N]            (the long operations at N items, 20,000,000
 //                                                  unless given, beside the limits and bounds)
 //   list-extension-bench --append                (appending 1,000 items to a 200 MB file)
+//   list-extension-bench --model                 (a QListView over the list's model, at
+//                                                 1,000,000 and 20,000,000 items)
 //   list-extension-bench --styles [N] [--sorted-only]
 //                                                (selections and sorted additions at N items,
 //                                                  20,000,000 unless given)
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
     }
     if (const qsizetype twenty = args.indexOf(QLatin1String("--twenty")); twenty > 0) {
         PrintTwentyMillionTable(twenty + 1 < args.size() ? args[twenty + 1].toULong() : 20000000);
+        return 0;
+    }
+    if (args.contains(QLatin1String("--model"))) {
+        PrintModelTable({1000000, 20000000});
         return 0;
     }
     if (const qsizetype gaps = args.indexOf(QLatin1String("--gaps")); gaps > 0) {

@@ -1,0 +1,95 @@
+// SPDX-FileCopyrightText: 2026 The Tolvex example developers
+// SPDX-License-Identifier: MIT
+
+// A QListView over the list's model (ListItemModel), opened and scrolled to
+// its end, beside the same view over a model that answers a constant: what
+// the view itself costs.
+
+#include "Bench.h"
+
+#include "Platform/ListItemModel.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QScrollBar>
+
+namespace {
+
+// As many rows as the list, each the same text.
+class ConstantModel : public QAbstractListModel {
+public:
+    explicit ConstantModel(int rows) : m_rows(rows) {}
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_rows; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return index.isValid() && role == Qt::DisplayRole ? QVariant(m_text) : QVariant();
+    }
+
+private:
+    int m_rows;
+    QString m_text = QStringLiteral("the same text in every row of the list");
+};
+
+struct Timings {
+    double open = 0;
+    double scroll = 0;
+    double gap = 0;
+};
+
+// Opens a view with uniform item sizes over model and scrolls it to the end,
+// with the longest time between two event-loop passes (a 1 ms timer).
+Timings OpenAndScroll(QAbstractItemModel& model) {
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.resize(300, 400);
+    QTimer ticker;
+    ticker.setInterval(1);
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    });
+    ticker.start();
+    QCoreApplication::processEvents();
+    last = Clock::now();
+    Timings timings;
+    timings.open = Millis([&] {
+        view.setModel(&model);
+        view.show();
+        for (int pass = 0; pass < 5; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        view.viewport()->repaint();
+    });
+    timings.scroll = Millis([&] {
+        view.scrollToBottom();
+        for (int pass = 0; pass < 5; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        view.viewport()->repaint();
+    });
+    longest =
+        std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+    timings.gap = longest;
+    return timings;
+}
+
+} // namespace
+
+void PrintModelTable(const std::vector<size_t>& sizes) {
+    std::printf("\n| QListView, uniform item sizes | items | open (ms) | to the end (ms) | "
+                "longest event-loop gap (ms) |\n|---|---:|---:|---:|---:|\n");
+    for (const size_t n : sizes) {
+        OurList list;
+        Fill(list, Generate(n, 31), false);
+        ListItemModel model(list.box);
+        const Timings ours = OpenAndScroll(model);
+        std::printf("| ListItemModel | %zu | %.1f | %.1f | %.1f |\n", n, ours.open, ours.scroll,
+                    ours.gap);
+        ConstantModel constant(static_cast<int>(n));
+        const Timings reference = OpenAndScroll(constant);
+        std::printf("| a constant model | %zu | %.1f | %.1f | %.1f |\n", n, reference.open,
+                    reference.scroll, reference.gap);
+    }
+}
