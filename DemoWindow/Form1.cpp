@@ -125,6 +125,8 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     List1->setAccessibleName(QStringLiteral("List"));
     Place(List1, 120, 120, 4575, 1815);
     List1->ToolTipText(QStringLiteral("Tolvex inc"));
+    // Items move by dragging them, or by Alt+Up and Alt+Down.
+    List1->SetDragReorder(true);
     for (const char* line : kInitialLines) {
         SendMessageA(List1->hWnd(), LB_INSERTSTRING, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(line));

@@ -20,6 +20,7 @@
 
 class ListDocument;
 class ListJournal;
+class ListReorder;
 class ListSelection;
 class QKeyEvent;
 
@@ -49,6 +50,18 @@ public:
     // changing nothing, while an undo or redo puts items back, as every
     // message that would change the items then answers LB_ERR.
     bool Clear();
+
+    // Whether the user may move items (false at first): a press on an item
+    // and a move beyond QApplication::startDragDistance() drags it (on a list
+    // that selects many, the selected items, in their order) to the gap
+    // between two rows nearest the pointer, marked by a line, scrolling near
+    // the top or the bottom edge; Esc ends the drag without a move, and the
+    // release moves the items as one undoable command named "Move". Alt+Up
+    // and Alt+Down move the selected items by one row. A plain press on a
+    // selected item changes the selection only at the release, if no drag
+    // followed. A sorted list (LBS_SORT) moves nothing.
+    void SetDragReorder(bool On);
+    bool DragReorder() const;
 
     // Moves item From so that it ends at index To, with its value, its
     // selection and its being the caret or the anchor, in O(log n) and the
@@ -240,6 +253,8 @@ private:
     LRESULT SetHorizontalExtent(WPARAM wParam);
 
     void SetSelection(int32_t index);
+    // A left click on row, as a press makes it.
+    void Click(int32_t row, Qt::KeyboardModifiers modifiers);
     int32_t CurrentRow() const;
     int32_t CurSel() const;
     LRESULT Selected(LRESULT answer, int32_t shown);
@@ -261,6 +276,9 @@ private:
 
     std::unique_ptr<ListDocument> m_document;
     std::unique_ptr<ListSelection> m_selection;
+    std::unique_ptr<ListReorder> m_reorder;
+    // The row a press left to click at its release, -1 for none.
+    int32_t m_clickAtRelease = -1;
     std::unique_ptr<ListJournal> m_journal;
     HWND m_hWnd;
     int m_extent = 0;

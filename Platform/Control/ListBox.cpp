@@ -7,6 +7,7 @@
 #include "Platform/Classic/Screen.h"
 #include "Platform/Control/HandleRegistry.h"
 #include "Platform/Control/ListBoxAccessible.h"
+#include "Platform/Control/ListReorder.h"
 #include "Platform/Control/ListSelection.h"
 #include "Platform/Document/ListDocument.h"
 #include "Platform/ListJournal.h"
@@ -146,7 +147,9 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 ListBox::ListBox(QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::make_unique<ListDocument>()),
-      m_selection(std::make_unique<ListSelection>(*m_document)), m_hWnd(HandleRegistry::Add(this)) {
+      m_selection(std::make_unique<ListSelection>(*m_document)),
+      m_reorder(std::make_unique<ListReorder>(*this, *m_document)),
+      m_hWnd(HandleRegistry::Add(this)) {
     // The control makes every insert, removal and clear itself and shows it
     // at once; the journal's undo and redo arrive as a reset.
     connect(m_document.get(), &ListDocument::reset, this, &ListBox::Reset);
@@ -206,6 +209,14 @@ bool ListBox::Clear() {
     }
     Reset();
     return true;
+}
+
+void ListBox::SetDragReorder(bool On) {
+    m_reorder->SetEnabled(On);
+}
+
+bool ListBox::DragReorder() const {
+    return m_reorder->Enabled();
 }
 
 bool ListBox::MoveItem(int32_t From, int32_t To) {
@@ -820,6 +831,12 @@ void ListBox::paintEvent(QPaintEvent*) {
         }
         return true;
     });
+    // Where a drag of items would put them: a line between two rows.
+    if (const int32_t gap = m_reorder->Gap(); gap >= 0) {
+        const int y = (gap - top) * rowHeight;
+        painter.fillRect(QRect(0, std::max(0, y - 1), viewport()->width(), 2),
+                         pal.brush(QPalette::Text));
+    }
 }
 
 void ListBox::resizeEvent(QResizeEvent* event) {
@@ -847,31 +864,52 @@ void ListBox::EmitMouse(void (ListBox::*signal)(int16_t, int16_t, float, float),
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
+    m_clickAtRelease = -1;
     if (event->button() == Qt::LeftButton) {
         const int y = static_cast<int>(event->position().y());
         const int64_t index = static_cast<int64_t>(TopIndex()) + y / RowHeight();
         if (y >= 0 && index < m_document->Count()) {
             const auto row = static_cast<int32_t>(index);
-            if (m_selection->Multiple()) {
-                m_selection->Click(row, event->modifiers());
-                Selected(0, row);
+            // A plain press on a selected item may start a drag of the
+            // selection, which the click would take apart: it clicks at the
+            // release, if no drag followed, as Qt's views do.
+            if (m_reorder->Press(row, event->position().toPoint(), event->modifiers())) {
+                m_clickAtRelease = row;
             } else {
-                m_document->SetAnchor(row);
-                SetSelection(row);
+                Click(row, event->modifiers());
             }
         }
     }
     EmitMouse(&ListBox::MouseDown, ButtonsOf(event->button()), event);
 }
 
+void ListBox::Click(int32_t row, Qt::KeyboardModifiers modifiers) {
+    if (m_selection->Multiple()) {
+        m_selection->Click(row, modifiers);
+        Selected(0, row);
+    } else {
+        m_document->SetAnchor(row);
+        SetSelection(row);
+    }
+}
+
 void ListBox::mouseMoveEvent(QMouseEvent* event) {
     if (m_tipShown) {
         m_tipPos = event->globalPosition().toPoint();
+    }
+    if (event->buttons().testFlag(Qt::LeftButton)) {
+        m_reorder->Move(event->position().toPoint());
     }
     EmitMouse(&ListBox::MouseMove, ButtonsOf(event->buttons()), event);
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const int32_t row = std::exchange(m_clickAtRelease, -1);
+        if (!m_reorder->Release() && m_document->IsValid(row)) {
+            Click(row, Qt::NoModifier);
+        }
+    }
     EmitMouse(&ListBox::MouseUp, ButtonsOf(event->button()), event);
 }
 
@@ -891,6 +929,18 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Menu ||
         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
         RequestContextMenu();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && m_reorder->Cancel()) {
+        m_clickAtRelease = -1;
+        event->accept();
+        return;
+    }
+    if (m_reorder->Enabled() && modifiers == Qt::AltModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        m_reorder->MoveSelectedBy(event->key() == Qt::Key_Up ? -1 : 1);
+        EnsureVisible(CurrentRow());
         event->accept();
         return;
     }
