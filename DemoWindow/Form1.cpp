@@ -326,6 +326,10 @@ void Form1::EnableCommands(bool Enabled) {
                                 Command7, Command8, Command9}) {
         button->setEnabled(Enabled);
     }
+    // The list scrolls and reads meanwhile, but its items do not move.
+    if (List1 != nullptr) {
+        List1->SetDragReorder(Enabled);
+    }
     const ListJournal* journal = List1 != nullptr ? List1->Journal() : nullptr;
     QUndoStack* history = journal != nullptr ? List1->Journal()->Stack() : nullptr;
     const bool open = journal != nullptr && journal->IsOpen();

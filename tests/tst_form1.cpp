@@ -994,7 +994,8 @@ void tst_Form1::changesWaitForALongCommand() {
     QTimer probe;
     OnceProgressShows(probe, [&](QProgressDialog*) {
         disabled = !window->Command1->isEnabled() && !window->Command9->isEnabled() &&
-                   !window->actUndo->isEnabled() && window->List1->isEnabled();
+                   !window->actUndo->isEnabled() && !window->List1->DragReorder() &&
+                   window->List1->isEnabled();
         if (drop) {
             const QPoint at(10, 10);
             QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
@@ -1015,6 +1016,7 @@ void tst_Form1::changesWaitForALongCommand() {
     }
     QVERIFY(disabled);
     QVERIFY(window->Command1->isEnabled());
+    QVERIFY(window->List1->DragReorder());
     const QStringList done = ItemsOf(*window->List1);
     QCOMPARE(done.size(), undo ? kInitial.size() : before.size() + 1'500'000);
     QTRY_COMPARE(ItemsOf(*window->List1).size(), done.size() + 2);
