@@ -75,7 +75,8 @@ public:
     // Told of each insert and removal of items as it is made, whatever makes
     // it: Count items inserted from First on (Count > 0), or -Count items
     // removed from First on (a clear tells all of them); an undo or redo is
-    // not told, and none runs while a change is open. For a long operation
+    // told once, at its end, with Count 0 (any item may have changed), and
+    // none runs while a change is open. For a long operation
     // that must know where its items went while others change the list. Sets
     // Watcher, or none for an empty function, and returns the one set
     // before, which the new one should pass each change on to.

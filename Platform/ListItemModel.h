@@ -20,9 +20,9 @@ class ListBox;
 //
 // Every change of the list, by a message, by the component or by an undo,
 // reaches the views: an insert or a removal as rowsInserted or rowsRemoved,
-// one signal for each run of neighbouring rows (in O(1) a run); a restore, a
-// clear of the journal's kind or a change block of more than
-// RunsBeforeReset runs as one modelReset at the block's end. Between a
+// one signal for each run of neighbouring rows (in O(1) a run); a restore (an
+// undo or a redo) or a change block of more than RunsBeforeReset runs as one
+// modelReset at its end. Between a
 // change and its signal, the rows read as the views last heard of them.
 // Edits through the model (setData, insertRows, removeRows, moveRows) go
 // through the control, each one undoable command when it has its journal.
@@ -87,7 +87,7 @@ private:
     static int32_t After(const Run& run, int32_t row);
     void Changed(int32_t first, int32_t count);
     void Announce();
-    void BlockEnded(bool reset);
+    void BlockEnded();
     int32_t ItemOf(int row) const;
     bool Editable() const;
 

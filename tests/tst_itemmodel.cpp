@@ -196,11 +196,22 @@ void tst_ItemModel::editsThroughTheModel() {
     QCOMPARE(history->undoText(), QStringLiteral("Move"));
     QCOMPARE(reset.count(), 0);
 
-    QCOMPARE(history->count(), 4);
+    // A block of scattered changes, told as its runs, without a reset.
+    {
+        const ListChange change(list.box.get(), QStringLiteral("Edits"));
+        Send(*list.box, LB_DELETESTRING, 3);
+        Send(*list.box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("z"));
+    }
+    QCOMPARE(RowsOf(*list.model), (QStringList{"z", "B", "c", "a"}));
+    QCOMPARE(reset.count(), 0);
+
+    QCOMPARE(history->count(), 5);
     while (list.box->Journal()->Undo()) {
     }
     QCoreApplication::processEvents();
     QCOMPARE(RowsOf(*list.model), (QStringList{"a", "b", "c", "d"}));
+    // Each undo, a restore, is one reset.
+    QCOMPARE(reset.count(), 5);
 }
 
 void tst_ItemModel::moveRows_data() {

@@ -442,6 +442,9 @@ void ListDocument::EndRestore() {
     if (m_restoreDepth == 0 || --m_restoreDepth > 0) {
         return;
     }
+    if (m_watcher) {
+        m_watcher(0, 0);
+    }
     Changed();
     NoteReset();
     NoteSelection();

@@ -175,10 +175,11 @@ public:
 
     // Told of each insert and removal as it is made, not grouped by change
     // blocks: Count items inserted from First on (Count > 0), or -Count items
-    // removed from First on (a clear tells all of them). Restores are not
-    // told; none runs while a change block is open. Sets Watcher, or none for
-    // an empty function, and returns the one set before, for a watcher that
-    // passes each change on to it.
+    // removed from First on (a clear tells all of them). A restore is told
+    // once, at its end, with Count 0: any item may have changed; none runs
+    // while a change block is open. Sets Watcher, or none for an empty
+    // function, and returns the one set before, for a watcher that passes
+    // each change on to it.
     using Watcher = std::function<void(int32_t First, int32_t Count)>;
     Watcher Watch(Watcher watcher);
 

@@ -34,9 +34,9 @@ ListItemModel::ListItemModel(ListBox* List, QObject* Parent)
             }
         });
     // The end of a change block, or a change outside one.
-    connect(&document, &ListDocument::itemsInserted, this, [this] { BlockEnded(false); });
-    connect(&document, &ListDocument::itemsRemoved, this, [this] { BlockEnded(false); });
-    connect(&document, &ListDocument::reset, this, [this] { BlockEnded(true); });
+    connect(&document, &ListDocument::itemsInserted, this, &ListItemModel::BlockEnded);
+    connect(&document, &ListDocument::itemsRemoved, this, &ListItemModel::BlockEnded);
+    connect(&document, &ListDocument::reset, this, &ListItemModel::BlockEnded);
     connect(m_list, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_rows = 0;
@@ -97,6 +97,13 @@ void ListItemModel::Changed(int32_t first, int32_t count) {
     if (m_quiet || m_resetting) {
         return;
     }
+    if (count == 0) {
+        // A restore: any row may have changed, which only a reset tells.
+        Announce();
+        m_pending = {};
+        m_resetting = true;
+        return;
+    }
     // A change that continues the run not yet announced joins it: inserts
     // within or at either end of it, removals at its place or just before.
     if (count > 0 && m_pending.kind == Run::Inserted && first >= m_pending.first &&
@@ -144,15 +151,15 @@ void ListItemModel::Announce() {
     }
 }
 
-void ListItemModel::BlockEnded(bool reset) {
+void ListItemModel::BlockEnded() {
     if (m_quiet) {
         return;
     }
     Announce();
     m_runs = 0;
-    // A restore tells no watcher; a block the document calls a reset may
-    // hold changes this model did not hear of one by one.
-    if (reset || m_resetting || (m_list != nullptr && m_rows != m_list->Document().Count())) {
+    // A restore, a block of too many runs, or (never expected) rows that do
+    // not add up.
+    if (m_resetting || (m_list != nullptr && m_rows != m_list->Document().Count())) {
         beginResetModel();
         m_resetting = false;
         m_pending = {};
