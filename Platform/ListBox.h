@@ -126,6 +126,15 @@ public:
     // an empty text hides it.
     void ToolTipText(const QString& Text);
 
+    // Puts the items in the list's order, the one LBS_SORT keeps (the
+    // collation of the control's locale(), letter case ignored; the case
+    // folding's in the C locale), equal ones as they stood, with their
+    // values and selection, as one undoable command named "Sort". A sorted
+    // list whose items are in order does this itself when its locale
+    // changes. False, changing nothing, for an empty list or while an undo
+    // or redo puts items back. O(n log n) compares, and a copy of the texts.
+    bool SortItems();
+
     // The style bits (LBS_SORT, LBS_MULTIPLESEL, LBS_EXTENDEDSEL of
     // ListMessages.h) last set, 0 at first.
     uint32_t Style() const;
@@ -258,6 +267,7 @@ private:
     void Click(int32_t row, Qt::KeyboardModifiers modifiers);
     int32_t CurrentRow() const;
     int32_t CurSel() const;
+    void UseLocaleOrder();
     LRESULT Selected(LRESULT answer, int32_t shown);
     bool MultipleSelectionKey(QKeyEvent* event);
     void ItemsChanged();

@@ -77,9 +77,11 @@ inline constexpr UINT LB_GETCOUNT = 0x018B;
 // start index wParam to the last, then from item 0 up to the start index; a
 // start of -1 or beyond the list searches from item 0. An empty text matches
 // every item. Answers its index, or LB_ERR when none matches or the text is
-// null. While a list of LBS_SORT holds its items in order (from empty, until
-// an LB_INSERTSTRING puts one out of order) it finds the item by binary search
-// in O(log n) compares; otherwise it scans.
+// null. While a list of LBS_SORT in the C locale holds its items in order
+// (from empty, until an LB_INSERTSTRING puts one out of order) it finds the
+// item by binary search in O(log n) compares; otherwise it scans, as it does
+// on a list sorted by a language, whose collation does not keep the texts
+// that start alike together (Czech puts "ch" after "h").
 inline constexpr UINT LB_FINDSTRING = 0x018F;
 
 // Finds an item as LB_FINDSTRING does and selects it as LB_SETCURSEL does.
@@ -178,10 +180,13 @@ inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
 // Without LBS_MULTIPLESEL or LBS_EXTENDEDSEL a list selects one item at a
 // time. Changing the selection style removes the selection.
 //
-// LB_ADDSTRING puts an item where it belongs in the order of the case folding
-// of LB_FINDSTRINGEXACT (equal texts by their bytes, a new item after the
-// items equal to it); LB_INSERTSTRING still inserts where it is told. Set on
-// a list that already has items, it does not reorder them.
+// LB_ADDSTRING puts an item where it belongs in the collation of the
+// control's locale() (QWidget::locale(), the system's by default), letter case
+// ignored; texts equal there go by the case folding of LB_FINDSTRINGEXACT and
+// then their bytes, a new item after the items equal to it. In the C locale
+// the order is the case folding's alone. LB_INSERTSTRING still inserts where
+// it is told. Set on a list that already has items, it does not reorder them;
+// a new locale reorders a list whose items are in order (ListBox::SortItems).
 inline constexpr uint32_t LBS_SORT = 0x0002;
 // A click or Space toggles the item under it; the arrow keys move only the
 // caret.
@@ -235,8 +240,11 @@ inline constexpr UINT LB_SETANCHORINDEX = 0x019C;
 inline constexpr UINT LB_GETANCHORINDEX = 0x019D;
 
 // Where this control answers otherwise than the classic one, on purpose:
-// - Texts are UTF-8, and the searches and the sorted order compare them by
-//   Unicode case folding, not by the code page's letter case.
+// - Texts are UTF-8, and the searches compare them by Unicode case folding,
+//   not by the code page's letter case; the sorted order is the locale's
+//   collation (QCollator), where the classic control asks CompareString.
+// - LB_FINDSTRING and LB_SELECTSTRING on a list sorted by a language scan
+//   the items: that order does not keep the texts that start alike together.
 // - LB_ITEMFROMPOINT on a list of more than 65,536 items answers the exact
 //   index inside the client area and the count outside it, since 16 bits
 //   cannot hold the index.

@@ -167,6 +167,9 @@ void PrintAppendTable(size_t);
 void PrintGapTable(size_t n);
 // A QListView over the list's model and over a constant one (Model.cpp).
 void PrintModelTable(const std::vector<size_t>& sizes);
+// n sorted additions by the case folding and by a language's collation,
+// beside a QStringList kept sorted with QCollator (Model.cpp).
+void PrintCollationTable(size_t n);
 
 // The long operations at twenty million items (Twenty.cpp).
 // Each long operation beside the machine's limit and its bound, memory per

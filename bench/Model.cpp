@@ -10,6 +10,7 @@
 #include "Platform/ListItemModel.h"
 
 #include <QAbstractListModel>
+#include <QCollator>
 #include <QListView>
 #include <QScrollBar>
 
@@ -92,4 +93,75 @@ void PrintModelTable(const std::vector<size_t>& sizes) {
         std::printf("| a constant model | %zu | %.1f | %.1f | %.1f |\n", n, reference.open,
                     reference.scroll, reference.gap);
     }
+}
+
+namespace {
+
+// n sorted additions to a fresh sorted list in language's order, by
+// LB_ADDSTRING.
+double OurSortedAdditions(const std::vector<std::string>& lines, const QLocale& language) {
+    OurList list;
+    list.box->setLocale(language);
+    list.box->SetStyle(LBS_SORT);
+    const HWND h = list.box->hWnd();
+    return Millis([&] {
+        for (const std::string& line : lines) {
+            SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        }
+    });
+}
+
+// The same kept in a QStringList by QCollator and std::lower_bound, each
+// insert moving the later entries; stopped at limitMs and extrapolated from
+// the additions done (then *estimated is set).
+double ExpertSortedAdditions(const std::vector<std::string>& lines, const QLocale& language,
+                             double limitMs, bool* estimated) {
+    QCollator collator(language);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringList list;
+    size_t done = 0;
+    const Clock::time_point start = Clock::now();
+    double elapsed = 0;
+    for (const std::string& line : lines) {
+        const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        const auto at = std::upper_bound(
+            list.begin(), list.end(), text,
+            [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        list.insert(at, text);
+        ++done;
+        if (done % 1024 == 0) {
+            elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (elapsed > limitMs) {
+                break;
+            }
+        }
+    }
+    elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    *estimated = done < lines.size();
+    if (!*estimated) {
+        return elapsed;
+    }
+    // Each insert moves half the entries on average: the time grows with the
+    // square of the count.
+    const double ratio = static_cast<double>(lines.size()) / static_cast<double>(done);
+    return elapsed * ratio * ratio;
+}
+
+} // namespace
+
+void PrintCollationTable(size_t n) {
+    const std::vector<std::string> lines = Generate(n, 41);
+    const QLocale english(QStringLiteral("en_US"));
+    const double folded = OurSortedAdditions(lines, QLocale::c());
+    const double collated = OurSortedAdditions(lines, english);
+    bool estimated = false;
+    const double expert = ExpertSortedAdditions(lines, english, 30000, &estimated);
+    std::printf("\n| %zu sorted additions to an empty list | ms | against ours by the language |\n"
+                "|---|---:|---:|\n",
+                n);
+    std::printf("| ours, the case folding's order (the C locale) | %.0f | %.2f |\n", folded,
+                folded / collated);
+    std::printf("| ours, en_US's collation | %.0f | 1.00 |\n", collated);
+    std::printf("| QStringList, QCollator and std::upper_bound | %s%.0f | %.2f |\n",
+                estimated ? "~" : "", expert, expert / collated);
 }

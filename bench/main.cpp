@@ -15,6 +15,7 @@
 //   list-extension-bench --twenty [N]            (the long operations at N items, 20,000,000
 //                                                  unless given, beside the limits and bounds)
 //   list-extension-bench --append                (appending 1,000 items to a 200 MB file)
+//   list-extension-bench --collation             (1,000,000 sorted additions, by a language)
 //   list-extension-bench --model                 (a QListView over the list's model, at
 //                                                 1,000,000 and 20,000,000 items)
 //   list-extension-bench --styles [N] [--sorted-only]
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The tables go by the case folding's order, as the C locale keeps it, wherever
+    // they run; --collation measures a language's.
+    QLocale::setDefault(QLocale::c());
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--memory") &&
         args[2] == QLatin1String("ours-load")) {
@@ -74,6 +78,10 @@ int main(int argc, char** argv) {
     }
     if (const qsizetype twenty = args.indexOf(QLatin1String("--twenty")); twenty > 0) {
         PrintTwentyMillionTable(twenty + 1 < args.size() ? args[twenty + 1].toULong() : 20000000);
+        return 0;
+    }
+    if (args.contains(QLatin1String("--collation"))) {
+        PrintCollationTable(1000000);
         return 0;
     }
     if (args.contains(QLatin1String("--model"))) {

@@ -5,6 +5,7 @@
 #include "ListExtension/clsLB.h"
 #include "Platform/ListJournal.h"
 
+#include <QLocale>
 #include <QTest>
 #include <QUndoStack>
 
@@ -12,6 +13,9 @@ class tst_clsLB : public QObject {
     Q_OBJECT
 
 private slots:
+    // Sorted lists go by the case folding's order, which the C locale keeps,
+    // whatever the language the tests run in.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void selectedItems();
     void removeSelected_data();
     void removeSelected();

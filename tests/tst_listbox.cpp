@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSysInfo>
+#include <QLocale>
 #include <QTest>
 
 #include <optional>
@@ -62,6 +63,9 @@ class tst_ListBox : public QObject {
     Q_OBJECT
 
 private slots:
+    // Sorted lists go by the case folding's order, which the C locale keeps,
+    // whatever the language the tests run in.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void differential_data();
     void differential();
     void findStringExact_data();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QTest>
 
 #include <atomic>
@@ -102,6 +103,9 @@ class tst_ListFiles : public QObject {
     Q_OBJECT
 
 private slots:
+    // Sorted lists go by the case folding's order, which the C locale keeps,
+    // whatever the language the tests run in.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void init();
     void load_data();
     void load();

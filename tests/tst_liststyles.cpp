@@ -11,10 +11,12 @@
 #include "Platform/ListJournal.h"
 #include "TestLists.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 
 #include <string>
 #include <vector>
@@ -63,6 +65,9 @@ class tst_ListStyles : public QObject {
     Q_OBJECT
 
 private slots:
+    // Sorted lists go by the case folding's order, which the C locale keeps,
+    // whatever the language the tests run in.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void answersPerStyle_data();
     void answersPerStyle();
     void setSel_data();
@@ -81,6 +86,9 @@ private slots:
     void signalsOncePerChange();
     void sortedAdd_data();
     void sortedAdd();
+    void sortedByTheLanguage_data();
+    void sortedByTheLanguage();
+    void languageChangeSortsAListInOrder();
     void sortedAgainstModel_data();
     void sortedAgainstModel();
 };
@@ -530,6 +538,86 @@ void tst_ListStyles::sortedAdd() {
     // An insert at a position is not sorted.
     QCOMPARE(Send(*box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zz")), LRESULT(0));
     QCOMPARE(ItemsOf(*box).first(), QStringLiteral("zz"));
+}
+
+void tst_ListStyles::sortedByTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("expected");
+    // A prefix whose search scans, and the item it finds.
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("found");
+    QTest::newRow("English: accents after the letter")
+        << "en_US" << QStringList{"zèbre", "Émile", "apple"}
+        << QStringList{"apple", "Émile", "zèbre"} << QString::fromUtf8("é") << 1;
+    QTest::newRow("Swedish: ö after z") << "sv_SE" << QStringList{"zebra", "örn", "apa"}
+                                        << QStringList{"apa", "zebra", "örn"} << "Ö" << 2;
+    QTest::newRow("German: ö with o") << "de_DE" << QStringList{"zebra", "örn", "apa"}
+                                      << QStringList{"apa", "örn", "zebra"} << "z" << 2;
+    QTest::newRow("Czech: ch after h") << "cs_CZ" << QStringList{"ivan", "chata", "hrad"}
+                                       << QStringList{"hrad", "chata", "ivan"} << "ch" << 1;
+    QTest::newRow("a soft hyphen counts as nothing")
+        << "en_US" << QStringList{"coq", QString::fromUtf8("co\u00ADop"), "cop"}
+        << QStringList{QString::fromUtf8("co\u00ADop"), "cop", "coq"} << "cop" << 1;
+    QTest::newRow("letter case ignored, equal texts as before")
+        << "en_US" << QStringList{"b", "a", "A", "B"} << QStringList{"A", "a", "B", "b"} << "B"
+        << 2;
+    QTest::newRow("the C locale: the case folding's order")
+        << "C" << QStringList{"zèbre", "Émile", "apple"} << QStringList{"apple", "zèbre", "Émile"}
+        << QString::fromUtf8("é") << 2;
+}
+
+// A sorted list puts items in the collation of its locale, letter case
+// ignored; the prefix searches keep their answers, scanning where the
+// language's order does not keep prefixes together.
+void tst_ListStyles::sortedByTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, prefix);
+    QFETCH(int, found);
+    auto box = MakeList({});
+    box->setLocale(QLocale(language));
+    box->SetStyle(LBS_SORT);
+    for (const QString& item : added) {
+        const QByteArray text = item.toUtf8();
+        QVERIFY(Send(*box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.constData())) >= 0);
+    }
+    QCOMPARE(ItemsOf(*box), expected);
+    const QByteArray wanted = prefix.toUtf8();
+    QCOMPARE(Send(*box, LB_FINDSTRING, static_cast<std::intptr_t>(-1),
+                  reinterpret_cast<LPARAM>(wanted.constData())),
+             LRESULT(found));
+    QCOMPARE(Send(*box, LB_SELECTSTRING, static_cast<std::intptr_t>(-1),
+                  reinterpret_cast<LPARAM>(wanted.constData())),
+             LRESULT(found));
+}
+
+// A sorted list whose items are in order takes the order of a new locale,
+// its values and selection with its items, as one command; one out of order
+// stays as it is.
+void tst_ListStyles::languageChangeSortsAListInOrder() {
+    auto box = MakeList({});
+    box->setLocale(QLocale(QStringLiteral("de_DE")));
+    box->SetStyle(LBS_SORT);
+    box->SetJournal(true);
+    for (const char* text : {"zebra", "örn", "apa"}) {
+        Send(*box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    QCOMPARE(ItemsOf(*box), (QStringList{"apa", "örn", "zebra"}));
+    Send(*box, LB_SETITEMDATA, 1, 7);
+    Send(*box, LB_SETCURSEL, 1);
+    const int commands = box->Journal()->Stack()->count();
+    box->setLocale(QLocale(QStringLiteral("sv_SE")));
+    QCOMPARE(ItemsOf(*box), (QStringList{"apa", "zebra", "örn"}));
+    QCOMPARE(Send(*box, LB_GETITEMDATA, 2), LRESULT(7));
+    QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(2));
+    QCOMPARE(box->Journal()->Stack()->count(), commands + 1);
+    QCOMPARE(box->Journal()->Stack()->undoText(), QStringLiteral("Sort"));
+    // Out of order, the items stay where they are.
+    Send(*box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zz"));
+    box->setLocale(QLocale(QStringLiteral("de_DE")));
+    QCOMPARE(ItemsOf(*box), (QStringList{"zz", "apa", "zebra", "örn"}));
 }
 
 void tst_ListStyles::sortedAgainstModel_data() {

@@ -11,14 +11,17 @@
 #include "Platform/Control/ListSelection.h"
 #include "Platform/Document/ListDocument.h"
 #include "Platform/ListJournal.h"
+#include "Platform/Store/CaseFolding.h"
 #include "Platform/Store/StoreTuning.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -34,6 +37,7 @@
 #include <string_view>
 #include <sys/sysinfo.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -171,6 +175,7 @@ ListBox::ListBox(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);
+    UseLocaleOrder();
     connect(&m_refresh, &QTimer::timeout, this, &ListBox::Refresh);
 }
 
@@ -853,6 +858,88 @@ void ListBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         UpdateScrollBars();
     }
+    if (event->type() == QEvent::LocaleChange) {
+        // A sorted list in order stays in order, in the new language's.
+        const bool resort = (Style() & LBS_SORT) != 0 && m_document->InOrder();
+        UseLocaleOrder();
+        if (resort) {
+            SortItems();
+        }
+    }
+}
+
+// The order of the control's language: its collation, letter case ignored,
+// and equal texts by the case folding and the bytes, as before; without a
+// language (the C locale), the case folding's, which keeps prefixes
+// together.
+void ListBox::UseLocaleOrder() {
+    const QLocale language = locale();
+    if (language.language() == QLocale::C) {
+        m_document->SetOrder({});
+        return;
+    }
+    QCollator collator(language);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_document->SetOrder({[collator](std::string_view a, std::string_view b) {
+                              const int order = collator.compare(FromCodePage(a), FromCodePage(b));
+                              return order != 0 ? order : CaseFolding::Compare(a, b);
+                          },
+                          false});
+}
+
+bool ListBox::SortItems() {
+    const int32_t count = m_document->Count();
+    if (m_document->Restoring() || count == 0) {
+        return false;
+    }
+    // What goes with each item: its text, its value, its selection, and
+    // whether it is the caret or the anchor; then the items in the order,
+    // equal ones as they stood.
+    std::vector<std::string> texts(static_cast<size_t>(count));
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        texts[static_cast<size_t>(i)] = std::string(m_document->Text(i));
+        order[static_cast<size_t>(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        return m_document->Compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]) <
+               0;
+    });
+    std::vector<intptr_t> values(static_cast<size_t>(count));
+    std::vector<bool> selected(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        values[static_cast<size_t>(i)] = m_document->Data(i);
+        selected[static_cast<size_t>(i)] = m_document->IsSelected(i);
+    }
+    const int32_t caret = m_document->Caret();
+    const int32_t anchor = m_document->Anchor();
+    const bool multiple = m_selection->Multiple();
+    // One command: the items go and come back in order.
+    if (m_journal != nullptr) {
+        m_journal->Begin(QStringLiteral("Sort"));
+    }
+    BeginChange();
+    m_document->Clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const auto from = static_cast<size_t>(order[static_cast<size_t>(i)]);
+        m_document->Insert(i, texts[from]);
+        m_document->SetData(i, values[from]);
+        if (selected[from]) {
+            multiple ? m_document->SetSelected(i, i, true) : m_document->Select(i);
+        }
+        if (static_cast<int32_t>(from) == caret) {
+            m_document->SetCaret(i);
+        }
+        if (static_cast<int32_t>(from) == anchor) {
+            m_document->SetAnchor(i);
+        }
+    }
+    EndChange();
+    if (m_journal != nullptr) {
+        m_journal->End();
+    }
+    Reset();
+    return true;
 }
 
 void ListBox::EmitMouse(void (ListBox::*signal)(int16_t, int16_t, float, float), int16_t button,

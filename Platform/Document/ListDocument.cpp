@@ -106,7 +106,7 @@ bool ListDocument::WorkSome() {
 }
 
 int32_t ListDocument::FindPrefix(int32_t start, std::string_view prefix) const {
-    if (m_inOrder) {
+    if (m_inOrder && (!m_order.compare || m_order.keepsPrefixes)) {
         return FindPrefixInOrder(start, prefix);
     }
     return m_items->FindPrefix(start, prefix);
@@ -144,7 +144,19 @@ void ListDocument::SetKeepsOrder(bool on) {
 }
 
 int32_t ListDocument::SortedPosition(std::string_view text) const {
+    if (m_order.compare) {
+        return m_items->SortedPosition(text, m_order.compare);
+    }
     return m_items->SortedPosition(text);
+}
+
+int ListDocument::Compare(std::string_view a, std::string_view b) const {
+    return m_order.compare ? m_order.compare(a, b) : CaseFolding::Compare(a, b);
+}
+
+void ListDocument::SetOrder(Order order) {
+    m_order = std::move(order);
+    m_inOrder = m_keepsOrder && Count() == 0;
 }
 
 // An item put at position keeps the items in order while it compares between
@@ -161,8 +173,8 @@ void ListDocument::NoteOrder(int32_t position) {
         return;
     }
     const std::string_view text = m_items->Text(position);
-    if ((position > 0 && CaseFolding::Compare(m_items->Text(position - 1), text) > 0) ||
-        (position + 1 < Count() && CaseFolding::Compare(text, m_items->Text(position + 1)) > 0)) {
+    if ((position > 0 && Compare(m_items->Text(position - 1), text) > 0) ||
+        (position + 1 < Count() && Compare(text, m_items->Text(position + 1)) > 0)) {
         m_inOrder = false;
     }
 }

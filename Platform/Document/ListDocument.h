@@ -74,8 +74,23 @@ public:
 
     // The index of the first item whose text starts with prefix after case
     // folding, searching as FindExact does; -1 when none. While the items are
-    // in order (InOrder) it finds them by binary search, else by a scan.
+    // in order (InOrder) of an order that keeps prefixes together, it finds
+    // them by binary search, else by a scan.
     int32_t FindPrefix(int32_t start, std::string_view prefix) const;
+
+    // An order of the items' texts: compare answers negative, 0 or positive
+    // as strcmp does; whether the texts that start with a prefix lie side by
+    // side in it (CaseFolding::Compare's order does, a language's collation
+    // does not).
+    struct Order {
+        std::function<int(std::string_view, std::string_view)> compare;
+        bool keepsPrefixes = false;
+    };
+
+    // Sets the order that SortedPosition and InOrder go by, or that of
+    // CaseFolding::Compare for an empty compare. The items count as in order
+    // again once the list is empty.
+    void SetOrder(Order order);
 
     // Whether the document keeps track of its items' order (SetKeepsOrder):
     // false at first.
@@ -86,15 +101,18 @@ public:
     // order.
     void SetKeepsOrder(bool on);
 
-    // Whether the items are known to be in the order of CaseFolding::Compare:
-    // while the order is kept, from an empty list on until an insert puts an
-    // item out of order.
+    // Whether the items are known to be in the order (SetOrder): while the
+    // order is kept, from an empty list on until an insert puts an item out
+    // of order.
     bool InOrder() const { return m_inOrder; }
 
     // Where text goes among items in order: after every item that compares
-    // below or equal to it (CaseFolding::Compare), by binary search, in
+    // below or equal to it in the order (SetOrder), by binary search, in
     // O(log n) compares. Items not in order give a place all the same.
     int32_t SortedPosition(std::string_view text) const;
+
+    // Compares two texts in the order (SetOrder).
+    int Compare(std::string_view a, std::string_view b) const;
 
     // Hints that a FindExact for text follows soon, so that the searches of
     // the next few texts prefetch side by side. Changes nothing that can be
@@ -305,6 +323,7 @@ private:
     int32_t m_notedSelection = -1;
     bool m_multiple = false;
     bool m_keepsOrder = false;
+    Order m_order;
     bool m_inOrder = false;
     // Which items are selected changed within the open block or restore.
     bool m_selectionChanged = false;

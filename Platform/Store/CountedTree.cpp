@@ -520,6 +520,45 @@ int32_t CountedTree::UpperBound(std::string_view text,
     return base + low;
 }
 
+int32_t CountedTree::UpperBound(
+    std::string_view text,
+    const std::function<int(std::string_view, std::string_view)>& compare) const {
+    if (m_root == nullptr) {
+        return 0;
+    }
+    int32_t base = 0;
+    const NodeBase* node = m_root;
+    while (!node->isLeaf) {
+        const auto* inner = static_cast<const Inner*>(node);
+        // The last child whose first item comes at most as far as text, or
+        // the first child when none does.
+        int low = 1;
+        int high = inner->count;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (compare(FirstText(inner->children[middle]), text) <= 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        base += inner->Before(low - 1);
+        node = inner->children[low - 1];
+    }
+    const auto* leaf = static_cast<const TreeLeaf*>(node);
+    int low = 0;
+    int high = leaf->count;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (compare(leaf->TextAt(middle), text) <= 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return base + low;
+}
+
 CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
     Q_ASSERT(position >= 0 && position <= m_count && text.size() <= UINT32_MAX);
     Forget();

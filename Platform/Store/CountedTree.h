@@ -113,6 +113,10 @@ public:
     int32_t UpperBound(std::string_view text,
                        int (*compare)(std::string_view, std::string_view)) const;
 
+    // The same in an order of the owner's that its keys know nothing of.
+    int32_t UpperBound(std::string_view text,
+                       const std::function<int(std::string_view, std::string_view)>& compare) const;
+
     // Removes the item at index and frees its id; an index outside the list
     // changes nothing.
     void Erase(int32_t index);

@@ -46,6 +46,12 @@ int32_t ListItems::SortedPosition(std::string_view text) const {
     return m_tree.UpperBound(text, &CaseFolding::Compare);
 }
 
+int32_t ListItems::SortedPosition(
+    std::string_view text,
+    const std::function<int(std::string_view, std::string_view)>& compare) const {
+    return m_tree.UpperBound(text, compare);
+}
+
 ListItems::~ListItems() = default;
 
 uint32_t ListItems::FoldInto(std::string_view text, std::string& out) {
