@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 
 class ListBox;
 
@@ -82,6 +83,14 @@ private:
         enum Kind { None, Inserted, Removed } kind = None;
         int32_t first = 0;
         int32_t count = 0;
+    };
+
+    // Tells the model of each change, once the one set before has heard of
+    // it; once the model is gone, only passes it on.
+    struct Watcher {
+        QPointer<ListItemModel> model;
+        std::function<void(int32_t, int32_t)> previous;
+        void operator()(int32_t first, int32_t count) const;
     };
 
     static int32_t After(const Run& run, int32_t row);

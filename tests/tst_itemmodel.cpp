@@ -74,6 +74,7 @@ private slots:
     void moveRows_data();
     void moveRows();
     void refusals();
+    void modelsComeAndGo();
     void controlGone();
 };
 
@@ -258,6 +259,27 @@ void tst_ItemModel::refusals() {
     QCOMPARE(RowsOf(*list.model), (QStringList{"b", "c"}));
     QCOMPARE(list.model->data(list.model->index(0), Qt::ToolTipRole), QVariant());
     QCOMPARE(list.model->rowCount(list.model->index(0)), 0);
+}
+
+// Models made and dropped leave nothing behind: the next one still follows
+// every change, and a model outliving a later one too.
+void tst_ItemModel::modelsComeAndGo() {
+    auto box = MakeList({"a", "b"});
+    for (int i = 0; i < 3; ++i) {
+        ListItemModel passing(box.get());
+    }
+    ListItemModel first(box.get());
+    {
+        ListItemModel second(box.get());
+        Send(*box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("c"));
+        QCOMPARE(second.rowCount(), 3);
+    }
+    Send(*box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("d"));
+    QCOMPARE(RowsOf(first), (QStringList{"a", "b", "c", "d"}));
+    // Each model dropped took its watcher away.
+    auto other = MakeList({"x"});
+    { const ListItemModel passing(other.get()); }
+    QVERIFY(!other->WatchItems({}));
 }
 
 // Once the control is gone, the model has no rows.

@@ -22,17 +22,8 @@ ListItemModel::ListItemModel(ListBox* List, QObject* Parent)
     const ListDocument& document = m_list->Document();
     m_rows = document.Count();
     // Each insert and removal as it is made, passed on to the watcher set
-    // before; once the model is gone, only passed on.
-    ListBox::ItemWatcher previous = m_list->WatchItems({});
-    m_list->WatchItems(
-        [model = QPointer<ListItemModel>(this), previous](int32_t first, int32_t count) {
-            if (previous) {
-                previous(first, count);
-            }
-            if (model != nullptr) {
-                model->Changed(first, count);
-            }
-        });
+    // before.
+    m_list->WatchItems(Watcher{this, m_list->WatchItems({})});
     // The end of a change block, or a change outside one.
     connect(&document, &ListDocument::itemsInserted, this, &ListItemModel::BlockEnded);
     connect(&document, &ListDocument::itemsRemoved, this, &ListItemModel::BlockEnded);
@@ -45,7 +36,28 @@ ListItemModel::ListItemModel(ListBox* List, QObject* Parent)
     });
 }
 
-ListItemModel::~ListItemModel() = default;
+void ListItemModel::Watcher::operator()(int32_t first, int32_t count) const {
+    if (previous) {
+        previous(first, count);
+    }
+    if (model != nullptr) {
+        model->Changed(first, count);
+    }
+}
+
+ListItemModel::~ListItemModel() {
+    // The watcher set before comes back, unless a later one wraps this
+    // model's, which then only passes the changes on.
+    if (m_list == nullptr) {
+        return;
+    }
+    ListBox::ItemWatcher current = m_list->WatchItems({});
+    if (const auto* mine = current.target<Watcher>(); mine != nullptr && mine->model == this) {
+        m_list->WatchItems(mine->previous);
+    } else {
+        m_list->WatchItems(std::move(current));
+    }
+}
 
 int ListItemModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
