@@ -12,9 +12,11 @@
 #include "Platform/Document/StoreDisposal.h"
 #include "Platform/ListBox.h"
 #include "Platform/ListChange.h"
+#include "Platform/ListItemModel.h"
 #include "Platform/ListJournal.h"
 #include "Platform/Store/StoreTuning.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -112,12 +114,17 @@ void Run(const uint8_t* data, size_t size) {
     box.SetJournal(true);
     box.Journal()->SetLimits(3, int64_t{1} << 40);
     const HWND h = box.hWnd();
+    // The list as a Qt model follows every step; Qt's model tester ends the
+    // run at the first signal that does not add up.
+    ListItemModel rows(&box);
+    const QAbstractItemModelTester tester(&rows,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     ModelList model;
     Reader in{data, size};
     std::string buffer;
     std::optional<ListChange> block;
     while (!in.Empty()) {
-        const uint8_t op = in.Byte() % 11;
+        const uint8_t op = in.Byte() % 13;
         const std::intptr_t i = in.Index();
         const auto w = static_cast<WPARAM>(i);
         switch (op) {
@@ -192,6 +199,37 @@ void Run(const uint8_t* data, size_t size) {
             // changes outside a block become a command.
             QCoreApplication::processEvents();
             break;
+        case 11: {
+            // A move, which the selection follows.
+            const std::intptr_t to = in.Index();
+            const bool valid = i >= 0 && i < model.Count() && to >= 0 && to < model.Count();
+            Check(box.MoveItem(
+                      static_cast<int32_t>(std::clamp<std::intptr_t>(i, -2, INT32_MAX)),
+                      static_cast<int32_t>(std::clamp<std::intptr_t>(to, -2, INT32_MAX))) == valid,
+                  "move");
+            if (valid && i != to) {
+                const std::string text = model.items[static_cast<size_t>(i)];
+                const bool wasSelected = model.selected == i;
+                model.Delete(i);
+                model.Insert(to, text);
+                if (wasSelected) {
+                    model.selected = to;
+                }
+            }
+            break;
+        }
+        case 12: {
+            // The messages of the classic control's conformance facts.
+            const auto height = static_cast<LPARAM>(i);
+            const bool taken = (height & 0xFFFF) >= 1 && (height & 0xFFFF) <= 255;
+            Check(SendMessageA(h, LB_SETITEMHEIGHT, 0, height) == (taken ? 0 : LB_ERR), "height");
+            Check(SendMessageA(h, LB_SETCOUNT, w, 0) == LB_ERR, "count without LBS_NODATA");
+            Check(SendMessageA(h, LB_GETLISTBOXINFO, 0, 0) >= 1, "rows in a column");
+            const LRESULT room = SendMessageA(h, LB_INITSTORAGE, w & 0xFFFF, 0);
+            Check(room == LB_ERRSPACE || room == model.Count() + static_cast<LRESULT>(w & 0xFFFF),
+                  "room");
+            break;
+        }
         default:
             if ((i & 4) != 0) {
                 // Appends of many texts, each new, as a load makes.
