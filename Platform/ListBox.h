@@ -129,11 +129,15 @@ public:
     // Puts the items in the list's order, the one LBS_SORT keeps (the
     // collation of the control's locale(), letter case ignored; the case
     // folding's in the C locale), equal ones as they stood, with their
-    // values and selection, as one undoable command named "Sort". A sorted
-    // list whose items are in order does this itself when its locale
-    // changes. False, changing nothing, for an empty list or while an undo
-    // or redo puts items back. O(n log n) compares, and a copy of the texts.
-    bool SortItems();
+    // values and selection, as one undoable command named "Sort", in
+    // O(n log n) compares and a copy of the texts. Report is called between
+    // parts of the work, so that a program can show its progress and run
+    // its event loop; while the items are sorted aside, a false answer
+    // cancels and changes nothing; once they go back, the answer is
+    // ignored. False for a cancel, an empty list or while an undo or redo
+    // puts items back. A sorted list whose items are in order does this
+    // itself, without reports, when its locale changes.
+    bool SortItems(const std::function<bool()>& Report = {});
 
     // The style bits (LBS_SORT, LBS_MULTIPLESEL, LBS_EXTENDEDSEL of
     // ListMessages.h) last set, 0 at first.

@@ -89,6 +89,8 @@ private slots:
     void sortedByTheLanguage_data();
     void sortedByTheLanguage();
     void languageChangeSortsAListInOrder();
+    void sortItemsReportsAndCancels_data();
+    void sortItemsReportsAndCancels();
     void sortedAgainstModel_data();
     void sortedAgainstModel();
 };
@@ -618,6 +620,40 @@ void tst_ListStyles::languageChangeSortsAListInOrder() {
     Send(*box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zz"));
     box->setLocale(QLocale(QStringLiteral("de_DE")));
     QCOMPARE(ItemsOf(*box), (QStringList{"zz", "apa", "zebra", "örn"}));
+}
+
+void tst_ListStyles::sortItemsReportsAndCancels_data() {
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("to the end") << 0;
+    QTest::newRow("cancelled at the first report") << 1;
+    QTest::newRow("cancelled at the third report") << 3;
+}
+
+// SortItems reports between its parts; a cancel while the items are sorted
+// aside changes nothing, and to the end the list is in order.
+void tst_ListStyles::sortItemsReportsAndCancels() {
+    QFETCH(int, cancelAt);
+    QStringList items;
+    for (int i = 0; i < 200000; ++i) {
+        items << QStringLiteral("item %1").arg((i * 7919) % 200000);
+    }
+    auto box = MakeList(items);
+    int reports = 0;
+    const bool sorted = box->SortItems([&] { return ++reports != cancelAt; });
+    QVERIFY(reports >= (cancelAt == 0 ? 3 : cancelAt));
+    QCOMPARE(sorted, cancelAt == 0);
+    const QStringList now = ItemsOf(*box);
+    if (cancelAt != 0) {
+        QCOMPARE(now, items);
+        return;
+    }
+    QStringList expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return ModelList::Key(a.toStdString()) != ModelList::Key(b.toStdString())
+                   ? ModelList::Key(a.toStdString()) < ModelList::Key(b.toStdString())
+                   : a.toUtf8() < b.toUtf8();
+    });
+    QCOMPARE(now, expected);
 }
 
 void tst_ListStyles::sortedAgainstModel_data() {

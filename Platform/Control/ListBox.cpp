@@ -887,11 +887,15 @@ void ListBox::UseLocaleOrder() {
                           false});
 }
 
-bool ListBox::SortItems() {
+bool ListBox::SortItems(const std::function<bool()>& Report) {
     const int32_t count = m_document->Count();
     if (m_document->Restoring() || count == 0) {
         return false;
     }
+    // Parts of this many items are copied, sorted and merged between two
+    // reports.
+    constexpr int32_t kPart = 1 << 16;
+    const auto report = [&] { return !Report || Report(); };
     // What goes with each item: its text, its value, its selection, and
     // whether it is the caret or the anchor; then the items in the order,
     // equal ones as they stood.
@@ -900,11 +904,33 @@ bool ListBox::SortItems() {
     for (int32_t i = 0; i < count; ++i) {
         texts[static_cast<size_t>(i)] = std::string(m_document->Text(i));
         order[static_cast<size_t>(i)] = i;
+        if ((i + 1) % kPart == 0 && !report()) {
+            return false;
+        }
     }
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const auto before = [&](int32_t a, int32_t b) {
         return m_document->Compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]) <
                0;
-    });
+    };
+    // Sorted a part at a time, then merged in rounds, each merge a step.
+    for (int32_t first = 0; first < count; first += kPart) {
+        const int32_t last = std::min(count, first + kPart);
+        std::stable_sort(order.begin() + first, order.begin() + last, before);
+        if (!report()) {
+            return false;
+        }
+    }
+    for (int64_t width = kPart; width < count; width *= 2) {
+        for (int64_t first = 0; first + width < count; first += 2 * width) {
+            const int64_t middle = first + width;
+            const int64_t last = std::min<int64_t>(count, first + 2 * width);
+            std::inplace_merge(order.begin() + first, order.begin() + middle, order.begin() + last,
+                               before);
+            if (!report()) {
+                return false;
+            }
+        }
+    }
     std::vector<intptr_t> values(static_cast<size_t>(count));
     std::vector<bool> selected(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
@@ -921,6 +947,11 @@ bool ListBox::SortItems() {
     BeginChange();
     m_document->Clear();
     for (int32_t i = 0; i < count; ++i) {
+        // The items go back in whatever the report answers: the list would
+        // not be whole otherwise.
+        if ((i + 1) % kPart == 0) {
+            report();
+        }
         const auto from = static_cast<size_t>(order[static_cast<size_t>(i)]);
         m_document->Insert(i, texts[from]);
         m_document->SetData(i, values[from]);
