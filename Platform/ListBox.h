@@ -215,6 +215,12 @@ signals:
     // list that selects many items, that is the caret.
     void currentRowChanged(int row);
 
+    // Item From is about to move so that it ends at To (MoveItem, a drag,
+    // Alt+Up or Alt+Down), and has moved: between the two the list removes
+    // and inserts it, which ListItemModel tells its views as one move.
+    void itemAboutToMove(int From, int To);
+    void itemMoved(int From, int To);
+
     // Which items are selected changed: once for each message, click, key or
     // change, however many items it touched; not when selected items only
     // move.

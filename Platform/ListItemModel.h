@@ -20,7 +20,8 @@ class ListBox;
 // accessibility reads them).
 //
 // Every change of the list, by a message, by the component or by an undo,
-// reaches the views: an insert or a removal as rowsInserted or rowsRemoved,
+// reaches the views: an insert or a removal as rowsInserted or rowsRemoved, a
+// move of the control's (ListBox::MoveItem, a drag) as rowsMoved,
 // one signal for each run of neighbouring rows (in O(1) a run); a restore (an
 // undo or a redo) or a change block of more than RunsBeforeReset runs as one
 // modelReset at its end. Between a
@@ -109,4 +110,6 @@ private:
     bool m_resetting = false;
     // While the model's own edit runs, which announces itself.
     bool m_quiet = false;
+    // Between a move's begin and end, which tell the views of it.
+    bool m_moving = false;
 };

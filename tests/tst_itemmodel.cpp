@@ -75,6 +75,7 @@ private slots:
     void moveRows();
     void refusals();
     void modelsComeAndGo();
+    void movesOfTheControlAreMoves();
     void controlGone();
 };
 
@@ -280,6 +281,23 @@ void tst_ItemModel::modelsComeAndGo() {
     auto other = MakeList({"x"});
     { const ListItemModel passing(other.get()); }
     QVERIFY(!other->WatchItems({}));
+}
+
+// A move of the control's, by MoveItem or by a drag, reaches the views as a
+// move, not as a removal and an insert.
+void tst_ItemModel::movesOfTheControlAreMoves() {
+    ModelledList list({"a", "b", "c", "d", "e"});
+    QSignalSpy moved(list.model.get(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy removed(list.model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(list.model.get(), &QAbstractItemModel::modelReset);
+    QVERIFY(list.box->MoveItem(0, 3));
+    QVERIFY(list.box->MoveItem(4, 1));
+    QCOMPARE(RowsOf(*list.model), (QStringList{"b", "e", "c", "d", "a"}));
+    QCOMPARE(moved.count(), 2);
+    QCOMPARE(moved.at(0).at(1).toInt(), 0);
+    QCOMPARE(moved.at(0).at(4).toInt(), 4);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(reset.count(), 0);
 }
 
 // Once the control is gone, the model has no rows.

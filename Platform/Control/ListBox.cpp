@@ -232,6 +232,12 @@ bool ListBox::MoveItem(int32_t From, int32_t To) {
     if (From == To) {
         return true;
     }
+    // While an undo puts items back, the removal would go through and the
+    // insert not: nothing moves.
+    if (m_document->Restoring()) {
+        return false;
+    }
+    emit itemAboutToMove(From, To);
     // What goes with the item: its text, its value, whether it is selected,
     // and whether it is the caret or the anchor.
     const std::string text(m_document->Text(From));
@@ -240,10 +246,8 @@ bool ListBox::MoveItem(int32_t From, int32_t To) {
     const bool caret = m_document->Caret() == From;
     const bool anchor = m_document->Anchor() == From;
     const auto to = static_cast<WPARAM>(To);
-    if (HandleMessage(LB_DELETESTRING, static_cast<WPARAM>(From), 0) == LB_ERR ||
-        HandleMessage(LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(text.c_str())) < 0) {
-        return false;
-    }
+    HandleMessage(LB_DELETESTRING, static_cast<WPARAM>(From), 0);
+    HandleMessage(LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(text.c_str()));
     HandleMessage(LB_SETITEMDATA, to, value);
     if (selected && m_selection->Multiple()) {
         // Without moving the caret or the anchor.
@@ -257,6 +261,7 @@ bool ListBox::MoveItem(int32_t From, int32_t To) {
     if (anchor) {
         HandleMessage(LB_SETANCHORINDEX, to, 0);
     }
+    emit itemMoved(From, To);
     return true;
 }
 

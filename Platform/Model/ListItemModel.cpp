@@ -28,6 +28,20 @@ ListItemModel::ListItemModel(ListBox* List, QObject* Parent)
     connect(&document, &ListDocument::itemsInserted, this, &ListItemModel::BlockEnded);
     connect(&document, &ListDocument::itemsRemoved, this, &ListItemModel::BlockEnded);
     connect(&document, &ListDocument::reset, this, &ListItemModel::BlockEnded);
+    // A move of the control's is one move for the views, not a removal and
+    // an insert.
+    connect(m_list, &ListBox::itemAboutToMove, this, [this](int from, int to) {
+        if (m_quiet || m_resetting) {
+            return;
+        }
+        Announce();
+        m_moving = beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+    });
+    connect(m_list, &ListBox::itemMoved, this, [this] {
+        if (std::exchange(m_moving, false)) {
+            endMoveRows();
+        }
+    });
     connect(m_list, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_rows = 0;
@@ -106,7 +120,7 @@ bool ListItemModel::Editable() const {
 }
 
 void ListItemModel::Changed(int32_t first, int32_t count) {
-    if (m_quiet || m_resetting) {
+    if (m_quiet || m_resetting || m_moving) {
         return;
     }
     if (count == 0) {
@@ -164,7 +178,7 @@ void ListItemModel::Announce() {
 }
 
 void ListItemModel::BlockEnded() {
-    if (m_quiet) {
+    if (m_quiet || m_moving) {
         return;
     }
     Announce();
