@@ -72,6 +72,14 @@ public:
     // false.
     bool MoveItem(int32_t From, int32_t To);
 
+    // Moves the Count items from First on, in their order, so that they go
+    // before the item at Before (Qt's destination row: the count puts them
+    // at the end), as MoveItem moves one, in O(Count log n). Before inside
+    // the run or just after it changes nothing and answers true; a run or a
+    // Before outside the list, a sorted list or an undo under way changes
+    // nothing and answers false.
+    bool MoveItems(int32_t First, int32_t Count, int32_t Before);
+
     // Told of each insert and removal of items as it is made, whatever makes
     // it: Count items inserted from First on (Count > 0), or -Count items
     // removed from First on (a clear tells all of them); an undo or redo is
@@ -215,11 +223,12 @@ signals:
     // list that selects many items, that is the caret.
     void currentRowChanged(int row);
 
-    // Item From is about to move so that it ends at To (MoveItem, a drag,
-    // Alt+Up or Alt+Down), and has moved: between the two the list removes
-    // and inserts it, which ListItemModel tells its views as one move.
-    void itemAboutToMove(int From, int To);
-    void itemMoved(int From, int To);
+    // The Count items from First on are about to move before the item at
+    // Before (MoveItems, MoveItem, a drag, Alt+Up or Alt+Down), and have
+    // moved: between the two the list removes and inserts them, which
+    // ListItemModel tells its views as one move of the run.
+    void itemsAboutToMove(int First, int Count, int Before);
+    void itemsMoved(int First, int Count, int Before);
 
     // Which items are selected changed: once for each message, click, key or
     // change, however many items it touched; not when selected items only
@@ -273,6 +282,7 @@ private:
     LRESULT SetHorizontalExtent(WPARAM wParam);
 
     void SetSelection(int32_t index);
+    void MoveOne(int32_t From, int32_t To);
     // A left click on row, as a press makes it.
     void Click(int32_t row, Qt::KeyboardModifiers modifiers);
     int32_t CurrentRow() const;

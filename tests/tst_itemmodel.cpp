@@ -296,6 +296,17 @@ void tst_ItemModel::movesOfTheControlAreMoves() {
     QCOMPARE(moved.count(), 2);
     QCOMPARE(moved.at(0).at(1).toInt(), 0);
     QCOMPARE(moved.at(0).at(4).toInt(), 4);
+    // A run moves as one.
+    QVERIFY(list.box->MoveItems(1, 2, 5));
+    QCOMPARE(RowsOf(*list.model), (QStringList{"b", "d", "a", "e", "c"}));
+    QCOMPARE(moved.count(), 3);
+    QCOMPARE(moved.at(2).at(1).toInt(), 1);
+    QCOMPARE(moved.at(2).at(2).toInt(), 2);
+    QCOMPARE(moved.at(2).at(4).toInt(), 5);
+    // Into itself, or outside the list: nothing.
+    QVERIFY(list.box->MoveItems(1, 2, 2));
+    QVERIFY(!list.box->MoveItems(4, 2, 0));
+    QCOMPARE(moved.count(), 3);
     QCOMPARE(removed.count(), 0);
     QCOMPARE(reset.count(), 0);
 }

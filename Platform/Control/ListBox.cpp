@@ -226,18 +226,36 @@ bool ListBox::DragReorder() const {
 
 bool ListBox::MoveItem(int32_t From, int32_t To) {
     const int32_t count = m_document->Count();
-    if (From < 0 || From >= count || To < 0 || To >= count || (Style() & LBS_SORT) != 0) {
+    if (From < 0 || From >= count || To < 0 || To >= count) {
         return false;
     }
-    if (From == To) {
+    return MoveItems(From, 1, To > From ? To + 1 : To);
+}
+
+bool ListBox::MoveItems(int32_t First, int32_t Count, int32_t Before) {
+    const int32_t count = m_document->Count();
+    if (First < 0 || Count < 1 || First > count - Count || Before < 0 || Before > count ||
+        (Style() & LBS_SORT) != 0 || m_document->Restoring()) {
+        return false;
+    }
+    if (Before >= First && Before <= First + Count) {
+        // Into the run itself, or to where it already is: nothing moves.
         return true;
     }
-    // While an undo puts items back, the removal would go through and the
-    // insert not: nothing moves.
-    if (m_document->Restoring()) {
-        return false;
+    emit itemsAboutToMove(First, Count, Before);
+    for (int32_t k = 0; k < Count; ++k) {
+        if (Before > First) {
+            MoveOne(First, Before - 1);
+        } else {
+            MoveOne(First + k, Before + k);
+        }
     }
-    emit itemAboutToMove(From, To);
+    emit itemsMoved(First, Count, Before);
+    return true;
+}
+
+// One item from From to To, with what goes with it; the caller checked both.
+void ListBox::MoveOne(int32_t From, int32_t To) {
     // What goes with the item: its text, its value, whether it is selected,
     // and whether it is the caret or the anchor.
     const std::string text(m_document->Text(From));
@@ -261,8 +279,6 @@ bool ListBox::MoveItem(int32_t From, int32_t To) {
     if (anchor) {
         HandleMessage(LB_SETANCHORINDEX, to, 0);
     }
-    emit itemMoved(From, To);
-    return true;
 }
 
 ListBox::ItemWatcher ListBox::WatchItems(ItemWatcher Watcher) {

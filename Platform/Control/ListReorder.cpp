@@ -138,8 +138,9 @@ std::vector<int32_t> ListReorder::MovedItems() const {
     return items;
 }
 
-// The items before the gap go to just before it, the last first; those at or
-// after it follow them, the first first: each move O(log n).
+// The runs of items before the gap go to just before it, the last first;
+// those at or after it follow them, the first first: each run one move of
+// O(length log n).
 bool ListReorder::MoveTo(const std::vector<int32_t>& items, int32_t gap) {
     if (items.empty() || gap < 0 || gap > m_document.Count()) {
         return false;
@@ -154,15 +155,30 @@ bool ListReorder::MoveTo(const std::vector<int32_t>& items, int32_t gap) {
     if (inPlace) {
         return false;
     }
-    const MoveCommand command(m_box);
-    int32_t moved = 0;
-    for (auto item = split; item != items.begin();) {
-        --item;
-        m_box.MoveItem(*item, gap - 1 - moved++);
+    // The runs of neighbouring items, each as its first item and length.
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (const int32_t item : items) {
+        if (!runs.empty() && runs.back().first + runs.back().second == item &&
+            (item != gap || runs.back().first >= gap)) {
+            ++runs.back().second;
+        } else {
+            runs.emplace_back(item, 1);
+        }
     }
-    moved = 0;
-    for (auto item = split; item != items.end(); ++item) {
-        m_box.MoveItem(*item, gap + moved++);
+    const MoveCommand command(m_box);
+    int32_t end = gap;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        if (run->first < gap) {
+            m_box.MoveItems(run->first, run->second, end);
+            end -= run->second;
+        }
+    }
+    int32_t next = gap;
+    for (const auto& [first, length] : runs) {
+        if (first >= gap) {
+            m_box.MoveItems(first, length, next);
+            next += length;
+        }
     }
     return true;
 }

@@ -30,14 +30,14 @@ ListItemModel::ListItemModel(ListBox* List, QObject* Parent)
     connect(&document, &ListDocument::reset, this, &ListItemModel::BlockEnded);
     // A move of the control's is one move for the views, not a removal and
     // an insert.
-    connect(m_list, &ListBox::itemAboutToMove, this, [this](int from, int to) {
+    connect(m_list, &ListBox::itemsAboutToMove, this, [this](int first, int count, int before) {
         if (m_quiet || m_resetting) {
             return;
         }
         Announce();
-        m_moving = beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+        m_moving = beginMoveRows(QModelIndex(), first, first + count - 1, QModelIndex(), before);
     });
-    connect(m_list, &ListBox::itemMoved, this, [this] {
+    connect(m_list, &ListBox::itemsMoved, this, [this] {
         if (std::exchange(m_moving, false)) {
             endMoveRows();
         }
@@ -275,14 +275,7 @@ bool ListItemModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int
     {
         const QScopedValueRollback quiet(m_quiet, true);
         const ListChange change(m_list, QStringLiteral("Move"));
-        for (int k = 0; k < count; ++k) {
-            if (destinationChild > sourceRow) {
-                // Each first item of the run goes to just before the destination.
-                m_list->MoveItem(sourceRow, destinationChild - 1);
-            } else {
-                m_list->MoveItem(sourceRow + k, destinationChild + k);
-            }
-        }
+        m_list->MoveItems(sourceRow, count, destinationChild);
     }
     endMoveRows();
     return true;
