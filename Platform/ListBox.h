@@ -138,14 +138,20 @@ public:
     // collation of the control's locale(), letter case ignored; the case
     // folding's in the C locale), equal ones as they stood, with their
     // values and selection, as one undoable command named "Sort", in
-    // O(n log n) compares and a copy of the texts. Report is called between
-    // parts of the work, so that a program can show its progress and run
-    // its event loop; while the items are sorted aside, a false answer
-    // cancels and changes nothing; once they go back, the answer is
-    // ignored. False for a cancel, an empty list or while an undo or redo
-    // puts items back. A sorted list whose items are in order does this
-    // itself, without reports, when its locale changes.
-    bool SortItems(const std::function<bool()>& Report = {});
+    // O(n log n) compares and a copy of the texts. Report is called with
+    // Done parts of Total between the parts of the work and once at its end,
+    // so that a program can show its progress and run its event loop; while
+    // the items are sorted aside, a false answer cancels and changes
+    // nothing; once they go back, the answer is ignored. False for a cancel,
+    // an empty list or while an undo or redo puts items back. A sorted list
+    // whose items are in order does this itself when its locale changes,
+    // reporting to the handler OnProgress set.
+    bool SortItems(const std::function<bool(qint64 Done, qint64 Total)>& Report = {});
+
+    // Sets the handler of the control's own long work, the re-sort of a
+    // sorted list when its locale changes (SortItems), or none for an empty
+    // function (the default: the work runs to its end without reports).
+    void OnProgress(std::function<bool(qint64 Done, qint64 Total)> Handler);
 
     // The style bits (LBS_SORT, LBS_MULTIPLESEL, LBS_EXTENDEDSEL of
     // ListMessages.h) last set, 0 at first.
@@ -313,6 +319,7 @@ private:
     std::unique_ptr<ListJournal> m_journal;
     HWND m_hWnd;
     int m_extent = 0;
+    std::function<bool(qint64, qint64)> m_progress;
     // The row height LB_SETITEMHEIGHT set, 0 for the font's.
     int m_itemHeight = 0;
     bool m_tipShown = false;

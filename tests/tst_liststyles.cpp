@@ -616,9 +616,19 @@ void tst_ListStyles::languageChangeSortsAListInOrder() {
     QCOMPARE(Send(*box, LB_GETCURSEL, 0), LRESULT(2));
     QCOMPARE(box->Journal()->Stack()->count(), commands + 1);
     QCOMPARE(box->Journal()->Stack()->undoText(), QStringLiteral("Sort"));
+    // The control's handler hears of the re-sort, and may cancel it.
+    int reports = 0;
+    box->OnProgress([&](qint64, qint64) {
+        ++reports;
+        return false;
+    });
+    box->setLocale(QLocale(QStringLiteral("de_DE")));
+    QVERIFY(reports > 0);
+    QCOMPARE(ItemsOf(*box), (QStringList{"apa", "zebra", "örn"}));
+    box->OnProgress({});
     // Out of order, the items stay where they are.
     Send(*box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zz"));
-    box->setLocale(QLocale(QStringLiteral("de_DE")));
+    box->setLocale(QLocale(QStringLiteral("sv_SE")));
     QCOMPARE(ItemsOf(*box), (QStringList{"zz", "apa", "zebra", "örn"}));
 }
 
@@ -639,9 +649,19 @@ void tst_ListStyles::sortItemsReportsAndCancels() {
     }
     auto box = MakeList(items);
     int reports = 0;
-    const bool sorted = box->SortItems([&] { return ++reports != cancelAt; });
+    qint64 lastDone = 0;
+    qint64 lastTotal = 0;
+    const bool sorted = box->SortItems([&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+        return ++reports != cancelAt;
+    });
     QVERIFY(reports >= (cancelAt == 0 ? 3 : cancelAt));
     QCOMPARE(sorted, cancelAt == 0);
+    QVERIFY(lastDone <= lastTotal);
+    if (cancelAt == 0) {
+        QCOMPARE(lastDone, lastTotal);
+    }
     const QStringList now = ItemsOf(*box);
     if (cancelAt != 0) {
         QCOMPARE(now, items);

@@ -884,7 +884,7 @@ void ListBox::changeEvent(QEvent* event) {
         const bool resort = (Style() & LBS_SORT) != 0 && m_document->InOrder();
         UseLocaleOrder();
         if (resort) {
-            SortItems();
+            SortItems(m_progress);
         }
     }
 }
@@ -908,15 +908,29 @@ void ListBox::UseLocaleOrder() {
                           false});
 }
 
-bool ListBox::SortItems(const std::function<bool()>& Report) {
+void ListBox::OnProgress(std::function<bool(qint64 Done, qint64 Total)> Handler) {
+    m_progress = std::move(Handler);
+}
+
+bool ListBox::SortItems(const std::function<bool(qint64 Done, qint64 Total)>& Report) {
     const int32_t count = m_document->Count();
     if (m_document->Restoring() || count == 0) {
         return false;
     }
     // Parts of this many items are copied, sorted and merged between two
-    // reports.
+    // reports: the copy, the sorting and the putting back a part each, and
+    // the merges of the sorted parts.
     constexpr int32_t kPart = 1 << 16;
-    const auto report = [&] { return !Report || Report(); };
+    const qint64 parts = (count + kPart - 1) / kPart;
+    qint64 merges = 0;
+    for (int64_t width = kPart; width < count; width *= 2) {
+        for (int64_t first = 0; first + width < count; first += 2 * width) {
+            ++merges;
+        }
+    }
+    const qint64 total = 3 * parts + merges;
+    qint64 done = 0;
+    const auto report = [&] { return !Report || Report(++done, total); };
     // What goes with each item: its text, its value, its selection, and
     // whether it is the caret or the anchor; then the items in the order,
     // equal ones as they stood.
@@ -985,6 +999,9 @@ bool ListBox::SortItems(const std::function<bool()>& Report) {
         if (static_cast<int32_t>(from) == anchor) {
             m_document->SetAnchor(i);
         }
+    }
+    if (Report) {
+        Report(total, total);
     }
     EndChange();
     if (m_journal != nullptr) {
