@@ -78,7 +78,9 @@ void OperationProgress::Show() {
 }
 
 bool OperationProgress::Report(qint64 done, qint64 total) {
-    const bool rollingBack = m_component != nullptr && m_component->RollingBack();
+    // The component lives while the window does.
+    const bool rollingBack =
+        m_window != nullptr && m_component != nullptr && m_component->RollingBack();
     if (m_dialog == nullptr && !m_closed && m_started.elapsed() >= kDelayMs) {
         Show();
     }
