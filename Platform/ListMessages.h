@@ -171,9 +171,10 @@ inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 // Inside the client area returns the index of the nearest item (the last one
 // below the rows); outside returns the nearest shown index in the low 16 bits
 // with 1 in the high 16 bits: the row beside the point, the top row above the
-// client area, the last row shown (wholly or in part) below it. Lists of more than 65,536 items return the exact index
-// inside and the item count outside, so an outside return value is never below the
-// count. An empty list returns 0 inside and 0x10000 outside.
+// client area, the last row shown (wholly or in part) below it. Lists of more
+// than 65,536 items return the exact index inside and the item count outside,
+// so an outside return value is never below the count. An empty list returns
+// 0 inside and 0x10000 outside.
 inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
 
 // The styles of a list control (ListBox::SetStyle), which may be combined.

@@ -8,10 +8,10 @@
 #include "Platform/Store/CountedTree.h"
 #include "TestLists.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSysInfo>
-#include <QLocale>
 #include <QTest>
 
 #include <optional>

@@ -148,8 +148,9 @@ public:
     int32_t SortedPosition(std::string_view text) const;
 
     // The same in the order of compare, read through the texts alone.
-    int32_t SortedPosition(std::string_view text,
-                           const std::function<int(std::string_view, std::string_view)>& compare) const;
+    int32_t
+    SortedPosition(std::string_view text,
+                   const std::function<int(std::string_view, std::string_view)>& compare) const;
 
     // Whether index names an item.
     bool IsValid(int32_t index) const { return index >= 0 && index < Count(); }
