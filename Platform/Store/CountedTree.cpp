@@ -474,10 +474,22 @@ std::string_view CountedTree::FirstText(const NodeBase* node) {
 
 int32_t CountedTree::UpperBound(std::string_view text,
                                 int (*compare)(std::string_view, std::string_view)) const {
+    return UpperBoundBy(text, compare, true);
+}
+
+int32_t CountedTree::UpperBound(
+    std::string_view text,
+    const std::function<int(std::string_view, std::string_view)>& compare) const {
+    return UpperBoundBy(text, compare, false);
+}
+
+template <typename Compare>
+int32_t CountedTree::UpperBoundBy(std::string_view text, const Compare& compare,
+                                  bool byKeys) const {
     if (m_root == nullptr) {
         return 0;
     }
-    const uint64_t key = m_keyOf != nullptr ? m_keyOf(text) : 0;
+    const uint64_t key = byKeys && m_keyOf != nullptr ? m_keyOf(text) : 0;
     int32_t base = 0;
     const NodeBase* node = m_root;
     while (!node->isLeaf) {
@@ -498,45 +510,6 @@ int32_t CountedTree::UpperBound(std::string_view text,
         while (low < high) {
             const int middle = (low + high) / 2;
             if (atMost(middle)) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        base += inner->Before(low - 1);
-        node = inner->children[low - 1];
-    }
-    const auto* leaf = static_cast<const TreeLeaf*>(node);
-    int low = 0;
-    int high = leaf->count;
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (compare(leaf->TextAt(middle), text) <= 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return base + low;
-}
-
-int32_t CountedTree::UpperBound(
-    std::string_view text,
-    const std::function<int(std::string_view, std::string_view)>& compare) const {
-    if (m_root == nullptr) {
-        return 0;
-    }
-    int32_t base = 0;
-    const NodeBase* node = m_root;
-    while (!node->isLeaf) {
-        const auto* inner = static_cast<const Inner*>(node);
-        // The last child whose first item comes at most as far as text, or
-        // the first child when none does.
-        int low = 1;
-        int high = inner->count;
-        while (low < high) {
-            const int middle = (low + high) / 2;
-            if (compare(FirstText(inner->children[middle]), text) <= 0) {
                 low = middle + 1;
             } else {
                 high = middle;

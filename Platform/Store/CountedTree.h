@@ -364,6 +364,9 @@ private:
     uint64_t FirstKey(const NodeBase* node) const;
     void FirstChanged(NodeBase* node);
     static std::string_view FirstText(const NodeBase* node);
+    // UpperBound's descent, choosing children by the keys too with byKeys.
+    template <typename Compare>
+    int32_t UpperBoundBy(std::string_view text, const Compare& compare, bool byKeys) const;
     class Accounted;
     static uint64_t LeafBytes(const TreeLeaf* leaf);
     Id NewId();
