@@ -75,6 +75,19 @@ struct OurList {
 
 // Timing, data and our list (BenchSupport.cpp).
 double Millis(const std::function<void()>& work);
+// The longest time between two passes of the event loop from its making on:
+// a 1 ms timer notes when it fires, after one pass to start from.
+class GapWatch {
+public:
+    GapWatch();
+    // The longest gap so far, the time since the last tick included.
+    double Longest() const;
+
+private:
+    QTimer m_ticker;
+    Clock::time_point m_last;
+    double m_longest = 0;
+};
 // Each of runs three times, taken in turns (the last first in each turn), so
 // that a busy spell of the shared machine falls on all of them: the median
 // of each.

@@ -3,6 +3,24 @@
 
 #include "Bench.h"
 
+GapWatch::GapWatch() {
+    m_ticker.setInterval(1);
+    QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+        const Clock::time_point now = Clock::now();
+        m_longest =
+            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_last = now;
+    });
+    m_ticker.start();
+    QCoreApplication::processEvents();
+    m_last = Clock::now();
+}
+
+double GapWatch::Longest() const {
+    return std::max(m_longest,
+                    std::chrono::duration<double, std::milli>(Clock::now() - m_last).count());
+}
+
 double Millis(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();

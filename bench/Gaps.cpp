@@ -15,23 +15,9 @@ namespace {
 // and after it while the list is tidied or a store freed between passes: a
 // 1 ms timer notes when it fires.
 double LongestGap(const ListDocument& document, const std::function<void()>& work, double* ms) {
-    QTimer ticker;
-    ticker.setInterval(1);
-    Clock::time_point last = Clock::now();
-    double longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    });
-    ticker.start();
-    QCoreApplication::processEvents();
-    last = Clock::now();
-    const Clock::time_point start = last;
-    work();
-    const Clock::time_point end = Clock::now();
-    longest = std::max(longest, std::chrono::duration<double, std::milli>(end - last).count());
-    *ms = std::chrono::duration<double, std::milli>(end - start).count();
+    const GapWatch gaps;
+    *ms = Millis(work);
+    const double longest = gaps.Longest();
     while (document.RenumberingUnderWay() || StoreDisposal::Pending() > 0) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

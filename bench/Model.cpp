@@ -42,18 +42,7 @@ Timings OpenAndScroll(QAbstractItemModel& model) {
     QListView view;
     view.setUniformItemSizes(true);
     view.resize(300, 400);
-    QTimer ticker;
-    ticker.setInterval(1);
-    Clock::time_point last = Clock::now();
-    double longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    });
-    ticker.start();
-    QCoreApplication::processEvents();
-    last = Clock::now();
+    const GapWatch gaps;
     Timings timings;
     timings.open = Millis([&] {
         view.setModel(&model);
@@ -70,9 +59,7 @@ Timings OpenAndScroll(QAbstractItemModel& model) {
         }
         view.viewport()->repaint();
     });
-    longest =
-        std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
-    timings.gap = longest;
+    timings.gap = gaps.Longest();
     return timings;
 }
 
