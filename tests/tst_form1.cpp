@@ -26,7 +26,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -71,6 +70,16 @@ QByteArray InitialBytes() {
 }
 
 } // namespace
+
+// Long commands show their progress dialog at once, for as long as it
+// lives, where the program waits half a second.
+struct ProgressAtOnce {
+    ProgressAtOnce() : kept(std::exchange(OperationProgress::kDelayMs, 0)) {}
+    ~ProgressAtOnce() { OperationProgress::kDelayMs = kept; }
+    ProgressAtOnce(const ProgressAtOnce&) = delete;
+    ProgressAtOnce& operator=(const ProgressAtOnce&) = delete;
+    int kept;
+};
 
 class tst_Form1 : public QObject {
     Q_OBJECT
@@ -697,8 +706,7 @@ void tst_Form1::longOperationsShowProgressAndCancel_data() {
 void tst_Form1::longOperationsShowProgressAndCancel() {
     QFETCH(bool, save);
     QFETCH(bool, escape);
-    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
-    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    const ProgressAtOnce atOnce;
     QTemporaryDir dir;
     const QString many = dir.filePath(QStringLiteral("many.txt"));
     const QString out = dir.filePath(QStringLiteral("out.txt"));
@@ -767,8 +775,7 @@ void tst_Form1::longOperationsShowProgressAndCancel() {
 // A long undo or redo shows its progress under the action's text in a
 // modeless dialog without Cancel, and the event loop keeps running.
 void tst_Form1::undoAndRedoShowProgress() {
-    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
-    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    const ProgressAtOnce atOnce;
     QTemporaryDir dir;
     const QString many = dir.filePath(QStringLiteral("many.txt"));
     QVERIFY(WriteBytes(many, NumberedLines(1'500'000)));
@@ -815,8 +822,7 @@ void tst_Form1::undoAndRedoShowProgress() {
 // the focus on the list stops the removal at its next step, keeping what it
 // removed as one undoable change.
 void tst_Form1::removalShowsProgressAndEscStopsIt() {
-    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
-    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    const ProgressAtOnce atOnce;
     auto window = ActiveWindow();
     for (int i = 0; i < 200000; ++i) {
         window->cLB().AddItem(QStringLiteral("item %1").arg(i % 100));
@@ -858,26 +864,6 @@ void tst_Form1::deletingTheWindowDuringALoad() {
     QVERIFY(window == nullptr);
 }
 
-namespace {
-
-// Runs Action once a long command's progress dialog shows.
-void OnceProgressShows(QTimer& probe, std::function<void(QProgressDialog*)> Action) {
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&probe, Action] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QProgressDialog*>(top);
-            if (dialog != nullptr && dialog->isVisible()) {
-                probe.stop();
-                Action(dialog);
-                return;
-            }
-        }
-    });
-    probe.start();
-}
-
-} // namespace
-
 void tst_Form1::closingStopsALongCommand_data() {
     QTest::addColumn<QString>("command");
     // How the window is closed: its close (as the title bar's X and the
@@ -897,8 +883,7 @@ void tst_Form1::closingStopsALongCommand_data() {
 void tst_Form1::closingStopsALongCommand() {
     QFETCH(QString, command);
     QFETCH(bool, quitKey);
-    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
-    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    const ProgressAtOnce atOnce;
     QTemporaryDir dir;
     const QString many = dir.filePath(QStringLiteral("many.txt"));
     const QString out = dir.filePath(QStringLiteral("out.txt"));
@@ -914,8 +899,8 @@ void tst_Form1::closingStopsALongCommand() {
     }
     const qsizetype before = ItemsOf(*window->List1).size();
     bool closedDuring = false;
-    QTimer probe;
-    OnceProgressShows(probe, [&](QProgressDialog* dialog) {
+    const auto closeOnProgress = [&](QWidget* dialog) {
+        QVERIFY(qobject_cast<QProgressDialog*>(dialog) != nullptr);
         if (quitKey) {
             QApplication::setActiveWindow(dialog);
             QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
@@ -923,17 +908,19 @@ void tst_Form1::closingStopsALongCommand() {
             window->close();
         }
         closedDuring = !window->isVisible();
-    });
+    };
     ModalScript script;
     if (command == QLatin1String("load")) {
-        script.Choose(many);
+        script.Choose(many).Then(closeOnProgress);
         window->Command8->click();
     } else if (command == QLatin1String("save")) {
-        script.Choose(out).Press(QStringLiteral("&Yes"));
+        script.Choose(out).Press(QStringLiteral("&Yes")).Then(closeOnProgress);
         window->Command7->click();
     } else if (command == QLatin1String("remove duplicates")) {
+        script.Then(closeOnProgress);
         window->Command4->click();
     } else {
+        script.Then(closeOnProgress);
         window->actUndo->trigger();
     }
     QVERIFY(closedDuring);
@@ -975,8 +962,7 @@ void tst_Form1::changesWaitForALongCommand_data() {
 void tst_Form1::changesWaitForALongCommand() {
     QFETCH(bool, undo);
     QFETCH(bool, drop);
-    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
-    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    const ProgressAtOnce atOnce;
     QTemporaryDir dir;
     const QString many = dir.filePath(QStringLiteral("many.txt"));
     const QString two = dir.filePath(QStringLiteral("two.txt"));
@@ -991,8 +977,7 @@ void tst_Form1::changesWaitForALongCommand() {
     QMimeData dropped;
     dropped.setUrls({QUrl::fromLocalFile(two)});
     bool disabled = false;
-    QTimer probe;
-    OnceProgressShows(probe, [&](QProgressDialog*) {
+    const auto changeOnProgress = [&](QWidget*) {
         disabled = !window->Command1->isEnabled() && !window->Command9->isEnabled() &&
                    !window->actUndo->isEnabled() && !window->List1->DragReorder() &&
                    window->List1->isEnabled();
@@ -1006,14 +991,16 @@ void tst_Form1::changesWaitForALongCommand() {
             QApplication::setActiveWindow(window.get());
             QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
         }
-    });
+    };
+    ModalScript script;
     if (undo) {
+        script.Then(changeOnProgress);
         window->actUndo->trigger();
     } else {
-        ModalScript script;
-        script.Choose(many);
+        script.Choose(many).Then(changeOnProgress);
         window->Command8->click();
     }
+    QVERIFY(script.Done());
     QVERIFY(disabled);
     QVERIFY(window->Command1->isEnabled());
     QVERIFY(window->List1->DragReorder());
@@ -1030,14 +1017,15 @@ void tst_Form1::changesWaitForALongCommand() {
 // Regression: a Ctrl+V of millions of lines blocked the window with no
 // progress. Its dialog now shows, and Esc takes the lines out again.
 void tst_Form1::pasteOfManyLinesShowsProgressAndEscTakesThemOut() {
-    const int delay = std::exchange(OperationProgress::kDelayMs, 0);
-    const auto restore = qScopeGuard([delay] { OperationProgress::kDelayMs = delay; });
+    const ProgressAtOnce atOnce;
     auto window = ActiveWindow();
     QGuiApplication::clipboard()->setText(QString::fromUtf8(NumberedLines(1'500'000)));
     QString caption;
     QString label;
-    QTimer probe;
-    OnceProgressShows(probe, [&](QProgressDialog* dialog) {
+    ModalScript script;
+    script.Then([&](QWidget* box) {
+        auto* dialog = qobject_cast<QProgressDialog*>(box);
+        QVERIFY(dialog != nullptr);
         caption = dialog->windowTitle();
         QTRY_VERIFY(dialog->labelText().startsWith(QStringLiteral("Pasting: ")));
         label = dialog->labelText();
