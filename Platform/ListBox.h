@@ -80,6 +80,12 @@ public:
     // nothing and answers false.
     bool MoveItems(int32_t First, int32_t Count, int32_t Before);
 
+    // Replaces the text of item Index with Text, keeping its value, its
+    // selection and its being the caret or the anchor, in O(log n); a
+    // ListChange around it names its command. False, changing nothing, for
+    // an invalid index, a text longer than an item holds or an undo under way.
+    bool ReplaceItem(int32_t Index, std::string_view Text);
+
     // Told of each insert and removal of items as it is made, whatever makes
     // it: Count items inserted from First on (Count > 0), or -Count items
     // removed from First on (a clear tells all of them); an undo or redo is
@@ -289,6 +295,7 @@ private:
 
     void SetSelection(int32_t index);
     void MoveOne(int32_t From, int32_t To);
+    void Reinsert(int32_t From, int32_t To, const std::string& text);
     // A left click on row, as a press makes it.
     void Click(int32_t row, Qt::KeyboardModifiers modifiers);
     int32_t CurrentRow() const;

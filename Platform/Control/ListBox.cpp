@@ -254,11 +254,23 @@ bool ListBox::MoveItems(int32_t First, int32_t Count, int32_t Before) {
     return true;
 }
 
+bool ListBox::ReplaceItem(int32_t Index, std::string_view Text) {
+    if (!m_document->IsValid(Index) || Text.size() > ListDocument::kMaxText ||
+        m_document->Restoring()) {
+        return false;
+    }
+    Reinsert(Index, Index, std::string(Text));
+    return true;
+}
+
 // One item from From to To, with what goes with it; the caller checked both.
 void ListBox::MoveOne(int32_t From, int32_t To) {
-    // What goes with the item: its text, its value, whether it is selected,
-    // and whether it is the caret or the anchor.
-    const std::string text(m_document->Text(From));
+    Reinsert(From, To, std::string(m_document->Text(From)));
+}
+
+// Takes item From out and puts text in at To, with the item's value, its
+// selection and its being the caret or the anchor.
+void ListBox::Reinsert(int32_t From, int32_t To, const std::string& text) {
     const intptr_t value = m_document->Data(From);
     const bool selected = m_document->IsSelected(From);
     const bool caret = m_document->Caret() == From;

@@ -203,26 +203,15 @@ bool ListItemModel::setData(const QModelIndex& index, const QVariant& value, int
     Announce();
     const int32_t item = ItemOf(index.row());
     const QByteArray text = ToCodePage(value.toString());
-    if (!m_list->Document().IsValid(item) ||
-        static_cast<size_t>(text.size()) > ListDocument::kMaxText) {
-        return false;
-    }
-    const HWND handle = m_list->hWnd();
-    const auto at = static_cast<WPARAM>(item);
-    const LRESULT kept = SendMessageA(handle, LB_GETITEMDATA, at, 0);
-    const bool selected = SendMessageA(handle, LB_GETSEL, at, 0) > 0;
-    const bool current = m_list->Document().Selection() == item;
+    bool replaced = false;
     {
         const QScopedValueRollback quiet(m_quiet, true);
         const ListChange change(m_list, QStringLiteral("Edit"));
-        SendMessageA(handle, LB_DELETESTRING, at, 0);
-        SendMessageA(handle, LB_INSERTSTRING, at, reinterpret_cast<LPARAM>(text.constData()));
-        SendMessageA(handle, LB_SETITEMDATA, at, kept);
-        if (current) {
-            SendMessageA(handle, LB_SETCURSEL, at, 0);
-        } else if (selected) {
-            SendMessageA(handle, LB_SELITEMRANGEEX, at, static_cast<LPARAM>(item));
-        }
+        replaced =
+            m_list->ReplaceItem(item, std::string_view(text.constData(), size_t(text.size())));
+    }
+    if (!replaced) {
+        return false;
     }
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
