@@ -175,7 +175,6 @@ ListBox::ListBox(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);
-    UseLocaleOrder();
     connect(&m_refresh, &QTimer::timeout, this, &ListBox::Refresh);
 }
 
@@ -777,6 +776,10 @@ void ListBox::SetStyle(uint32_t Style) {
     m_selection->SetStyle(Style);
     if (((Style & LBS_SORT) != 0) != m_document->KeepsOrder()) {
         m_document->SetKeepsOrder((Style & LBS_SORT) != 0);
+        // Only a sorted list needs its language's collator.
+        if ((Style & LBS_SORT) != 0) {
+            UseLocaleOrder();
+        }
     }
     Selected(0, -1);
 }
@@ -891,9 +894,9 @@ void ListBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         UpdateScrollBars();
     }
-    if (event->type() == QEvent::LocaleChange) {
+    if (event->type() == QEvent::LocaleChange && (Style() & LBS_SORT) != 0) {
         // A sorted list in order stays in order, in the new language's.
-        const bool resort = (Style() & LBS_SORT) != 0 && m_document->InOrder();
+        const bool resort = m_document->InOrder();
         UseLocaleOrder();
         if (resort) {
             SortItems(m_progress);
@@ -928,6 +931,10 @@ bool ListBox::SortItems(const std::function<bool(qint64 Done, qint64 Total)>& Re
     const int32_t count = m_document->Count();
     if (m_document->Restoring() || count == 0) {
         return false;
+    }
+    // A sorted list has its order already; another takes its language's now.
+    if ((Style() & LBS_SORT) == 0) {
+        UseLocaleOrder();
     }
     // Parts of this many items are copied, sorted and merged between two
     // reports: the copy, the sorting and the putting back a part each, and
