@@ -254,24 +254,20 @@ Form1::Form1(QWidget* parent) : Form(parent) {
     // A long undo or redo shows its progress under the action's text.
     disconnect(actUndo, &QAction::triggered, history, &QUndoStack::undo);
     disconnect(actRedo, &QAction::triggered, history, &QUndoStack::redo);
-    connect(actUndo, &QAction::triggered, this, [this, journal] {
-        if (LongCommandRunning()) {
-            return;
-        }
-        const LongCommand running(*this);
-        m_restoring = actUndo->text();
-        journal->Undo();
-        m_restoring.clear();
-    });
-    connect(actRedo, &QAction::triggered, this, [this, journal] {
-        if (LongCommandRunning()) {
-            return;
-        }
-        const LongCommand running(*this);
-        m_restoring = actRedo->text();
-        journal->Redo();
-        m_restoring.clear();
-    });
+    // One at a time, and none while another long command runs.
+    const auto restore = [this, journal](QAction* action, bool (ListJournal::*step)()) {
+        connect(action, &QAction::triggered, this, [this, journal, action, step] {
+            if (LongCommandRunning()) {
+                return;
+            }
+            const LongCommand running(*this);
+            m_restoring = action->text();
+            (journal->*step)();
+            m_restoring.clear();
+        });
+    };
+    restore(actUndo, &ListJournal::Undo);
+    restore(actRedo, &ListJournal::Redo);
     journal->OnProgress([this](qint64 done, qint64 total) {
         if (!m_restoreProgress) {
             m_restoreProgress = std::make_unique<OperationProgress>(
@@ -285,10 +281,7 @@ Form1::Form1(QWidget* parent) : Form(parent) {
         return true;
     });
     // Refused while a command runs, such as a removal that yields.
-    connect(journal, &ListJournal::OpenChanged, this, [this, history](bool open) {
-        actUndo->setEnabled(!open && !LongCommandRunning() && history->canUndo());
-        actRedo->setEnabled(!open && !LongCommandRunning() && history->canRedo());
-    });
+    connect(journal, &ListJournal::OpenChanged, this, &Form1::UpdateUndoActions);
 }
 
 Form1::LongCommand::LongCommand(Form1& form) : m_form(&form) {
@@ -330,11 +323,14 @@ void Form1::EnableCommands(bool Enabled) {
     if (List1 != nullptr) {
         List1->SetDragReorder(Enabled);
     }
-    const ListJournal* journal = List1 != nullptr ? List1->Journal() : nullptr;
-    QUndoStack* history = journal != nullptr ? List1->Journal()->Stack() : nullptr;
-    const bool open = journal != nullptr && journal->IsOpen();
-    actUndo->setEnabled(Enabled && !open && history != nullptr && history->canUndo());
-    actRedo->setEnabled(Enabled && !open && history != nullptr && history->canRedo());
+    UpdateUndoActions();
+}
+
+void Form1::UpdateUndoActions() {
+    ListJournal* journal = List1 != nullptr ? List1->Journal() : nullptr;
+    const bool free = journal != nullptr && !journal->IsOpen() && !LongCommandRunning();
+    actUndo->setEnabled(free && journal->Stack()->canUndo());
+    actRedo->setEnabled(free && journal->Stack()->canRedo());
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -165,6 +165,9 @@ private:
     // Runs Change now, or once the long command running ends.
     void RunOrDefer(std::function<void()> Change);
     void EnableCommands(bool Enabled);
+    // Undo and redo as the history allows, refused while a command is open
+    // or a long command runs.
+    void UpdateUndoActions();
     void LoadStartFiles();
     void AutoSize(QLabel* Label, const QString& Caption);
     // Opens CD1 for a list file; Cancel throws.
