@@ -14,10 +14,6 @@
 
 namespace {
 
-// A folding buffer grown past this is given back after the operation that
-// grew it, so that one huge text does not keep its size in memory.
-constexpr size_t kKeptFoldCapacity = size_t{64} << 10;
-
 // What an item's head must be for its text to start with the folded
 // characters of key: the heads hold the first four bytes with ASCII capitals
 // lowered (CaseFolding::HeadOf), and ASCII folds only to ASCII, so the key's
@@ -62,12 +58,6 @@ std::string ListItems::Fold(std::string_view text) {
     return CaseFolding::Fold(text);
 }
 
-void ListItems::ReleaseFold() const {
-    if (m_fold.capacity() > kKeptFoldCapacity) {
-        std::string().swap(m_fold);
-    }
-}
-
 bool ListItems::Insert(int32_t position, std::string_view text) {
     FinishRenumbering();
     if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
@@ -102,7 +92,6 @@ void ListItems::Link(int32_t position, std::string_view text) {
         const Id id = m_tree.Insert(position, text);
         Index(id, text, position, false);
         ++m_indexed;
-        ReleaseFold();
     }
     m_textBytes += text.size();
     m_runs.Insert(position, false);
@@ -114,8 +103,9 @@ void ListItems::Link(int32_t position, std::string_view text) {
 }
 
 void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) const {
-    const uint32_t hash = FoldInto(text, m_fold);
-    m_index->Add(id, hash, m_fold, rank, last);
+    std::string folded;
+    const uint32_t hash = FoldInto(text, folded);
+    m_index->Add(id, hash, folded, rank, last);
 }
 
 void ListItems::Flush() const {
@@ -138,7 +128,6 @@ void ListItems::IndexUpTo(int32_t end) const {
             return true;
         });
         m_indexed = end;
-        ReleaseFold();
         return;
     }
     // As a pipeline: each text is folded and hashed and its slot asked for;
@@ -211,8 +200,9 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     if (index < m_indexed) {
         // The indexed items after index move up.
         m_index->RanksShifted();
-        const uint32_t hash = FoldInto(text, m_fold);
-        m_index->Remove(id, hash, m_fold, index);
+        std::string folded;
+        const uint32_t hash = FoldInto(text, folded);
+        m_index->Remove(id, hash, folded, index);
         --m_indexed;
     }
     m_textBytes -= text.size();
@@ -223,7 +213,6 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
     m_selected = Shifted(m_selected, index);
     m_caret = Shifted(m_caret, index);
     m_anchor = Shifted(m_anchor, index);
-    ReleaseFold();
     if (!m_data.empty()) {
         if (auto found = m_data.find(id); found != m_data.end()) {
             if (data != nullptr) {
@@ -303,8 +292,6 @@ void ListItems::Clear() {
     m_index->Clear();
     m_indexed = 0;
     m_scanBudget = 0;
-    std::string().swap(m_fold);
-    std::string().swap(m_searchFold);
     m_ahead = {};
     m_aheadFirst = 0;
     m_aheadCount = 0;
@@ -342,21 +329,12 @@ std::string_view ListItems::Text(int32_t index) const {
     return m_tree.Text(index);
 }
 
-TextIndex::Probe ListItems::ProbeOf(std::string_view text) const {
-    TextIndex::Probe probe;
+TextIndex::Probe ListItems::ProbeOf(std::string_view text, std::string& folded) const {
     uint32_t hash = 0;
-    const bool hinted = TakeHinted(text, hash);
-    if (hinted) {
-        probe = m_index->Locate(m_searchFold, hash);
-    } else {
-        hash = FoldInto(text, m_fold);
-        probe = m_index->Locate(m_fold, hash);
-        if (text.size() <= kKeptText) {
-            m_searchFold.assign(m_fold);
-        }
-        ReleaseFold();
+    if (!TakeHinted(text, hash, folded)) {
+        hash = FoldInto(text, folded);
     }
-    return probe;
+    return m_index->Locate(folded, hash);
 }
 
 bool ListItems::IndexSome(int32_t items) {
@@ -393,7 +371,8 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned
         return FindAroundIndex(start, text);
     }
     Flush();
-    const TextIndex::Probe probe = ProbeOf(text);
+    std::string folded;
+    const TextIndex::Probe probe = ProbeOf(text, folded);
     // A scan that searches for each item's text in turn asks next for the
     // text of an item further on, as a duplicate removal does.
     if (std::string_view later; own >= 0 && m_tree.TextAfterLastRead(kAnnounceAhead, later)) {
@@ -414,7 +393,8 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
         // Indexing read the items before own: the place read goes back to own.
         m_tree.Text(own);
     }
-    const TextIndex::Probe probe = ProbeOf(text);
+    std::string folded;
+    const TextIndex::Probe probe = ProbeOf(text, folded);
     // The text of an item further on, whose search comes in a few steps of
     // such a removal, is folded and asked for now.
     if (std::string_view later; m_tree.TextAfterLastRead(kAnnounceAhead, later)) {
@@ -433,8 +413,6 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
     // item holds it, read the list a few times over in all.
     const int32_t after = Count() - 1 - start;
     const int32_t scan = static_cast<int32_t>(std::min<int64_t>(after, m_scanBudget));
-    std::string longFold;
-    const std::string_view folded = SearchFold(text, longFold);
     const std::u32string key = CaseFolding::KeyOf(text);
     const int32_t end = start + 1 + scan;
     int32_t found = ScanFor(start + 1, end, key, folded);
@@ -455,9 +433,8 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
 // Many items lie beyond the index: it answers for the items it holds, the
 // others are scanned, in the order of FindExact's search.
 int32_t ListItems::FindAroundIndex(int32_t start, std::string_view text) const {
-    const TextIndex::Probe probe = ProbeOf(text);
-    std::string longFold;
-    const std::string_view folded = SearchFold(text, longFold);
+    std::string folded;
+    const TextIndex::Probe probe = ProbeOf(text, folded);
     const std::u32string key = CaseFolding::KeyOf(text);
     const int32_t indexed = m_indexed;
     if (start + 1 < indexed) {
@@ -496,14 +473,6 @@ int32_t ListItems::ScanFor(int32_t first, int32_t end, std::u32string_view key,
     return -1;
 }
 
-std::string_view ListItems::SearchFold(std::string_view text, std::string& longFold) const {
-    if (text.size() > kKeptText) {
-        longFold = Fold(text);
-        return longFold;
-    }
-    return m_searchFold;
-}
-
 void ListItems::Anticipate(std::string_view text) const {
     FinishRenumbering();
     if (m_aheadCount == kAhead) {
@@ -540,7 +509,7 @@ void ListItems::Anticipate(std::string_view text) const {
     }
 }
 
-bool ListItems::TakeHinted(std::string_view text, uint32_t& hash) const {
+bool ListItems::TakeHinted(std::string_view text, uint32_t& hash, std::string& folded) const {
     for (int k = 0; k < m_aheadCount; ++k) {
         Ahead& entry = m_ahead[(m_aheadFirst + k) % kAhead];
         if (entry.kept && entry.text == text) {
@@ -549,7 +518,7 @@ bool ListItems::TakeHinted(std::string_view text, uint32_t& hash) const {
             m_aheadFirst = (m_aheadFirst + k + 1) % kAhead;
             m_aheadCount -= k + 1;
             hash = entry.hash;
-            m_searchFold.swap(entry.fold);
+            folded.assign(entry.fold);
             return true;
         }
     }
@@ -721,8 +690,7 @@ uint64_t ListItems::MemoryBytes() const {
     // An entry of the values' hash table: its node and its bucket.
     constexpr uint64_t kValueEntry = sizeof(std::pair<const Id, intptr_t>) + 3 * sizeof(void*);
     return sizeof(*this) + m_tree.MemoryBytes() + m_index->MemoryBytes() +
-           m_data.size() * kValueEntry + m_fold.capacity() + m_searchFold.capacity() +
-           m_runs.MemoryBytes() + RenumberingBytes();
+           m_data.size() * kValueEntry + m_runs.MemoryBytes() + RenumberingBytes();
 }
 
 uint64_t ListItems::RenumberingBytes() const {

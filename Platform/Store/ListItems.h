@@ -282,17 +282,15 @@ private:
     void Index(Id id, std::string_view text, int32_t rank, bool last) const;
     void Flush() const;
     void IndexUpTo(int32_t end) const;
-    TextIndex::Probe ProbeOf(std::string_view text) const;
+    // Folds text into folded, or takes its folded form from the hints, and
+    // locates its group.
+    TextIndex::Probe ProbeOf(std::string_view text, std::string& folded) const;
     // What FindOwnText returns when the search needs the whole list indexed.
     static constexpr int32_t kUndecided = -2;
     int32_t FindOwnText(int32_t start, std::string_view text, int32_t own) const;
     int32_t FindAroundIndex(int32_t start, std::string_view text) const;
     int32_t ScanFor(int32_t first, int32_t end, std::u32string_view key,
                     std::string_view folded) const;
-    // The folded form of text, which ProbeOf left in m_searchFold unless text
-    // is long, where long holds it.
-    std::string_view SearchFold(std::string_view text, std::string& longFold) const;
-    void ReleaseFold() const;
     static int32_t Shifted(int32_t mark, int32_t removed);
 
     CountedTree m_tree;
@@ -326,12 +324,9 @@ private:
     int32_t m_anchor = -1;
     SelectionRuns m_runs;
     uint64_t m_selectionChanges = 0;
-    mutable std::string m_fold;
-    // The folded form of the last text FindExact looked for, which its scan
-    // of the items after the indexed ones compares with, when it is at most
-    // kKeptText long; longer texts are folded again where needed.
+    // The longest text whose folded form a hint keeps; longer ones are
+    // folded when searched for.
     static constexpr size_t kKeptText = 256;
-    mutable std::string m_searchFold;
     // The texts hinted by Anticipate and not yet searched for, oldest
     // first from m_aheadFirst on: each with its folded form and its hash, or
     // kept false for a text longer than kKeptText, which is left to fold
@@ -345,8 +340,8 @@ private:
     mutable std::array<Ahead, kAhead> m_ahead;
     mutable int m_aheadFirst = 0;
     mutable int m_aheadCount = 0;
-    // Returns true with the hash of text, and moves its folded form into
-    // m_searchFold, when text is one hinted and kept (those hinted before it
-    // are dropped); else returns false and leaves the hints as they are.
-    bool TakeHinted(std::string_view text, uint32_t& hash) const;
+    // Returns true with the hash of text, and copies its folded form into
+    // folded, when text is one hinted and kept (those hinted before it are
+    // dropped); else returns false and leaves the hints as they are.
+    bool TakeHinted(std::string_view text, uint32_t& hash, std::string& folded) const;
 };
