@@ -15,6 +15,7 @@
 #include "Platform/ListItemModel.h"
 #include "Platform/ListJournal.h"
 #include "Platform/Store/StoreTuning.h"
+#include "TestLists.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ void Run(const uint8_t* data, size_t size) {
                 model.selected = -1;
             } else if (how == 1) {
                 // A search told ahead changes nothing that can be seen.
-                box.Document().AnticipateSearch(in.Text());
+                HintSearch(box, in.Text());
             }
             break;
         case 6:

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 
 // A fresh list control holding items, in the order given.
 std::unique_ptr<ListBox> MakeList(const QStringList& items);
@@ -25,6 +26,12 @@ QStringList ItemsOf(const ListBox& box);
 
 // The case-folded texts of the non-empty items.
 QSet<QString> FoldedTexts(const QStringList& items);
+
+// Hints a search of text to the box's document, as the box's own load does
+// for its next lines; the control hands out its document only to read.
+inline void HintSearch(ListBox& box, std::string_view text) {
+    const_cast<ListDocument&>(box.Document()).AnticipateSearch(text);
+}
 
 // While it lives, the store is checked after every change (in the sanitizer
 // build; ListDocument::SetSelfCheck).

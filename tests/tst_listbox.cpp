@@ -198,8 +198,8 @@ void tst_ListBox::differential() {
             std::string text = word();
             const quint32 how = growThenShrink ? 3 : random.bounded(4);
             if (how == 0) {
-                box->Document().AnticipateSearch(random.bounded(2) == 0 ? text : word());
-                box->Document().AnticipateSearch(text);
+                HintSearch(*box, random.bounded(2) == 0 ? text : word());
+                HintSearch(*box, text);
             } else if (how == 1 && model.Count() > 0) {
                 text = Text(*box, random.bounded(static_cast<quint32>(model.Count())));
             }
@@ -682,7 +682,7 @@ void tst_ListBox::searchesToldAheadAnswerAsOthers() {
         model.Insert(-1, item.toStdString());
     }
     for (const QString& text : told) {
-        box->Document().AnticipateSearch(text.toStdString());
+        HintSearch(*box, text.toStdString());
     }
     for (const QString& text : searched) {
         const std::string bytes = text.toStdString();

@@ -901,6 +901,8 @@ void tst_Store::renumberingInParts_data() {
             << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
                    QVERIFY(items.SetData(3, 99));
                    model.values[3] = 99;
+                   // Values are set beside the renumbering.
+                   QVERIFY(items.RenumberingUnderWay());
                })
             << small;
         QTest::addRow("a clear midway%s", sizes)
@@ -915,7 +917,7 @@ void tst_Store::renumberingInParts_data() {
 // A renumbering left under way and done a part at a time, or finished by an
 // operation midway, leaves the store as a renumbering at once does: the
 // texts, the values and the searches as before, and the memory of the free
-// ids given back. Reads by index work between the parts.
+// ids given back. Reads by index and the values work between the parts.
 void tst_Store::renumberingInParts() {
     QFETCH(qint64, steps);
     QFETCH(StoreEdit, midway);
@@ -957,11 +959,13 @@ void tst_Store::renumberingInParts() {
         QCOMPARE(items.Count(), model.Count());
         const int32_t probe = random.bounded(model.Count());
         QCOMPARE(std::string(items.Text(probe)), model.texts[size_t(probe)]);
+        QCOMPARE(items.Data(probe), model.values[size_t(probe)]);
         QCOMPARE(items.Selection(), model.selected);
         if (midway && passes == 3) {
             midway(items, model);
-            QVERIFY(!items.RenumberingUnderWay());
-            break;
+            if (!items.RenumberingUnderWay()) {
+                break;
+            }
         }
     }
     QVERIFY(!items.RenumberingUnderWay());

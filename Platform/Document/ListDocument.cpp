@@ -44,7 +44,7 @@ ListDocument::~ListDocument() {
     StoreDisposal::Dispose(std::move(m_items));
 }
 
-int32_t ListDocument::FindExact(int32_t start, std::string_view text) const {
+int32_t ListDocument::FindExact(int32_t start, std::string_view text) {
     bool scanned = false;
     const int32_t found = m_items->FindExact(start, text, &scanned);
     if (scanned) {
@@ -79,13 +79,12 @@ bool ListDocument::IndexPart(int32_t items) {
     return false;
 }
 
-void ListDocument::PostWork() const {
+void ListDocument::PostWork() {
     if (m_workPosted) {
         return;
     }
     m_workPosted = true;
-    auto* self = const_cast<ListDocument*>(this);
-    IdleQueue::Post(self, [self] { return self->WorkSome(); });
+    IdleQueue::Post(this, [this] { return WorkSome(); });
 }
 
 // A part of the renumbering under way, else of the index wanted; true once
@@ -179,7 +178,7 @@ void ListDocument::NoteOrder(int32_t position) {
     }
 }
 
-void ListDocument::AnticipateSearch(std::string_view text) const {
+void ListDocument::AnticipateSearch(std::string_view text) {
     m_items->Anticipate(text);
 }
 

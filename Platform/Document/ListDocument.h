@@ -57,8 +57,9 @@ public:
     // start of -1 or outside the list searches from item 0. Returns -1 when
     // no item matches. A search that finds many items beyond the search
     // index scans them (ListItems::FindExact), and the index is built from
-    // then on a part each event-loop pass (IdleQueue).
-    int32_t FindExact(int32_t start, std::string_view text) const;
+    // then on a part each event-loop pass (IdleQueue). Not const: the search
+    // adds to the index what it needs.
+    int32_t FindExact(int32_t start, std::string_view text);
 
     // Readies the search index for a run of searches that need it whole, a
     // part of up to items and a few milliseconds at a call, so that none of
@@ -117,7 +118,7 @@ public:
     // Hints that a FindExact for text follows soon, so that the searches of
     // the next few texts prefetch side by side. Changes nothing that can be
     // seen.
-    void AnticipateSearch(std::string_view text) const;
+    void AnticipateSearch(std::string_view text);
 
     // The selected index, or -1 when none is selected. It follows its item
     // when items before it come and go, and is -1 once its item is removed.
@@ -306,7 +307,7 @@ private:
     void SelfCheck() const;
     // Hands the document's work between passes (the renumbering under way,
     // the index wanted) to the queue, once.
-    void PostWork() const;
+    void PostWork();
     bool WorkSome();
     bool IndexPart(int32_t items);
 
@@ -328,7 +329,7 @@ private:
     // Which items are selected changed within the open block or restore.
     bool m_selectionChanged = false;
     // Whether the work between passes is in the queue, and whether a search
-    // asked for the index: requests for later work, not the document's state.
-    mutable bool m_workPosted = false;
-    mutable bool m_indexWanted = false;
+    // asked for the index.
+    bool m_workPosted = false;
+    bool m_indexWanted = false;
 };

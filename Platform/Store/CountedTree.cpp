@@ -673,6 +673,7 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
     if (newOf.size() < m_where.size()) {
         return false;
     }
+    renumbering.numbered = true;
     // Then leaf by leaf, in order.
     GrowingArray<uint32_t>& where = renumbering.where;
     for (TreeLeaf*& leaf = renumbering.leaf; leaf != nullptr && steps > 0; leaf = leaf->next) {
@@ -681,6 +682,7 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
             where[leaf->ids[j]] = leaf->number;
         }
         steps -= leaf->count;
+        renumbering.itemsDone += leaf->count;
     }
     if (renumbering.leaf != nullptr) {
         return false;

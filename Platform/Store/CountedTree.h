@@ -285,8 +285,11 @@ public:
         std::vector<Id> newOf;
         Id next = 0;
         GrowingArray<uint32_t> where;
-        // The next leaf whose items get their new ids.
+        // Whether newOf is whole; then the leaves from leaf on, the items
+        // from itemsDone on, still hold their present ids.
+        bool numbered = false;
         TreeLeaf* leaf = nullptr;
+        int32_t itemsDone = 0;
         // Whether the tree has its new table of ids; where then holds the
         // old one, given back a part a call.
         bool swapped = false;
@@ -303,7 +306,7 @@ public:
     // bytes of the old table of ids takes what steps are left), taking those
     // done from steps, and returns true once every item has its new id and
     // the old table is given back. Until then the tree may only be read by
-    // index (Count, Text), renumbered further, released or destroyed.
+    // index (Count, Text, IdAt), renumbered further, released or destroyed.
     bool RenumberSome(Renumbering& renumbering, int64_t& steps);
 
     // Removes every item and gives back the memory of the ids.

@@ -102,20 +102,20 @@ void ListItems::Link(int32_t position, std::string_view text) {
     }
 }
 
-void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) const {
+void ListItems::Index(Id id, std::string_view text, int32_t rank, bool last) {
     std::string folded;
     const uint32_t hash = FoldInto(text, folded);
     m_index->Add(id, hash, folded, rank, last);
 }
 
-void ListItems::Flush() const {
+void ListItems::Flush() {
     IndexUpTo(Count());
 }
 
 // Appends leave their items out of the index, so that a load that asks
 // nothing of it pays nothing for it; the first operation that needs the index
 // as far as item end adds them, each after every other item of its group.
-void ListItems::IndexUpTo(int32_t end) const {
+void ListItems::IndexUpTo(int32_t end) {
     if (m_indexed >= end) {
         return;
     }
@@ -265,24 +265,47 @@ bool ListItems::RenumberSome(int64_t steps) {
     if (!renumbering.treeDone) {
         renumbering.treeDone = m_tree.RenumberSome(renumbering.tree, steps);
     }
+    if (renumbering.tree.numbered && !renumbering.valuesMoved) {
+        MoveValues();
+    }
     if (!renumbering.treeDone ||
         !m_index->RenumberSome(newOf, Count(), renumbering.indexDone, steps)) {
         return false;
     }
-    // The values change keys in their own nodes, allocating nothing.
-    if (!m_data.empty()) {
-        auto& values = renumbering.values;
-        while (!m_data.empty()) {
-            values.push_back(m_data.extract(m_data.begin()));
-        }
-        for (auto& value : values) {
-            Q_ASSERT(newOf[value.key()] != CountedTree::kNoId);
-            value.key() = newOf[value.key()];
-            m_data.insert(std::move(value));
-        }
-    }
     m_renumbering.reset();
     return true;
+}
+
+// The values change keys in their own nodes, allocating nothing: the room
+// for their list is set aside when the renumbering starts, and when a value
+// is set while it is under way.
+void ListItems::MoveValues() {
+    Renumbering& renumbering = *m_renumbering;
+    const std::vector<Id>& newOf = renumbering.tree.newOf;
+    auto& values = renumbering.values;
+    while (!m_data.empty()) {
+        values.push_back(m_data.extract(m_data.begin()));
+    }
+    for (auto& value : values) {
+        Q_ASSERT(newOf[value.key()] != CountedTree::kNoId);
+        value.key() = newOf[value.key()];
+        m_data.insert(std::move(value));
+    }
+    values.clear();
+    renumbering.valuesMoved = true;
+}
+
+// The values are keyed by the present ids until the new ones are known,
+// and by the new ones from then on, while the tree's items take theirs leaf
+// by leaf.
+ListItems::Id ListItems::ValueKey(int32_t index) const {
+    const Id id = m_tree.IdAt(index);
+    if (id == CountedTree::kNoId || m_renumbering == nullptr) {
+        return id;
+    }
+    const CountedTree::Renumbering& tree = m_renumbering->tree;
+    const bool present = m_renumbering->valuesMoved && !tree.swapped && index >= tree.itemsDone;
+    return present ? tree.newOf[id] : id;
 }
 
 void ListItems::Clear() {
@@ -329,7 +352,7 @@ std::string_view ListItems::Text(int32_t index) const {
     return m_tree.Text(index);
 }
 
-TextIndex::Probe ListItems::ProbeOf(std::string_view text, std::string& folded) const {
+TextIndex::Probe ListItems::ProbeOf(std::string_view text, std::string& folded) {
     uint32_t hash = 0;
     if (!TakeHinted(text, hash, folded)) {
         hash = FoldInto(text, folded);
@@ -344,7 +367,7 @@ bool ListItems::IndexSome(int32_t items) {
     return m_indexed == Count();
 }
 
-int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned) const {
+int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned) {
     FinishRenumbering();
     if (scanned != nullptr) {
         *scanned = false;
@@ -387,7 +410,7 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned
 // for each item's text in turn from the start of the list, so indexes only
 // the items that it keeps, a step after their search, and never the ones it
 // removes.
-int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own) const {
+int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own) {
     if (own > m_indexed) {
         IndexUpTo(own);
         // Indexing read the items before own: the place read goes back to own.
@@ -432,7 +455,7 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
 
 // Many items lie beyond the index: it answers for the items it holds, the
 // others are scanned, in the order of FindExact's search.
-int32_t ListItems::FindAroundIndex(int32_t start, std::string_view text) const {
+int32_t ListItems::FindAroundIndex(int32_t start, std::string_view text) {
     std::string folded;
     const TextIndex::Probe probe = ProbeOf(text, folded);
     const std::u32string key = CaseFolding::KeyOf(text);
@@ -473,7 +496,7 @@ int32_t ListItems::ScanFor(int32_t first, int32_t end, std::u32string_view key,
     return -1;
 }
 
-void ListItems::Anticipate(std::string_view text) const {
+void ListItems::Anticipate(std::string_view text) {
     FinishRenumbering();
     if (m_aheadCount == kAhead) {
         m_aheadFirst = (m_aheadFirst + 1) % kAhead;
@@ -509,7 +532,7 @@ void ListItems::Anticipate(std::string_view text) const {
     }
 }
 
-bool ListItems::TakeHinted(std::string_view text, uint32_t& hash, std::string& folded) const {
+bool ListItems::TakeHinted(std::string_view text, uint32_t& hash, std::string& folded) {
     for (int k = 0; k < m_aheadCount; ++k) {
         Ahead& entry = m_ahead[(m_aheadFirst + k) % kAhead];
         if (entry.kept && entry.text == text) {
@@ -581,19 +604,20 @@ bool ListItems::SetCaret(int32_t index) {
 }
 
 intptr_t ListItems::Data(int32_t index) const {
-    FinishRenumbering();
     if (m_data.empty()) {
         return 0;
     }
-    const auto found = m_data.find(m_tree.IdAt(index));
+    const auto found = m_data.find(ValueKey(index));
     return found != m_data.end() ? found->second : 0;
 }
 
 bool ListItems::SetData(int32_t index, intptr_t data) {
-    FinishRenumbering();
-    const Id id = m_tree.IdAt(index);
+    const Id id = ValueKey(index);
     if (id == CountedTree::kNoId) {
         return false;
+    }
+    if (data != 0 && m_renumbering != nullptr && !m_renumbering->valuesMoved) {
+        m_renumbering->values.reserve(m_data.size() + 1);
     }
     if (data != 0) {
         m_data.insert_or_assign(id, data);

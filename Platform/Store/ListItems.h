@@ -115,22 +115,19 @@ public:
     void ReleaseRenumbering(bool inParts = false);
 
     // Whether a renumbering is under way. Meanwhile every operation works as
-    // ever: all but Count, Text, Visit, FindPrefix, SortedPosition,
-    // TextBytes, MemoryBytes, CheckInvariants and those of the selection,
-    // which read by position, first finish the renumbering
-    // (FinishRenumbering).
+    // ever: the insertions and removals, FindExact, IndexSome and the index's
+    // release first finish the renumbering (FinishRenumbering); the reads,
+    // the values and the selection go on beside it.
     bool RenumberingUnderWay() const { return m_renumbering != nullptr; }
 
     // Does up to steps of the renumbering under way (an id or an item is a
     // step, a few nanoseconds), and returns true once none is under way.
     bool RenumberSome(int64_t steps);
 
-    // Does the rest of the renumbering under way, if any. Const as the
-    // searches that call it are: renumbering changes nothing that can be
-    // seen, and no store is made const.
-    void FinishRenumbering() const {
+    // Does the rest of the renumbering under way, if any.
+    void FinishRenumbering() {
         // Giving back the old tables takes a part a call, whatever the steps.
-        while (m_renumbering != nullptr && !const_cast<ListItems*>(this)->RenumberSome(INT64_MAX)) {
+        while (m_renumbering != nullptr && !RenumberSome(INT64_MAX)) {
         }
     }
 
@@ -166,7 +163,9 @@ public:
     // more lie beyond the search index, the search scans them instead of
     // adding them to it, and sets *scanned (when given) to true, so that no
     // search adds millions of items at once (IndexSome adds them).
-    int32_t FindExact(int32_t start, std::string_view text, bool* scanned = nullptr) const;
+    // Not const: it adds to the index the items it needs, takes the hints
+    // (Anticipate) and finishes a renumbering under way.
+    int32_t FindExact(int32_t start, std::string_view text, bool* scanned = nullptr);
 
     // The number of items that the search index holds, from item 0 on; the
     // items after them were appended since a search last needed them.
@@ -184,7 +183,7 @@ public:
     // dropped first) wait for memory side by side instead of one after
     // another. Changes nothing that can be seen: a FindExact for the oldest
     // text hinted uses its folded form, any other folds as usual.
-    void Anticipate(std::string_view text) const;
+    void Anticipate(std::string_view text);
     static constexpr int kAhead = 16;
 
     // The index of the first item whose text starts with prefix, whole
@@ -279,16 +278,16 @@ private:
     bool Unlink(int32_t index, intptr_t* data);
     void Renumber(bool inParts);
     uint64_t RenumberingBytes() const;
-    void Index(Id id, std::string_view text, int32_t rank, bool last) const;
-    void Flush() const;
-    void IndexUpTo(int32_t end) const;
+    void Index(Id id, std::string_view text, int32_t rank, bool last);
+    void Flush();
+    void IndexUpTo(int32_t end);
     // Folds text into folded, or takes its folded form from the hints, and
     // locates its group.
-    TextIndex::Probe ProbeOf(std::string_view text, std::string& folded) const;
+    TextIndex::Probe ProbeOf(std::string_view text, std::string& folded);
     // What FindOwnText returns when the search needs the whole list indexed.
     static constexpr int32_t kUndecided = -2;
-    int32_t FindOwnText(int32_t start, std::string_view text, int32_t own) const;
-    int32_t FindAroundIndex(int32_t start, std::string_view text) const;
+    int32_t FindOwnText(int32_t start, std::string_view text, int32_t own);
+    int32_t FindAroundIndex(int32_t start, std::string_view text);
     int32_t ScanFor(int32_t first, int32_t end, std::u32string_view key,
                     std::string_view folded) const;
     static int32_t Shifted(int32_t mark, int32_t removed);
@@ -298,10 +297,10 @@ private:
     // since it was last read that far (see IndexUpTo).
     // Never null; a pointer so that a dropped index can be freed apart.
     std::unique_ptr<TextIndex> m_index;
-    mutable int32_t m_indexed = 0;
+    int32_t m_indexed = 0;
     // How many items the scans of FindOwnText may still read: eight for each
     // item inserted beyond the indexed ones.
-    mutable int64_t m_scanBudget = 0;
+    int64_t m_scanBudget = 0;
     static constexpr int kScanBudgetPerInsert = 8;
     // How far ahead of its search a duplicate removal's step announces an
     // item's text (Anticipate).
@@ -311,13 +310,19 @@ private:
     // The caller's values that are not 0, by item: few items have one.
     std::unordered_map<Id, intptr_t> m_data;
     // The renumbering under way: the tree's part, then the index's, then
-    // the values', with the room for them allocated at its start.
+    // the values', with the room for them allocated at its start. The
+    // values take their new ids as soon as the tree knows them, before the
+    // tree's items do (ValueKey).
     struct Renumbering {
         CountedTree::Renumbering tree;
         bool treeDone = false;
+        bool valuesMoved = false;
         size_t indexDone = 0;
         std::vector<std::unordered_map<Id, intptr_t>::node_type> values;
     };
+    void MoveValues();
+    // The key of the value of the item at index, kNoId for an invalid index.
+    Id ValueKey(int32_t index) const;
     std::unique_ptr<Renumbering> m_renumbering;
     int32_t m_selected = -1;
     int32_t m_caret = -1;
@@ -337,11 +342,11 @@ private:
         uint32_t hash = 0;
         bool kept = false;
     };
-    mutable std::array<Ahead, kAhead> m_ahead;
-    mutable int m_aheadFirst = 0;
-    mutable int m_aheadCount = 0;
+    std::array<Ahead, kAhead> m_ahead;
+    int m_aheadFirst = 0;
+    int m_aheadCount = 0;
     // Returns true with the hash of text, and copies its folded form into
     // folded, when text is one hinted and kept (those hinted before it are
     // dropped); else returns false and leaves the hints as they are.
-    bool TakeHinted(std::string_view text, uint32_t& hash, std::string& folded) const;
+    bool TakeHinted(std::string_view text, uint32_t& hash, std::string& folded);
 };

@@ -312,7 +312,7 @@ void TextIndex::Remove(Id id, const Probe& probe, int32_t rank) {
     }
 }
 
-int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
+int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) {
     Q_ASSERT(Current(probe));
     Id t = SlotAt(probe.slot).root;
     if (t == kNone) {
@@ -321,8 +321,8 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) const {
     // The group's first item answers most searches (from the start, or from
     // an item before the group): one rank to read instead of one a level,
     // or none while the group keeps it.
-    const Table& table = m_tables[probe.slot >> 32];
-    const Slot& slot = SlotAt(probe.slot);
+    Table& table = m_tables[probe.slot >> 32];
+    Slot& slot = SlotAt(probe.slot);
     int32_t firstRank = slot.firstRank;
     if (!Ranked(table, slot)) {
         Id first = t;
@@ -429,7 +429,7 @@ void TextIndex::RanksShifted() {
     }
 }
 
-void TextIndex::SweepSome(const Table& table) const {
+void TextIndex::SweepSome(Table& table) {
     const size_t end = std::min(table.entries.size(), table.sweep + kSweptPerFind);
     for (size_t i = table.sweep; i < end; ++i) {
         table.entries[i].firstRank = -1;

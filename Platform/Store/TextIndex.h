@@ -115,7 +115,9 @@ public:
     // The position of the first item of the probed group after start (-1 for
     // the first of all), else, when wrap, the first of the group; -1 when no
     // item holds the text (or, without wrap, none after start).
-    int32_t Find(const Probe& probe, int32_t start, bool wrap = true) const;
+    // Not const: the group keeps the rank it reads of its first item, and
+    // a search in a table whose ranks are stale takes some of them out.
+    int32_t Find(const Probe& probe, int32_t start, bool wrap = true);
 
     // The prefetches are always inlined: GCC takes a helper that only reads
     // memory and prefetches for a pure function and drops its calls.
@@ -209,12 +211,12 @@ public:
 
 private:
     // A group: its root, its hash and the rank of its first item that it
-    // keeps (-1 for none), which a Find writes even in a const index; the
-    // rank holds while its table's ranks are current (Ranked).
+    // keeps (-1 for none), which a Find writes; the rank holds while its
+    // table's ranks are current (Ranked).
     struct Slot {
         Id root = kNone;
         uint32_t hash = 0;
-        mutable int32_t firstRank = -1;
+        int32_t firstRank = -1;
     };
 
     // A table's slots, in pages of 64 slots (768 bytes) from the heap: a
@@ -264,7 +266,7 @@ private:
     }
     // Takes the kept ranks out of the next slots of a table whose ranks are
     // not current; the table's ranks are current again once all are out.
-    void SweepSome(const Table& table) const;
+    void SweepSome(Table& table);
     void GroupSplit(Id t, int32_t rank, Link& left, Link& right);
     Id GroupMerge(Id left, Id right);
     Id GroupInsert(Id t, Id item, int32_t rank);
@@ -297,8 +299,8 @@ private:
         // The kept ranks of the table's groups hold while rankEpoch is
         // m_rankEpoch; until then a Find keeps none, and each takes a few
         // of the stale ones out, from slot sweep on.
-        mutable uint32_t rankEpoch = 0;
-        mutable size_t sweep = 0;
+        uint32_t rankEpoch = 0;
+        size_t sweep = 0;
     };
     static constexpr size_t kMaxTableSlots = size_t{1} << 16;
     // The table of hash, by the first m_depth bits of the hash.
@@ -329,9 +331,9 @@ private:
     uint32_t m_rankEpoch = 1;
     // The Finds in stale tables since the last RanksShifted, counted up to
     // kFindsBeforeSweep.
-    mutable int m_staleFinds = 0;
+    int m_staleFinds = 0;
     // Makes a table's ranks current: it keeps no rank, or only right ones.
-    void RanksCurrent(const Table& table) const {
+    void RanksCurrent(Table& table) const {
         table.rankEpoch = m_rankEpoch;
         table.sweep = 0;
     }
