@@ -47,11 +47,17 @@
 // quarters full gives back its room, so depth and memory follow the count;
 // renumbering gives back the memory of free ids.
 //
-// Kept for speed: a scan asks for the heads of the next eight leaves under
-// their parent while it tests a leaf's (Scanner::PrefetchAhead), so that a
-// failed LB_FINDSTRING at 1,000,000 items takes 0.50 ms instead of 0.63 ms
-// (`list-extension-bench --messages`, row "LB_FINDSTRING, no match", five
-// runs of each build in turns, pinned, medians).
+// Kept for speed (five runs of each build in turns, pinned, medians):
+// - a scan asks for the heads of the next eight leaves under their parent
+//   while it tests a leaf's (Scanner::PrefetchAhead), so that a failed
+//   LB_FINDSTRING at 1,000,000 items takes 0.50 ms instead of 0.63 ms
+//   (`list-extension-bench --messages`, row "LB_FINDSTRING, no match");
+// - the place of the item read last, the one cache that the reads write
+//   (m_cachedLeaf; no answer depends on it): reading the next item, the one
+//   before or the same again costs no descent, so that LB_GETTEXTLEN and
+//   LB_GETTEXT of every item in order at 1,000,000 items take 22.3 ms
+//   instead of 49.4 (`--profile read-all 1000000 3`), and Remove All Dups
+//   310 ms instead of 367 (`--profile remove 1000000 3`).
 //
 // Kept for memory: an id's entry holds its leaf's 31-bit number in the pool
 // (LeafPool), not a pointer, 4 bytes an item instead of 8. It keeps the
@@ -407,7 +413,8 @@ private:
     size_t m_leaves = 0;
     // ReleaseSome has begun: the inner nodes may name freed leaves.
     bool m_releasing = false;
-    // Where the item last read lies, until the tree changes.
+    // Where the item last read lies, until the tree changes (see "Kept for
+    // speed" above).
     mutable TreeLeaf* m_cachedLeaf = nullptr;
     mutable int m_cachedSlot = 0;
     mutable int32_t m_cachedIndex = -1;

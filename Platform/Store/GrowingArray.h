@@ -24,6 +24,11 @@
 // adds are zero bytes, which a large block gets from fresh pages as they
 // are first touched, not written all at once; an allocation that fails
 // throws std::bad_alloc and changes nothing.
+//
+// Kept for memory: the mapped blocks keep the twenty-million table's bound on
+// the peak of Remove All Dups, 1.10 times the list before it
+// (`list-extension-bench --twenty`: 1.07, and 1.32 with the arrays grown by
+// realloc from the heap, StoreTuning::mappedFromBytes out of reach).
 template <typename T> class GrowingArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 

@@ -50,7 +50,12 @@
 //   382 ms instead of 599 (`--profile remove-indexed 1000000 3`, five runs);
 // - indexing as a pipeline of prefetches (IndexUpTo): building the index of
 //   1,000,000 loaded items takes 170 ms instead of 248 (`--profile index
-//   1000000 3`, five runs).
+//   1000000 3`, five runs);
+// - a search for the text of the item read last indexing only the items
+//   before it (FindOwnText): Remove All Dups of 1,000,000 loaded lines takes
+//   300 ms, where indexing them whole takes 191 ms and the removal from the
+//   indexed list 390 ms more (`--profile remove`, `--profile index` and
+//   `--profile remove-indexed 1000000 3`, five runs).
 class ListItems {
 public:
     ListItems();

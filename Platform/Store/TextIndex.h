@@ -227,7 +227,10 @@ private:
     // Kept for memory: the pages keep the twenty-million table's bound on
     // the peak of Remove All Dups, 1.10 times the list before it
     // (`list-extension-bench --twenty`: 1.07, and 1.18 with a table's slots
-    // in one block).
+    // in one block). They cost no time: at 1,000,000 items a load without
+    // duplicates takes 237.8 ms with them and 237.6 ms with one block, Remove
+    // All Dups 290.8 and 302.1 ms (`--profile load-unique` and `--profile
+    // remove 1000000 3`, five runs of each in turns, pinned, medians).
     using Slots = PagedArray<Slot, 64>;
 
     uint32_t Priority(Id id) const { return m_nodes[id].priority; }
