@@ -137,6 +137,8 @@ private slots:
     void growingArrayAddsZeroes();
     void renumberingInParts_data();
     void renumberingInParts();
+    void appendsGoOnBesideRenumbering_data();
+    void appendsGoOnBesideRenumbering();
     void searchScansManyItemsBeyondTheIndex_data();
     void searchScansManyItemsBeyondTheIndex();
     void renumberingKeepsUnsearchedItemsApart_data();
@@ -897,6 +899,14 @@ void tst_Store::renumberingInParts_data() {
                    QCOMPARE(items.FindExact(7, "b1"), model.FindExact(7, "b1"));
                })
             << small;
+        QTest::addRow("an append midway%s", sizes)
+            << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
+                   QVERIFY(items.Insert(items.Count(), "b1 appended"));
+                   model.Insert(model.Count(), "b1 appended");
+                   // Appends go on beside the renumbering.
+                   QVERIFY(items.RenumberingUnderWay());
+               })
+            << small;
         QTest::addRow("a value midway%s", sizes)
             << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
                    QVERIFY(items.SetData(3, 99));
@@ -985,6 +995,78 @@ void tst_Store::renumberingInParts() {
         QCOMPARE(items.FindExact(-1, text), model.FindExact(-1, text));
     }
     QCOMPARE(items.Selection(), model.selected);
+}
+
+void tst_Store::appendsGoOnBesideRenumbering_data() {
+    QTest::addColumn<qint64>("steps");
+    QTest::addColumn<bool>("small");
+    for (const bool small : {false, true}) {
+        const char* sizes = small ? ", small sizes" : "";
+        // Fewer steps a part than appends would never end.
+        QTest::addRow("two steps a part%s", sizes) << qint64(2) << small;
+        QTest::addRow("a leaf a part%s", sizes) << qint64(64) << small;
+        QTest::addRow("1000 steps a part%s", sizes) << qint64(1000) << small;
+    }
+}
+
+// Items appended between the parts of a renumbering, in every phase of it,
+// read, keep their values and are found as any other once it is done: the
+// ids they take come after every other, and the nodes those ids held in the
+// index are blank.
+void tst_Store::appendsGoOnBesideRenumbering() {
+    QFETCH(qint64, steps);
+    QFETCH(bool, small);
+    std::optional<SmallTuning> sizes;
+    if (small) {
+        sizes.emplace();
+    }
+    QRandomGenerator random(11);
+    ListItems items;
+    Model model;
+    for (int32_t i = 0; i < 6000; ++i) {
+        const std::string text = RandomText(random) + std::to_string(i % 30);
+        QVERIFY(items.Insert(i, text));
+        model.Insert(i, text);
+    }
+    while (!items.IndexSome(1 << 16)) {
+    }
+    QCOMPARE(items.FindExact(-1, "b1"), model.FindExact(-1, "b1"));
+    items.HoldRenumbering();
+    for (int k = 0; k < 2500; ++k) {
+        const int32_t index = random.bounded(model.Count());
+        QVERIFY(items.Remove(index));
+        model.Remove(index);
+    }
+    items.ReleaseRenumbering(true);
+    QVERIFY(items.RenumberingUnderWay());
+    int appended = 0;
+    do {
+        const std::string text = "b" + std::to_string(appended % 7);
+        QVERIFY(items.Insert(items.Count(), text));
+        model.Insert(model.Count(), text);
+        QVERIFY(items.RenumberingUnderWay());
+        if (appended % 3 == 0) {
+            QVERIFY(items.SetData(items.Count() - 1, 1000 + appended));
+            model.values.back() = 1000 + appended;
+        }
+        ++appended;
+        const int32_t probe = random.bounded(model.Count());
+        QCOMPARE(std::string(items.Text(probe)), model.texts[size_t(probe)]);
+        QCOMPARE(items.Data(probe), model.values[size_t(probe)]);
+    } while (!items.RenumberSome(steps));
+    QVERIFY(appended > 2);
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        QCOMPARE(std::string(items.Text(i)), model.texts[size_t(i)]);
+        QCOMPARE(items.Data(i), model.values[size_t(i)]);
+    }
+    for (const char* text : {"b0", "B3", "b6", "a1", "none"}) {
+        for (const int32_t start : {-1, 0, model.Count() / 2, model.Count() - 1}) {
+            QCOMPARE(items.FindExact(start, text), model.FindExact(start, text));
+        }
+    }
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
 }
 
 void tst_Store::searchScansManyItemsBeyondTheIndex_data() {

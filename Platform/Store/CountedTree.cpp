@@ -421,7 +421,10 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
 }
 
 CountedTree::Id CountedTree::NewId() {
-    if (m_freeHead != kNoId) {
+    // While a renumbering is under way the free ids are numbered as free, so
+    // a new item takes a new id after every other, numbered after them once
+    // the others are.
+    if (m_freeHead != kNoId && m_renumbering == nullptr) {
         const Id id = m_freeHead;
         m_freeHead = NextFree(m_where[id]);
         m_where[id] = FreeEntry(kNoId);
@@ -430,13 +433,56 @@ CountedTree::Id CountedTree::NewId() {
     if (m_where.size() >= kMaxIds) {
         throw std::bad_alloc();
     }
-    m_where.push_back(FreeEntry(kNoId));
+    Renumbering* renumbering = m_renumbering;
+    if (renumbering == nullptr || renumbering->swapped) {
+        m_where.push_back(FreeEntry(kNoId));
+        return static_cast<Id>(m_where.size() - 1);
+    }
+    // The new table of ids gets the new item's entry too; once the others
+    // are numbered, so does the item.
+    const size_t entries = renumbering->where.size();
+    renumbering->where.Resize(entries + 1);
+    try {
+        if (renumbering->numbered) {
+            renumbering->newOf.push_back(renumbering->next);
+        }
+        try {
+            m_where.push_back(FreeEntry(kNoId));
+        } catch (...) {
+            if (renumbering->numbered) {
+                renumbering->newOf.pop_back();
+            }
+            throw;
+        }
+    } catch (...) {
+        renumbering->where.Resize(entries);
+        throw;
+    }
+    if (renumbering->numbered) {
+        ++renumbering->next;
+    }
     return static_cast<Id>(m_where.size() - 1);
 }
 
 void CountedTree::FreeId(Id id) {
     m_where[id] = FreeEntry(m_freeHead);
     m_freeHead = id;
+}
+
+void CountedTree::DropNewId(Id id) {
+    Renumbering* renumbering = m_renumbering;
+    if (renumbering == nullptr || renumbering->swapped) {
+        FreeId(id);
+        return;
+    }
+    // The id was the last one made.
+    Q_ASSERT(id + 1 == m_where.size());
+    m_where.Resize(id);
+    renumbering->where.Resize(renumbering->where.size() - 1);
+    if (renumbering->numbered) {
+        renumbering->newOf.pop_back();
+        --renumbering->next;
+    }
 }
 
 uint64_t CountedTree::FirstKey(const NodeBase* node) const {
@@ -602,7 +648,7 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             FirstChanged(leaf);
         }
     } catch (...) {
-        FreeId(id);
+        DropNewId(id);
         throw;
     }
     ++m_count;
@@ -653,7 +699,7 @@ void CountedTree::Erase(int32_t index) {
     }
 }
 
-void CountedTree::BeginRenumbering(Renumbering& renumbering) const {
+void CountedTree::BeginRenumbering(Renumbering& renumbering) {
     renumbering.newOf.reserve(m_where.size());
     renumbering.where.Resize(static_cast<size_t>(m_count));
     NodeBase* node = m_root;
@@ -661,6 +707,7 @@ void CountedTree::BeginRenumbering(Renumbering& renumbering) const {
         node = static_cast<Inner*>(node)->children[0];
     }
     renumbering.leaf = static_cast<TreeLeaf*>(node);
+    m_renumbering = &renumbering;
 }
 
 bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
@@ -698,6 +745,7 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
         steps = 0;
         return false;
     }
+    m_renumbering = nullptr;
     return true;
 }
 
@@ -710,6 +758,7 @@ void CountedTree::FreeNode(NodeBase* node) {
 }
 
 bool CountedTree::ReleaseSome(int leaves) {
+    m_renumbering = nullptr;
     if (m_root == nullptr) {
         return true;
     }
@@ -743,6 +792,7 @@ bool CountedTree::ReleaseSome(int leaves) {
 }
 
 void CountedTree::Clear() {
+    m_renumbering = nullptr;
     if (m_releasing) {
         ReleaseSome(INT32_MAX);
         return;

@@ -305,14 +305,18 @@ public:
     // Count() - 1 and the memory of the free ids is given back
     // (RenumberSome). O(log n): the memory is reserved, not yet written. Throws
     // std::bad_alloc, changing nothing in the tree, when out of memory.
-    void BeginRenumbering(Renumbering& renumbering) const;
+    // Until it is done, the tree keeps a pointer to renumbering: an append
+    // takes the next id after every other (NewId), which the renumbering
+    // numbers after the others, the ids from Count() on at its start.
+    void BeginRenumbering(Renumbering& renumbering);
 
     // Does up to steps of renumbering (an id numbered or an item given its
     // new id is a step, and giving back StoreTuning::releasedBytesPerPart
     // bytes of the old table of ids takes what steps are left), taking those
     // done from steps, and returns true once every item has its new id and
     // the old table is given back. Until then the tree may only be read by
-    // index (Count, Text, IdAt), renumbered further, released or destroyed.
+    // index (Count, Text, IdAt), appended to, renumbered further, released
+    // or destroyed.
     bool RenumberSome(Renumbering& renumbering, int64_t& steps);
 
     // Removes every item and gives back the memory of the ids.
@@ -380,6 +384,8 @@ private:
     static uint64_t LeafBytes(const TreeLeaf* leaf);
     Id NewId();
     void FreeId(Id id);
+    // Gives back the id of an insert that failed.
+    void DropNewId(Id id);
     // An id's entry holds its leaf's number (LeafPool), or for a free id the
     // next free one, tagged in the highest bit; ids and leaf numbers take 31
     // bits.
@@ -413,6 +419,8 @@ private:
     size_t m_leaves = 0;
     // ReleaseSome has begun: the inner nodes may name freed leaves.
     bool m_releasing = false;
+    // The renumbering under way, until its tree part is done.
+    Renumbering* m_renumbering = nullptr;
     // Where the item last read lies, until the tree changes (see "Kept for
     // speed" above).
     mutable TreeLeaf* m_cachedLeaf = nullptr;

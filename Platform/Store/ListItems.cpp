@@ -59,7 +59,11 @@ std::string ListItems::Fold(std::string_view text) {
 }
 
 bool ListItems::Insert(int32_t position, std::string_view text) {
-    FinishRenumbering();
+    // An append, the commonest insert, goes on beside a renumbering: the
+    // tree numbers it after the others, and it lies outside the index.
+    if (position != Count()) {
+        FinishRenumbering();
+    }
     if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
         return false;
     }
@@ -246,6 +250,7 @@ void ListItems::Renumber(bool inParts) {
     try {
         auto renumbering = std::make_unique<Renumbering>();
         m_tree.BeginRenumbering(renumbering->tree);
+        renumbering->counted = static_cast<Id>(Count());
         renumbering->values.reserve(m_data.size());
         m_renumbering = std::move(renumbering);
     } catch (const std::bad_alloc&) {
@@ -269,7 +274,7 @@ bool ListItems::RenumberSome(int64_t steps) {
         MoveValues();
     }
     if (!renumbering.treeDone ||
-        !m_index->RenumberSome(newOf, Count(), renumbering.indexDone, steps)) {
+        !m_index->RenumberSome(newOf, Count(), renumbering.counted, renumbering.indexDone, steps)) {
         return false;
     }
     m_renumbering.reset();

@@ -120,9 +120,10 @@ public:
     void ReleaseRenumbering(bool inParts = false);
 
     // Whether a renumbering is under way. Meanwhile every operation works as
-    // ever: the insertions and removals, FindExact, IndexSome and the index's
-    // release first finish the renumbering (FinishRenumbering); the reads,
-    // the values and the selection go on beside it.
+    // ever: the insertions but appends, the removals, FindExact, IndexSome
+    // and the index's release first finish the renumbering
+    // (FinishRenumbering); appends, the reads, the values and the selection
+    // go on beside it.
     bool RenumberingUnderWay() const { return m_renumbering != nullptr; }
 
     // Does up to steps of the renumbering under way (an id or an item is a
@@ -320,6 +321,9 @@ private:
     // tree's items do (ValueKey).
     struct Renumbering {
         CountedTree::Renumbering tree;
+        // The count at its start: the items appended since have the ids
+        // from it on.
+        Id counted = 0;
         bool treeDone = false;
         bool valuesMoved = false;
         size_t indexDone = 0;

@@ -354,7 +354,7 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) {
     return after >= 0 || !wrap ? after : firstRank;
 }
 
-bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t& done,
+bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, Id appended, size_t& done,
                              int64_t& steps) {
     auto renamed = [&](Id id) { return id == kNone ? kNone : newOf[id]; };
     // The new ids keep the order of the old, so each node moves down or
@@ -405,6 +405,13 @@ bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t
     }
     if (done < end) {
         return false;
+    }
+    // The appended items lie outside the index, on nodes that other items'
+    // old ids left.
+    for (size_t id = appended; id < std::min<size_t>(count, m_nodes.size()); ++id) {
+        if (!IsBlank(m_nodes[id])) {
+            m_nodes[id] = Node{};
+        }
     }
     if (static_cast<size_t>(count) > m_nodes.size()) {
         m_nodes.Resize(static_cast<size_t>(count));

@@ -180,11 +180,14 @@ public:
     // with the same newOf) a part at a time: moves up to steps of the nodes
     // and slots from done on (a node or a slot is a step), each item's node
     // down in turn, taking those done from steps and adding them to done,
-    // then gives back the nodes beyond count StoreTuning::releasedBytesPerPart
-    // bytes a call (which takes what steps are left); returns true once all
-    // are moved and the array by id has shrunk to count. Until then the
-    // index may only be renumbered further or cleared.
-    bool RenumberSome(const std::vector<Id>& newOf, int32_t count, size_t& done, int64_t& steps);
+    // blanks the nodes of the items appended meanwhile, whose ids run from
+    // appended on, then gives back the nodes beyond count
+    // StoreTuning::releasedBytesPerPart bytes a call (which takes what steps
+    // are left); returns true once all are moved and the array by id has
+    // shrunk to count. Until then the index may only be renumbered further
+    // or cleared.
+    bool RenumberSome(const std::vector<Id>& newOf, int32_t count, Id appended, size_t& done,
+                      int64_t& steps);
 
     // To be called before an item is inserted or removed before the last
     // indexed item (and so before any Add other than at the end, and before
