@@ -37,6 +37,7 @@ private slots:
     void eachChangeOutsideABlockIsAnnounced();
     void restoreIsOneReset();
     void largeClearIsFreedBetweenPasses();
+    void largeRemovalIsTidiedBetweenPasses_data();
     void largeRemovalIsTidiedBetweenPasses();
     void largeDroppedIndexIsFreedBetweenPasses();
     void searchLeavesTheIndexToPasses_data();
@@ -174,39 +175,64 @@ void tst_Document::largeClearIsFreedBetweenPasses() {
     QCOMPARE(StoreDisposal::Pending(), 1);
 }
 
+void tst_Document::largeRemovalIsTidiedBetweenPasses_data() {
+    QTest::addColumn<QString>("midway");
+    QTest::newRow("no edit") << QString();
+    QTest::newRow("an insert at the start") << QStringLiteral("insert");
+    QTest::newRow("an append") << QStringLiteral("append");
+    QTest::newRow("searches readied") << QStringLiteral("prepare");
+}
+
 // The tidying after a change block that removed a quarter of a large list's
 // items runs a part each event-loop pass, and an edit meanwhile finds the
-// list as it should be.
+// list as it should be: an insert elsewhere than at the end finishes it, an
+// append goes on beside it, and readying a run of searches does it a part
+// a call.
 void tst_Document::largeRemovalIsTidiedBetweenPasses() {
+    QFETCH(QString, midway);
     const int32_t count = StoreTuning::Current().renumberInPartsFrom / 2 * 3 + 3;
-    for (const bool editMidway : {false, true}) {
-        ListDocument document;
-        document.BeginChange();
-        for (int32_t i = 0; i < count; ++i) {
-            document.Insert(i, std::to_string(i));
-        }
-        document.EndChange();
-        QVERIFY(!document.RenumberingUnderWay());
-        document.BeginChange();
-        // Every third item, the last first.
-        for (int32_t i = (count - 1) / 3 * 3; i >= 0; i -= 3) {
-            document.Remove(i);
-        }
-        document.EndChange();
-        QCOMPARE(document.Count(), StoreTuning::Current().renumberInPartsFrom + 2);
-        QVERIFY(document.RenumberingUnderWay());
-        QCOMPARE(document.Text(0), std::string_view("1"));
-        QCoreApplication::processEvents();
-        QVERIFY(document.RenumberingUnderWay());
-        if (editMidway) {
-            QVERIFY(document.Insert(0, "0"));
-            QVERIFY(!document.RenumberingUnderWay());
-        }
-        QTRY_VERIFY(!document.RenumberingUnderWay());
-        QCOMPARE(document.FindExact(-1, "7"), editMidway ? 5 : 4);
-        std::string why;
-        QVERIFY2(document.CheckInvariants(&why), why.c_str());
+    ListDocument document;
+    document.BeginChange();
+    for (int32_t i = 0; i < count; ++i) {
+        document.Insert(i, std::to_string(i));
     }
+    document.EndChange();
+    QVERIFY(!document.RenumberingUnderWay());
+    document.BeginChange();
+    // Every third item, the last first.
+    for (int32_t i = (count - 1) / 3 * 3; i >= 0; i -= 3) {
+        document.Remove(i);
+    }
+    document.EndChange();
+    QCOMPARE(document.Count(), StoreTuning::Current().renumberInPartsFrom + 2);
+    QVERIFY(document.RenumberingUnderWay());
+    QCOMPARE(document.Text(0), std::string_view("1"));
+    QCoreApplication::processEvents();
+    QVERIFY(document.RenumberingUnderWay());
+    int32_t seven = 4;
+    if (midway == QLatin1String("insert")) {
+        QVERIFY(document.Insert(0, "0"));
+        QVERIFY(!document.RenumberingUnderWay());
+        seven = 5;
+    } else if (midway == QLatin1String("append")) {
+        QVERIFY(document.Insert(document.Count(), "appended"));
+        QVERIFY(document.RenumberingUnderWay());
+    } else if (midway == QLatin1String("prepare")) {
+        int calls = 1;
+        while (!document.PrepareSearches(false, 1 << 16)) {
+            QVERIFY(calls > 1 || document.RenumberingUnderWay());
+            ++calls;
+        }
+        QVERIFY(!document.RenumberingUnderWay());
+        QCOMPARE(document.IndexedCount(), document.Count());
+    }
+    QTRY_VERIFY(!document.RenumberingUnderWay());
+    QCOMPARE(document.FindExact(-1, "7"), seven);
+    if (midway == QLatin1String("append")) {
+        QCOMPARE(document.FindExact(-1, "APPENDED"), document.Count() - 1);
+    }
+    std::string why;
+    QVERIFY2(document.CheckInvariants(&why), why.c_str());
 }
 
 void tst_Document::largeDroppedIndexIsFreedBetweenPasses() {

@@ -55,6 +55,12 @@ int32_t ListDocument::FindExact(int32_t start, std::string_view text) {
 }
 
 bool ListDocument::PrepareSearches(bool ofItemTexts, int32_t items) {
+    // A renumbering under way goes first, a part a call, where the first
+    // search or the index's first part would do all of it at once.
+    if (m_items->RenumberingUnderWay() &&
+        !m_items->RenumberSome(StoreTuning::Current().renumberStepsPerPass)) {
+        return false;
+    }
     if (ofItemTexts && m_items->IndexedCount() == 0) {
         return true;
     }

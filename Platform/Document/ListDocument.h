@@ -67,7 +67,8 @@ public:
     // ready. ofItemTexts says that each search is for the text of an item
     // just read, from the first item on (a duplicate removal's), which while
     // the index holds no item builds it only as far as it goes, so that the
-    // index is then ready at once.
+    // index is then ready at once. A renumbering under way (see BeginChange)
+    // is done first, a part a call.
     bool PrepareSearches(bool ofItemTexts, int32_t items);
 
     // The number of items the search index holds, from item 0 on.
