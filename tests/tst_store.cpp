@@ -139,6 +139,8 @@ private slots:
     void renumberingInParts();
     void appendsGoOnBesideRenumbering_data();
     void appendsGoOnBesideRenumbering();
+    void appendOfATextFoundNowhere_data();
+    void appendOfATextFoundNowhere();
     void searchScansManyItemsBeyondTheIndex_data();
     void searchScansManyItemsBeyondTheIndex();
     void renumberingKeepsUnsearchedItemsApart_data();
@@ -995,6 +997,65 @@ void tst_Store::renumberingInParts() {
         QCOMPARE(items.FindExact(-1, text), model.FindExact(-1, text));
     }
     QCOMPARE(items.Selection(), model.selected);
+}
+
+void tst_Store::appendOfATextFoundNowhere_data() {
+    QTest::addColumn<StoreEdit>("between");
+    QTest::addColumn<std::string>("appended");
+    QTest::addColumn<bool>("joins");
+    const StoreEdit none = [](ListItems&, Model&) {};
+    QTest::newRow("the text searched") << none << std::string("fresh") << true;
+    QTest::newRow("another text") << none << std::string("other") << false;
+    QTest::newRow("the text in other letter case") << none << std::string("FRESH") << false;
+    QTest::newRow("an insert at the start between")
+        << StoreEdit([](ListItems& items, Model& model) {
+               QVERIFY(items.Insert(0, "fresh"));
+               model.Insert(0, "fresh");
+           })
+        << std::string("fresh") << false;
+    QTest::newRow("an append between") << StoreEdit([](ListItems& items, Model& model) {
+        QVERIFY(items.Insert(items.Count(), "fresh"));
+        model.Insert(model.Count(), "fresh");
+    }) << std::string("fresh") << false;
+    QTest::newRow("a removal between") << StoreEdit([](ListItems& items, Model& model) {
+        QVERIFY(items.Remove(3));
+        model.Remove(3);
+    }) << std::string("fresh") << false;
+    QTest::newRow("the index dropped between")
+        << StoreEdit([](ListItems& items, Model&) { items.DropIndex(); }) << std::string("fresh")
+        << false;
+}
+
+// A checked append, as a load without duplicates makes: the text that the
+// search found in no item joins the index at once through the search's
+// probe, and only that text, appended next; whatever comes between, the
+// searches answer as the model does.
+void tst_Store::appendOfATextFoundNowhere() {
+    QFETCH(StoreEdit, between);
+    QFETCH(std::string, appended);
+    QFETCH(bool, joins);
+    ListItems items;
+    Model model;
+    for (int32_t i = 0; i < 50; ++i) {
+        const std::string text = "item " + std::to_string(i % 20);
+        QVERIFY(items.Insert(i, text));
+        model.Insert(i, text);
+    }
+    QCOMPARE(items.FindExact(-1, "fresh"), -1);
+    QCOMPARE(items.IndexedCount(), items.Count());
+    between(items, model);
+    const int32_t indexed = items.IndexedCount();
+    QVERIFY(items.Insert(items.Count(), appended));
+    model.Insert(model.Count(), appended);
+    QCOMPARE(items.IndexedCount(), joins ? items.Count() : indexed);
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    for (const char* text : {"fresh", "FRESH", "other", "item 3", "item 19"}) {
+        for (const int32_t start : {-1, 0, model.Count() - 2, model.Count() - 1}) {
+            QCOMPARE(items.FindExact(start, text), model.FindExact(start, text));
+        }
+    }
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
 }
 
 void tst_Store::appendsGoOnBesideRenumbering_data() {

@@ -88,8 +88,17 @@ bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) 
 // read that far (IndexUpTo).
 void ListItems::Link(int32_t position, std::string_view text) {
     if (position >= m_indexed) {
-        m_tree.Insert(position, text);
-        m_scanBudget += kScanBudgetPerInsert;
+        const bool complete = m_indexed == Count() && m_renumbering == nullptr;
+        const Id id = m_tree.Insert(position, text);
+        if (complete && m_index->Current(m_missed) && text == m_missedText) {
+            // The line a checked load found nowhere joins the index through
+            // its search's probe.
+            m_index->Add(id, m_missed, position, true);
+            ++m_indexed;
+        } else {
+            m_scanBudget += kScanBudgetPerInsert;
+        }
+        m_missed = {};
     } else {
         // The indexed items from position on move down.
         m_index->RanksShifted();
@@ -196,6 +205,7 @@ bool ListItems::TakeText(int32_t index, std::string& texts, intptr_t& data) {
 // Removes the item at index, handing its value to *data when there is one.
 bool ListItems::Unlink(int32_t index, intptr_t* data) {
     FinishRenumbering();
+    m_missed = {};
     if (!IsValid(index)) {
         return false;
     }
@@ -315,6 +325,7 @@ ListItems::Id ListItems::ValueKey(int32_t index) const {
 
 void ListItems::Clear() {
     m_renumbering.reset();
+    m_missed = {};
     m_tree.Clear();
     m_data.clear();
     m_index->Clear();
@@ -350,6 +361,7 @@ void ListItems::DropIndex() {
 std::unique_ptr<TextIndex> ListItems::TakeIndex() {
     FinishRenumbering();
     m_indexed = 0;
+    m_missed = {};
     return std::exchange(m_index, std::make_unique<TextIndex>(m_tree));
 }
 
@@ -406,7 +418,12 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned
     if (std::string_view later; own >= 0 && m_tree.TextAfterLastRead(kAnnounceAhead, later)) {
         Anticipate(later);
     }
-    return m_index->Find(probe, start);
+    const int32_t found = m_index->Find(probe, start);
+    if (found < 0 && m_renumbering == nullptr) {
+        m_missed = probe;
+        m_missedText.assign(text);
+    }
+    return found;
 }
 
 // The items after own are not needed to answer a search for own's text: a

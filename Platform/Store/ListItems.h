@@ -55,7 +55,11 @@
 //   before it (FindOwnText): Remove All Dups of 1,000,000 loaded lines takes
 //   300 ms, where indexing them whole takes 191 ms and the removal from the
 //   indexed list 390 ms more (`--profile remove`, `--profile index` and
-//   `--profile remove-indexed 1000000 3`, five runs).
+//   `--profile remove-indexed 1000000 3`, five runs);
+// - an append of the text that FindExact found in no item joining the index
+//   through the search's probe (m_missed), without folding and probing it
+//   again: a load without duplicates of 1,000,000 lines takes 213.1 ms
+//   instead of 241.7 (`--profile load-unique 1000000 3`, five runs).
 class ListItems {
 public:
     ListItems();
@@ -307,6 +311,11 @@ private:
     // How many items the scans of FindOwnText may still read: eight for each
     // item inserted beyond the indexed ones.
     int64_t m_scanBudget = 0;
+    // The probe of the last text that FindExact found in no item, and the
+    // text: an append of it joins the index through the probe, while it is
+    // current.
+    TextIndex::Probe m_missed;
+    std::string m_missedText;
     static constexpr int kScanBudgetPerInsert = 8;
     // How far ahead of its search a duplicate removal's step announces an
     // item's text (Anticipate).
