@@ -29,11 +29,12 @@
 // inserted after them join it when a search first needs them, in one pass
 // amortised O(log n) an item, while they are fewer than
 // StoreTuning::indexInPassesFrom; more are scanned by each search until the
-// owner adds them a part at a time (IndexSome). A search for the text of the item read last
-// needs only the items before it, so that a duplicate removal indexes only
-// the items it keeps; a search for it from a start at or after it scans the
-// items after it, within a budget that the inserts fund, O(1) amortised an
-// item.
+// owner adds them a part at a time (IndexSome). An append of the text that
+// the last search found in no item joins it at once. A search for the text
+// of the item read last needs only the items before it, so that a duplicate
+// removal indexes only the items it keeps; a search for it from a start at
+// or after it scans the items after it, within a budget that the inserts
+// fund, O(1) amortised an item.
 //
 // Kept for speed (medians of the runs of each build in turns, pinned to one
 // processor, with and without it; `list-extension-bench` and its options):
