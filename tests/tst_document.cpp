@@ -179,15 +179,16 @@ void tst_Document::largeRemovalIsTidiedBetweenPasses_data() {
     QTest::addColumn<QString>("midway");
     QTest::newRow("no edit") << QString();
     QTest::newRow("an insert at the start") << QStringLiteral("insert");
+    QTest::newRow("a removal") << QStringLiteral("remove");
     QTest::newRow("an append") << QStringLiteral("append");
     QTest::newRow("searches readied") << QStringLiteral("prepare");
 }
 
 // The tidying after a change block that removed a quarter of a large list's
 // items runs a part each event-loop pass, and an edit meanwhile finds the
-// list as it should be: an insert elsewhere than at the end finishes it, an
-// append goes on beside it, and readying a run of searches does it a part
-// a call.
+// list as it should be: while the ids are numbered, its first phase, inserts
+// and removals go on beside it, appends do throughout, and readying a run of
+// searches does it a part a call.
 void tst_Document::largeRemovalIsTidiedBetweenPasses() {
     QFETCH(QString, midway);
     const int32_t count = StoreTuning::Current().renumberInPartsFrom / 2 * 3 + 3;
@@ -212,8 +213,12 @@ void tst_Document::largeRemovalIsTidiedBetweenPasses() {
     int32_t seven = 4;
     if (midway == QLatin1String("insert")) {
         QVERIFY(document.Insert(0, "0"));
-        QVERIFY(!document.RenumberingUnderWay());
+        QVERIFY(document.RenumberingUnderWay());
         seven = 5;
+    } else if (midway == QLatin1String("remove")) {
+        QVERIFY(document.Remove(0));
+        QVERIFY(document.RenumberingUnderWay());
+        seven = 3;
     } else if (midway == QLatin1String("append")) {
         QVERIFY(document.Insert(document.Count(), "appended"));
         QVERIFY(document.RenumberingUnderWay());

@@ -141,6 +141,7 @@ private slots:
     void appendsGoOnBesideRenumbering();
     void appendOfATextFoundNowhere_data();
     void appendOfATextFoundNowhere();
+    void writesWhileTheIdsAreNumbered();
     void searchScansManyItemsBeyondTheIndex_data();
     void searchScansManyItemsBeyondTheIndex();
     void renumberingKeepsUnsearchedItemsApart_data();
@@ -997,6 +998,86 @@ void tst_Store::renumberingInParts() {
         QCOMPARE(items.FindExact(-1, text), model.FindExact(-1, text));
     }
     QCOMPARE(items.Selection(), model.selected);
+}
+
+// While a renumbering numbers the ids, its first phase, which changes
+// nothing in the tree, inserts anywhere and removals go on beside it (a
+// removal has the ids numbered again); once it gives the items their new
+// ids, an insert elsewhere than at the end finishes it. Either way the store
+// answers as the model does.
+void tst_Store::writesWhileTheIdsAreNumbered() {
+    QRandomGenerator random(17);
+    ListItems items;
+    Model model;
+    for (int32_t i = 0; i < 6000; ++i) {
+        const std::string text = RandomText(random) + std::to_string(i % 30);
+        QVERIFY(items.Insert(i, text));
+        model.Insert(i, text);
+    }
+    while (!items.IndexSome(1 << 16)) {
+    }
+    items.HoldRenumbering();
+    for (int k = 0; k < 2500; ++k) {
+        const int32_t index = random.bounded(model.Count());
+        QVERIFY(items.Remove(index));
+        model.Remove(index);
+    }
+    items.ReleaseRenumbering(true);
+    QVERIFY(items.RenumberingUnderWay());
+    // A part numbers 64 ids, of about 6,000: the first writes come while
+    // they are numbered.
+    constexpr int64_t kSteps = 64;
+    for (int part = 0; part < 30; ++part) {
+        const int32_t position = random.bounded(model.Count() + 1);
+        const std::string text = "w" + std::to_string(part % 5);
+        switch (random.bounded(4)) {
+        case 0:
+            QVERIFY(items.Insert(position, text));
+            model.Insert(position, text);
+            break;
+        case 1:
+            if (position < model.Count()) {
+                QVERIFY(items.Remove(position));
+                model.Remove(position);
+            }
+            break;
+        case 2:
+            if (position < model.Count()) {
+                QVERIFY(items.SetData(position, 500 + part));
+                model.values[size_t(position)] = 500 + part;
+            }
+            break;
+        default:
+            QVERIFY(items.PutText(position, text, 700 + part));
+            model.Insert(position, text);
+            model.values[size_t(position)] = 700 + part;
+            break;
+        }
+        QVERIFY(items.RenumberingUnderWay());
+        const int32_t probe = random.bounded(model.Count());
+        QCOMPARE(std::string(items.Text(probe)), model.texts[size_t(probe)]);
+        QCOMPARE(items.Data(probe), model.values[size_t(probe)]);
+        QVERIFY(!items.RenumberSome(kSteps));
+    }
+    // Past the numbering (about 95 parts) and into the items' new ids (about
+    // 55 more): an insert at the start finishes the renumbering.
+    for (int part = 0; part < 130; ++part) {
+        QVERIFY(!items.RenumberSome(kSteps));
+    }
+    QVERIFY(items.Insert(0, "w0"));
+    model.Insert(0, "w0");
+    QVERIFY(!items.RenumberingUnderWay());
+    std::string why;
+    QVERIFY2(items.CheckInvariants(&why), why.c_str());
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        QCOMPARE(std::string(items.Text(i)), model.texts[size_t(i)]);
+        QCOMPARE(items.Data(i), model.values[size_t(i)]);
+    }
+    for (const char* text : {"w0", "W3", "w4", "a1", "none"}) {
+        for (const int32_t start : {-1, 0, model.Count() / 2, model.Count() - 1}) {
+            QCOMPARE(items.FindExact(start, text), model.FindExact(start, text));
+        }
+    }
 }
 
 void tst_Store::appendOfATextFoundNowhere_data() {

@@ -664,6 +664,14 @@ void CountedTree::Erase(int32_t index) {
     const int at = place.slot;
     Forget();
     FreeId(leaf->ids[at]);
+    if (m_renumbering != nullptr) {
+        // Only while the ids are being numbered: they are numbered again,
+        // with one entry fewer in the new table.
+        Q_ASSERT(!m_renumbering->numbered);
+        m_renumbering->newOf.clear();
+        m_renumbering->next = 0;
+        m_renumbering->where.Resize(m_renumbering->where.size() - 1);
+    }
     {
         const Accounted shrunk(*this, leaf);
         leaf->EraseRecord(at);
@@ -693,20 +701,17 @@ void CountedTree::Erase(int32_t index) {
         MergeIfUnderfull(leaf);
     }
     if (m_count == 0) {
-        // An empty tree starts its ids afresh, and gives back their memory.
+        // An empty tree starts its ids afresh, and gives back their memory;
+        // a renumbering has nothing left to do.
         m_where.Release();
         m_freeHead = kNoId;
+        m_renumbering = nullptr;
     }
 }
 
 void CountedTree::BeginRenumbering(Renumbering& renumbering) {
     renumbering.newOf.reserve(m_where.size());
     renumbering.where.Resize(static_cast<size_t>(m_count));
-    NodeBase* node = m_root;
-    while (node != nullptr && !node->isLeaf) {
-        node = static_cast<Inner*>(node)->children[0];
-    }
-    renumbering.leaf = static_cast<TreeLeaf*>(node);
     m_renumbering = &renumbering;
 }
 
@@ -720,7 +725,16 @@ bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
     if (newOf.size() < m_where.size()) {
         return false;
     }
-    renumbering.numbered = true;
+    if (!renumbering.numbered) {
+        // The leaves may have changed while the ids were numbered: the walk
+        // starts from the first leaf as it is now.
+        renumbering.numbered = true;
+        NodeBase* node = m_root;
+        while (node != nullptr && !node->isLeaf) {
+            node = static_cast<Inner*>(node)->children[0];
+        }
+        renumbering.leaf = static_cast<TreeLeaf*>(node);
+    }
     // Then leaf by leaf, in order.
     GrowingArray<uint32_t>& where = renumbering.where;
     for (TreeLeaf*& leaf = renumbering.leaf; leaf != nullptr && steps > 0; leaf = leaf->next) {

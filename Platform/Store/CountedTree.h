@@ -292,7 +292,8 @@ public:
         Id next = 0;
         GrowingArray<uint32_t> where;
         // Whether newOf is whole; then the leaves from leaf on, the items
-        // from itemsDone on, still hold their present ids.
+        // from itemsDone on, still hold their present ids. Until then,
+        // nothing in the tree has changed.
         bool numbered = false;
         TreeLeaf* leaf = nullptr;
         int32_t itemsDone = 0;
@@ -314,9 +315,11 @@ public:
     // new id is a step, and giving back StoreTuning::releasedBytesPerPart
     // bytes of the old table of ids takes what steps are left), taking those
     // done from steps, and returns true once every item has its new id and
-    // the old table is given back. Until then the tree may only be read by
-    // index (Count, Text, IdAt), appended to, renumbered further, released
-    // or destroyed.
+    // the old table is given back. The ids are numbered first, which changes
+    // nothing: meanwhile the tree may be changed as ever, and an Erase has
+    // them numbered again. From then on, until the end, the tree may only be
+    // read by index (Count, Text, IdAt), appended to, renumbered further,
+    // released or destroyed.
     bool RenumberSome(Renumbering& renumbering, int64_t& steps);
 
     // Removes every item and gives back the memory of the ids.

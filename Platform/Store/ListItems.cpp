@@ -61,7 +61,7 @@ std::string ListItems::Fold(std::string_view text) {
 bool ListItems::Insert(int32_t position, std::string_view text) {
     // An append, the commonest insert, goes on beside a renumbering: the
     // tree numbers it after the others, and it lies outside the index.
-    if (position != Count()) {
+    if (position != Count() && !Numbering()) {
         FinishRenumbering();
     }
     if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
@@ -72,13 +72,18 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
 }
 
 bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) {
-    FinishRenumbering();
+    if (position != Count() && !Numbering()) {
+        FinishRenumbering();
+    }
     if (position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
+    if (data != 0 && m_renumbering != nullptr && !m_renumbering->valuesMoved) {
+        m_renumbering->values.reserve(m_data.size() + 1);
+    }
     Link(position, text);
     if (data != 0) {
-        m_data.emplace(m_tree.IdAt(position), data);
+        m_data.emplace(ValueKey(position), data);
     }
     return true;
 }
@@ -204,7 +209,9 @@ bool ListItems::TakeText(int32_t index, std::string& texts, intptr_t& data) {
 
 // Removes the item at index, handing its value to *data when there is one.
 bool ListItems::Unlink(int32_t index, intptr_t* data) {
-    FinishRenumbering();
+    if (!Numbering()) {
+        FinishRenumbering();
+    }
     m_missed = {};
     if (!IsValid(index)) {
         return false;
@@ -236,9 +243,11 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
         }
     }
     if (Count() == 0) {
-        // The tree starts its ids afresh: so does the index.
+        // The tree starts its ids afresh: so does the index, and a
+        // renumbering has nothing left to do.
         m_index->Clear();
-    } else if (m_renumberHolds == 0 && m_tree.IdsSparse()) {
+        m_renumbering.reset();
+    } else if (m_renumberHolds == 0 && m_renumbering == nullptr && m_tree.IdsSparse()) {
         Renumber(false);
     }
     return true;
@@ -260,7 +269,6 @@ void ListItems::Renumber(bool inParts) {
     try {
         auto renumbering = std::make_unique<Renumbering>();
         m_tree.BeginRenumbering(renumbering->tree);
-        renumbering->counted = static_cast<Id>(Count());
         renumbering->values.reserve(m_data.size());
         m_renumbering = std::move(renumbering);
     } catch (const std::bad_alloc&) {
@@ -283,8 +291,8 @@ bool ListItems::RenumberSome(int64_t steps) {
     if (renumbering.tree.numbered && !renumbering.valuesMoved) {
         MoveValues();
     }
-    if (!renumbering.treeDone ||
-        !m_index->RenumberSome(newOf, Count(), renumbering.counted, renumbering.indexDone, steps)) {
+    if (!renumbering.treeDone || !m_index->RenumberSome(newOf, Count(), renumbering.tree.next,
+                                                        renumbering.indexDone, steps)) {
         return false;
     }
     m_renumbering.reset();

@@ -125,10 +125,11 @@ public:
     void ReleaseRenumbering(bool inParts = false);
 
     // Whether a renumbering is under way. Meanwhile every operation works as
-    // ever: the insertions but appends, the removals, FindExact, IndexSome
-    // and the index's release first finish the renumbering
-    // (FinishRenumbering); appends, the reads, the values and the selection
-    // go on beside it.
+    // ever. Appends, the reads, the values and the selection go on beside
+    // it; so do the other insertions and the removals while it numbers the
+    // ids, its first phase, which a removal starts again. Otherwise those,
+    // FindExact, IndexSome and the index's release first finish it
+    // (FinishRenumbering).
     bool RenumberingUnderWay() const { return m_renumbering != nullptr; }
 
     // Does up to steps of the renumbering under way (an id or an item is a
@@ -331,15 +332,15 @@ private:
     // tree's items do (ValueKey).
     struct Renumbering {
         CountedTree::Renumbering tree;
-        // The count at its start: the items appended since have the ids
-        // from it on.
-        Id counted = 0;
         bool treeDone = false;
         bool valuesMoved = false;
         size_t indexDone = 0;
         std::vector<std::unordered_map<Id, intptr_t>::node_type> values;
     };
     void MoveValues();
+    // Whether the renumbering under way is still numbering the ids, which
+    // changes nothing in the tree, so that any change may come meanwhile.
+    bool Numbering() const { return m_renumbering != nullptr && !m_renumbering->tree.numbered; }
     // The key of the value of the item at index, kNoId for an invalid index.
     Id ValueKey(int32_t index) const;
     std::unique_ptr<Renumbering> m_renumbering;
