@@ -1001,10 +1001,10 @@ void tst_Store::renumberingInParts() {
 }
 
 // While a renumbering numbers the ids, its first phase, which changes
-// nothing in the tree, inserts anywhere and removals go on beside it (a
-// removal has the ids numbered again); once it gives the items their new
-// ids, an insert elsewhere than at the end finishes it. Either way the store
-// answers as the model does.
+// nothing in the tree, inserts anywhere, removals and searches go on beside
+// it (a removal has the ids numbered again); once it gives the items their
+// new ids, an insert elsewhere than at the end finishes it. Either way the
+// store answers as the model does.
 void tst_Store::writesWhileTheIdsAreNumbered() {
     QRandomGenerator random(17);
     ListItems items;
@@ -1053,10 +1053,11 @@ void tst_Store::writesWhileTheIdsAreNumbered() {
             model.values[size_t(position)] = 700 + part;
             break;
         }
-        QVERIFY(items.RenumberingUnderWay());
         const int32_t probe = random.bounded(model.Count());
         QCOMPARE(std::string(items.Text(probe)), model.texts[size_t(probe)]);
         QCOMPARE(items.Data(probe), model.values[size_t(probe)]);
+        QCOMPARE(items.FindExact(probe, text), model.FindExact(probe, text));
+        QVERIFY(items.RenumberingUnderWay());
         QVERIFY(!items.RenumberSome(kSteps));
     }
     // Past the numbering (about 95 parts) and into the items' new ids (about

@@ -386,14 +386,20 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text, std::string& folded) 
 }
 
 bool ListItems::IndexSome(int32_t items) {
-    FinishRenumbering();
+    // While the ids are numbered, nothing the index reads has changed.
+    if (!Numbering()) {
+        FinishRenumbering();
+    }
     IndexUpTo(static_cast<int32_t>(
         std::min<int64_t>(Count(), int64_t{m_indexed} + std::max<int32_t>(items, 1))));
     return m_indexed == Count();
 }
 
 int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned) {
-    FinishRenumbering();
+    // While the ids are numbered, nothing the index reads has changed.
+    if (!Numbering()) {
+        FinishRenumbering();
+    }
     if (scanned != nullptr) {
         *scanned = false;
     }
@@ -527,7 +533,10 @@ int32_t ListItems::ScanFor(int32_t first, int32_t end, std::u32string_view key,
 }
 
 void ListItems::Anticipate(std::string_view text) {
-    FinishRenumbering();
+    // While the ids are numbered, nothing the index reads has changed.
+    if (!Numbering()) {
+        FinishRenumbering();
+    }
     if (m_aheadCount == kAhead) {
         m_aheadFirst = (m_aheadFirst + 1) % kAhead;
         --m_aheadCount;

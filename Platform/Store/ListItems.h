@@ -126,10 +126,10 @@ public:
 
     // Whether a renumbering is under way. Meanwhile every operation works as
     // ever. Appends, the reads, the values and the selection go on beside
-    // it; so do the other insertions and the removals while it numbers the
-    // ids, its first phase, which a removal starts again. Otherwise those,
-    // FindExact, IndexSome and the index's release first finish it
-    // (FinishRenumbering).
+    // it; so does every other operation but the index's release while it
+    // numbers the ids, its first phase, which a removal starts again. After
+    // that the other insertions, the removals, FindExact, Anticipate,
+    // IndexSome and the index's release first finish it (FinishRenumbering).
     bool RenumberingUnderWay() const { return m_renumbering != nullptr; }
 
     // Does up to steps of the renumbering under way (an id or an item is a
@@ -176,7 +176,7 @@ public:
     // adding them to it, and sets *scanned (when given) to true, so that no
     // search adds millions of items at once (IndexSome adds them).
     // Not const: it adds to the index the items it needs, takes the hints
-    // (Anticipate) and finishes a renumbering under way.
+    // (Anticipate) and may finish a renumbering under way.
     int32_t FindExact(int32_t start, std::string_view text, bool* scanned = nullptr);
 
     // The number of items that the search index holds, from item 0 on; the
