@@ -306,9 +306,9 @@ public:
     // Count() - 1 and the memory of the free ids is given back
     // (RenumberSome). O(log n): the memory is reserved, not yet written. Throws
     // std::bad_alloc, changing nothing in the tree, when out of memory.
-    // Until it is done, the tree keeps a pointer to renumbering: an append
+    // Until it is done, the tree keeps a pointer to renumbering: a new item
     // takes the next id after every other (NewId), which the renumbering
-    // numbers after the others, the ids from Count() on at its start.
+    // numbers in its turn.
     void BeginRenumbering(Renumbering& renumbering);
 
     // Does up to steps of renumbering (an id numbered or an item given its
