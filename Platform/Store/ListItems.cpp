@@ -78,8 +78,8 @@ bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) 
     if (position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
-    if (data != 0 && m_renumbering != nullptr && !m_renumbering->valuesMoved) {
-        m_renumbering->values.reserve(m_data.size() + 1);
+    if (data != 0) {
+        RoomForAValue();
     }
     Link(position, text);
     if (data != 0) {
@@ -316,6 +316,17 @@ void ListItems::MoveValues() {
     }
     values.clear();
     renumbering.valuesMoved = true;
+}
+
+void ListItems::RoomForAValue() {
+    if (m_renumbering == nullptr || m_renumbering->valuesMoved) {
+        return;
+    }
+    // Doubling, so that setting many values meanwhile costs O(1) each.
+    auto& values = m_renumbering->values;
+    if (values.capacity() < m_data.size() + 1) {
+        values.reserve(std::max(m_data.size() + 1, 2 * values.capacity()));
+    }
 }
 
 // The values are keyed by the present ids until the new ones are known,
@@ -655,10 +666,8 @@ bool ListItems::SetData(int32_t index, intptr_t data) {
     if (id == CountedTree::kNoId) {
         return false;
     }
-    if (data != 0 && m_renumbering != nullptr && !m_renumbering->valuesMoved) {
-        m_renumbering->values.reserve(m_data.size() + 1);
-    }
     if (data != 0) {
+        RoomForAValue();
         m_data.insert_or_assign(id, data);
     } else {
         m_data.erase(id);

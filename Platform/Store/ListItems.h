@@ -338,6 +338,9 @@ private:
         std::vector<std::unordered_map<Id, intptr_t>::node_type> values;
     };
     void MoveValues();
+    // Sets aside the room that MoveValues needs for one more value, while
+    // a renumbering that has not moved them is under way.
+    void RoomForAValue();
     // Whether the renumbering under way is still numbering the ids, which
     // changes nothing in the tree, so that any change may come meanwhile.
     bool Numbering() const { return m_renumbering != nullptr && !m_renumbering->tree.numbered; }
