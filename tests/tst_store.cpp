@@ -102,6 +102,27 @@ std::string RandomText(QRandomGenerator& random) {
     return text;
 }
 
+// Fills items and model with 6,000 texts of the pool, each ending in one of
+// kinds numbers, builds the index whole and takes out 2,500 items at random
+// while renumbering is held: its release leaves a quarter of the ids free,
+// with the index's nodes and slots to renumber too.
+void MakeSparse(ListItems& items, Model& model, QRandomGenerator& random, int kinds) {
+    for (int32_t i = 0; i < 6000; ++i) {
+        const std::string text = RandomText(random) + std::to_string(i % kinds);
+        QVERIFY(items.Insert(i, text));
+        model.Insert(i, text);
+    }
+    while (!items.IndexSome(1 << 16)) {
+    }
+    QCOMPARE(items.FindExact(-1, "b1"), model.FindExact(-1, "b1"));
+    items.HoldRenumbering();
+    for (int k = 0; k < 2500; ++k) {
+        const int32_t index = random.bounded(model.Count());
+        QVERIFY(items.Remove(index));
+        model.Remove(index);
+    }
+}
+
 } // namespace
 
 class tst_Store : public QObject {
@@ -942,20 +963,9 @@ void tst_Store::renumberingInParts() {
     QRandomGenerator random(5);
     ListItems items;
     Model model;
-    for (int32_t i = 0; i < 6000; ++i) {
-        const std::string text = RandomText(random) + std::to_string(i % 40);
-        QVERIFY(items.Insert(i, text));
-        model.Insert(i, text);
-    }
-    // Indexed, so that the index's nodes and slots are renumbered too.
-    while (!items.IndexSome(1 << 16)) {
-    }
-    QCOMPARE(items.FindExact(-1, "b1"), model.FindExact(-1, "b1"));
-    items.HoldRenumbering();
-    for (int k = 0; k < 2500; ++k) {
-        const int32_t index = random.bounded(model.Count());
-        QVERIFY(items.Remove(index));
-        model.Remove(index);
+    MakeSparse(items, model, random, 40);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     for (int32_t i = 0; i < model.Count(); i += 7) {
         QVERIFY(items.SetData(i, i + 1));
@@ -1009,18 +1019,9 @@ void tst_Store::writesWhileTheIdsAreNumbered() {
     QRandomGenerator random(17);
     ListItems items;
     Model model;
-    for (int32_t i = 0; i < 6000; ++i) {
-        const std::string text = RandomText(random) + std::to_string(i % 30);
-        QVERIFY(items.Insert(i, text));
-        model.Insert(i, text);
-    }
-    while (!items.IndexSome(1 << 16)) {
-    }
-    items.HoldRenumbering();
-    for (int k = 0; k < 2500; ++k) {
-        const int32_t index = random.bounded(model.Count());
-        QVERIFY(items.Remove(index));
-        model.Remove(index);
+    MakeSparse(items, model, random, 30);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     items.ReleaseRenumbering(true);
     QVERIFY(items.RenumberingUnderWay());
@@ -1166,19 +1167,9 @@ void tst_Store::appendsGoOnBesideRenumbering() {
     QRandomGenerator random(11);
     ListItems items;
     Model model;
-    for (int32_t i = 0; i < 6000; ++i) {
-        const std::string text = RandomText(random) + std::to_string(i % 30);
-        QVERIFY(items.Insert(i, text));
-        model.Insert(i, text);
-    }
-    while (!items.IndexSome(1 << 16)) {
-    }
-    QCOMPARE(items.FindExact(-1, "b1"), model.FindExact(-1, "b1"));
-    items.HoldRenumbering();
-    for (int k = 0; k < 2500; ++k) {
-        const int32_t index = random.bounded(model.Count());
-        QVERIFY(items.Remove(index));
-        model.Remove(index);
+    MakeSparse(items, model, random, 30);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     items.ReleaseRenumbering(true);
     QVERIFY(items.RenumberingUnderWay());
