@@ -128,10 +128,10 @@ public:
     bool PrepareSearches(bool OfItemTexts, const std::function<bool()>& Report);
 
     // Between BeginChange and its EndChange (nested pairs count as one), the
-    // control tidies the bookkeeping of removed items once, at the last
-    // EndChange, instead of once for each quarter of the items removed: for a
-    // change that removes many items. Changes nothing that can be seen; an
-    // EndChange without a BeginChange does nothing. ListChange pairs them.
+    // control's changes are announced at the last EndChange, in one signal
+    // (the range inserted or removed where they make one, else a reset), and
+    // no work between passes runs. An EndChange without a BeginChange does
+    // nothing. ListChange pairs them.
     void BeginChange();
     void EndChange();
 

@@ -10,8 +10,8 @@
 #include <QString>
 
 // Makes every change to a list's items, for as long as it lives, one
-// undoable command named Text (nothing when the list's journal is off), and
-// holds the list's tidying of removed items until it ends (ListBox::BeginChange):
+// undoable command named Text (nothing when the list's journal is off),
+// announced in one signal when it ends (ListBox::BeginChange):
 //
 //     ListChange change(list, QStringLiteral("Clear List"));
 class ListChange {

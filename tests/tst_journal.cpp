@@ -99,8 +99,8 @@ private slots:
     void cleanStateSurvivesDropping();
     void deletingTheListWithAHistory();
     void undoViewMovesThroughTheHistory();
-    void changeTidiesRemovalsOnceAtItsEnd_data();
-    void changeTidiesRemovalsOnceAtItsEnd();
+    void removalsInAChangeKeepValuesAndSearches_data();
+    void removalsInAChangeKeepValuesAndSearches();
     void searchesAfterUndoingALargeRemoval();
     void undoAndRedoReportProgress();
     void changesDuringAnUndoAreRefused_data();
@@ -819,17 +819,18 @@ void tst_Journal::searchesAfterUndoingALargeRemoval() {
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }
 
-void tst_Journal::changeTidiesRemovalsOnceAtItsEnd_data() {
+void tst_Journal::removalsInAChangeKeepValuesAndSearches_data() {
     QTest::addColumn<bool>("journal");
     QTest::newRow("journal off") << false;
     QTest::newRow("journal on") << true;
 }
 
-// A change that removes three items in four renumbers the rest once, at its
-// end; the values stay with their items, and the searches answer the same
-// inside the change and after it. A store that a cleared list hands to the
-// journal, and gets back by an undo, holds nothing once the change is over.
-void tst_Journal::changeTidiesRemovalsOnceAtItsEnd() {
+// A change that removes three items in four leaves the rest to be renumbered
+// between passes once it ends; the values stay with their items, and the
+// searches answer the same inside the change, while the renumbering is
+// under way and after it. A store that a cleared list hands to the journal,
+// and gets back by an undo, holds nothing once the change is over.
+void tst_Journal::removalsInAChangeKeepValuesAndSearches() {
     QFETCH(bool, journal);
     QStringList items;
     for (int k = 0; k < 8000; ++k) {
@@ -854,12 +855,19 @@ void tst_Journal::changeTidiesRemovalsOnceAtItsEnd() {
         QVERIFY2(box->CheckInvariants(&why), why.c_str());
         QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "ITEM 7996"), LRESULT(1999));
     }
-    QVERIFY2(box->CheckInvariants(&why), why.c_str());
-    QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(2000));
-    QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "ITEM 7996"), LRESULT(1999));
-    QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "item 7997"), LRESULT(LB_ERR));
-    for (std::intptr_t i = 0; i < 2000; ++i) {
-        QCOMPARE(Send(*box, LB_GETITEMDATA, i), i % 2 == 0 ? LRESULT(4 * i + 1) : LRESULT(0));
+    for (const bool renumbered : {false, true}) {
+        if (renumbered) {
+            QTRY_VERIFY(!box->Document().RenumberingUnderWay());
+        } else {
+            QVERIFY(box->Document().RenumberingUnderWay());
+        }
+        QVERIFY2(box->CheckInvariants(&why), why.c_str());
+        QCOMPARE(Send(*box, LB_GETCOUNT, 0), LRESULT(2000));
+        QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "ITEM 7996"), LRESULT(1999));
+        QCOMPARE(SendText(*box, LB_FINDSTRINGEXACT, -1, "item 7997"), LRESULT(LB_ERR));
+        for (std::intptr_t i = 0; i < 2000; ++i) {
+            QCOMPARE(Send(*box, LB_GETITEMDATA, i), i % 2 == 0 ? LRESULT(4 * i + 1) : LRESULT(0));
+        }
     }
     if (!journal) {
         return;

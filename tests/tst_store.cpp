@@ -103,10 +103,11 @@ std::string RandomText(QRandomGenerator& random) {
 }
 
 // Fills items and model with 6,000 texts of the pool, each ending in one of
-// kinds numbers, builds the index whole and takes out 2,500 items at random
-// while renumbering is held: its release leaves a quarter of the ids free,
-// with the index's nodes and slots to renumber too.
+// kinds numbers, builds the index whole and takes out 2,500 items at random,
+// leaving the renumbering to the caller: a quarter of the ids and more are
+// free, with indexed items to move down.
 void MakeSparse(ListItems& items, Model& model, QRandomGenerator& random, int kinds) {
+    items.LeaveRenumberingToOwner(true);
     for (int32_t i = 0; i < 6000; ++i) {
         const std::string text = RandomText(random) + std::to_string(i % kinds);
         QVERIFY(items.Insert(i, text));
@@ -115,7 +116,6 @@ void MakeSparse(ListItems& items, Model& model, QRandomGenerator& random, int ki
     while (!items.IndexSome(1 << 16)) {
     }
     QCOMPARE(items.FindExact(-1, "b1"), model.FindExact(-1, "b1"));
-    items.HoldRenumbering();
     for (int k = 0; k < 2500; ++k) {
         const int32_t index = random.bounded(model.Count());
         QVERIFY(items.Remove(index));
@@ -162,7 +162,7 @@ private slots:
     void appendsGoOnBesideRenumbering();
     void appendOfATextFoundNowhere_data();
     void appendOfATextFoundNowhere();
-    void writesWhileTheIdsAreNumbered();
+    void writesGoOnBesideRenumbering();
     void searchScansManyItemsBeyondTheIndex_data();
     void searchScansManyItemsBeyondTheIndex();
     void renumberingKeepsUnsearchedItemsApart_data();
@@ -244,6 +244,7 @@ void tst_Store::treeDifferential() {
         },
         &CaseFolding::OrderKey);
     std::vector<std::string> model;
+    bool renumbering = false;
     const std::string longText(CountedTree::kInlineText + 5, 'L');
     for (int step = 0; step < steps; ++step) {
         const int32_t count = static_cast<int32_t>(model.size());
@@ -268,12 +269,24 @@ void tst_Store::treeDifferential() {
             QCOMPARE(std::string(tree.Text(probe)), model[static_cast<size_t>(probe)]);
             QCOMPARE(tree.Rank(tree.IdAt(probe)), probe);
         }
-        if (tree.IdsSparse()) {
-            CountedTree::Renumbering renumbering;
-            tree.BeginRenumbering(renumbering);
-            int64_t steps = INT64_MAX;
-            QVERIFY(tree.RenumberSome(renumbering, steps));
-            QVERIFY(!tree.IdsSparse());
+        // Once a quarter of the ids are free, the last ones are given back
+        // and their items moved down, a few a step, until none is free.
+        renumbering = renumbering || tree.IdsSparse();
+        for (int k = 0; k < 3 && renumbering && tree.HasFreeIds(); ++k) {
+            if (!tree.ShedFreeId()) {
+                const CountedTree::Id from = tree.IdBound() - 1;
+                const CountedTree::Id to = tree.LowestFreeId();
+                const int32_t rank = tree.Rank(from);
+                tree.MoveLastItem(to);
+                QVERIFY(!tree.Holds(from) && tree.IdBound() == from);
+                QCOMPARE(tree.Rank(to), rank);
+                QCOMPARE(tree.IdAt(rank), to);
+            }
+        }
+        if (renumbering && !tree.HasFreeIds()) {
+            renumbering = false;
+            QVERIFY(tree.ShrinkIds(SIZE_MAX));
+            QCOMPARE(tree.IdBound(), static_cast<CountedTree::Id>(tree.Count()));
         }
         if (step % 97 == 0) {
             uint64_t bytes = 0;
@@ -400,7 +413,9 @@ void tst_Store::differential() {
     QRandomGenerator random(seed);
     ListItems items;
     Model model;
-    items.HoldRenumbering();
+    // Half the rows with small sizes renumber as an owner does, a few steps
+    // between the operations; the others as they are written to.
+    items.LeaveRenumberingToOwner(small && seed % 2 == 0);
     for (int step = 0; step < steps; ++step) {
         const int kind = random.bounded(small ? 12 : 10);
         if (kind >= 10) {
@@ -450,16 +465,12 @@ void tst_Store::differential() {
         if (small) {
             items.RenumberSome(3);
         }
-        if (step % (small ? 50 : 500) == (small ? 25 : 250)) {
-            items.ReleaseRenumbering(small);
-            items.HoldRenumbering();
-        }
         QCOMPARE(items.Count(), model.Count());
         QCOMPARE(items.Selection(), model.selected);
         std::string why;
         QVERIFY2(items.CheckInvariants(&why), why.c_str());
     }
-    items.ReleaseRenumbering();
+    items.FinishRenumbering();
     for (int32_t i = 0; i < model.Count(); ++i) {
         QCOMPARE(std::string(items.Text(i)), model.texts[static_cast<size_t>(i)]);
     }
@@ -896,9 +907,6 @@ void tst_Store::renumberingInParts_data() {
     QTest::addColumn<StoreEdit>("midway");
     // With the sizes of StoreTuning::Small, the arrays by id lie in pages
     // mapped for them, which the renumbering gives back a page a part.
-    // Regression: an edit midway finished a renumbering only as far as one
-    // call went, which stops after a part of the old tables, and went on
-    // with the index still naming the items by their old ids.
     QTest::addColumn<bool>("small");
     for (const bool small : {false, true}) {
         const char* sizes = small ? ", small sizes" : "";
@@ -927,16 +935,12 @@ void tst_Store::renumberingInParts_data() {
             << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
                    QVERIFY(items.Insert(items.Count(), "b1 appended"));
                    model.Insert(model.Count(), "b1 appended");
-                   // Appends go on beside the renumbering.
-                   QVERIFY(items.RenumberingUnderWay());
                })
             << small;
         QTest::addRow("a value midway%s", sizes)
             << qint64(1000) << StoreEdit([](ListItems& items, Model& model) {
                    QVERIFY(items.SetData(3, 99));
                    model.values[3] = 99;
-                   // Values are set beside the renumbering.
-                   QVERIFY(items.RenumberingUnderWay());
                })
             << small;
         QTest::addRow("a clear midway%s", sizes)
@@ -948,10 +952,10 @@ void tst_Store::renumberingInParts_data() {
     }
 }
 
-// A renumbering left under way and done a part at a time, or finished by an
-// operation midway, leaves the store as a renumbering at once does: the
-// texts, the values and the searches as before, and the memory of the free
-// ids given back. Reads by index and the values work between the parts.
+// A renumbering done a part at a time, with an operation midway that goes on
+// beside it, leaves the store as a renumbering at once does: the texts, the
+// values and the searches as before, and the memory of the free ids given
+// back. Reads by index and the values work between the parts.
 void tst_Store::renumberingInParts() {
     QFETCH(qint64, steps);
     QFETCH(StoreEdit, midway);
@@ -974,7 +978,6 @@ void tst_Store::renumberingInParts() {
     QVERIFY(items.Select(11));
     model.selected = 11;
     const uint64_t sparse = items.MemoryBytes();
-    items.ReleaseRenumbering(true);
     QVERIFY(items.RenumberingUnderWay());
     int passes = 0;
     while (!items.RenumberSome(steps)) {
@@ -984,16 +987,18 @@ void tst_Store::renumberingInParts() {
         QCOMPARE(std::string(items.Text(probe)), model.texts[size_t(probe)]);
         QCOMPARE(items.Data(probe), model.values[size_t(probe)]);
         QCOMPARE(items.Selection(), model.selected);
-        if (midway && passes == 3) {
+        if (midway && passes == 1) {
             midway(items, model);
-            if (!items.RenumberingUnderWay()) {
+            if (model.Count() == 0) {
                 break;
             }
+            QVERIFY(items.RenumberingUnderWay());
         }
     }
     QVERIFY(!items.RenumberingUnderWay());
-    // The old tables are given back a part a call, however many steps.
-    QVERIFY(steps == INT64_MAX ? small || passes == 0 : passes > 2);
+    // The memory of the ids gone is given back a part a call, however many
+    // steps.
+    QVERIFY(steps == INT64_MAX ? small || passes == 0 : passes > 0);
     std::string why;
     QVERIFY2(items.CheckInvariants(&why), why.c_str());
     if (!midway) {
@@ -1010,12 +1015,9 @@ void tst_Store::renumberingInParts() {
     QCOMPARE(items.Selection(), model.selected);
 }
 
-// While a renumbering numbers the ids, its first phase, which changes
-// nothing in the tree, inserts anywhere, removals and searches go on beside
-// it (a removal has the ids numbered again); once it gives the items their
-// new ids, an insert elsewhere than at the end finishes it. Either way the
-// store answers as the model does.
-void tst_Store::writesWhileTheIdsAreNumbered() {
+// Writes of every kind between the parts of a renumbering go on beside it,
+// without finishing it, and the store answers as the model does all along.
+void tst_Store::writesGoOnBesideRenumbering() {
     QRandomGenerator random(17);
     ListItems items;
     Model model;
@@ -1023,15 +1025,14 @@ void tst_Store::writesWhileTheIdsAreNumbered() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    items.ReleaseRenumbering(true);
     QVERIFY(items.RenumberingUnderWay());
-    // A part numbers 64 ids, of about 6,000: the first writes come while
-    // they are numbered.
-    constexpr int64_t kSteps = 64;
-    for (int part = 0; part < 30; ++part) {
+    constexpr int64_t kSteps = 16;
+    int parts = 0;
+    do {
+        ++parts;
         const int32_t position = random.bounded(model.Count() + 1);
-        const std::string text = "w" + std::to_string(part % 5);
-        switch (random.bounded(4)) {
+        const std::string text = "w" + std::to_string(parts % 5);
+        switch (random.bounded(5)) {
         case 0:
             QVERIFY(items.Insert(position, text));
             model.Insert(position, text);
@@ -1044,31 +1045,31 @@ void tst_Store::writesWhileTheIdsAreNumbered() {
             break;
         case 2:
             if (position < model.Count()) {
-                QVERIFY(items.SetData(position, 500 + part));
-                model.values[size_t(position)] = 500 + part;
+                QVERIFY(items.SetData(position, 500 + parts));
+                model.values[size_t(position)] = 500 + parts;
             }
             break;
+        case 3:
+            QVERIFY(items.Insert(model.Count(), text));
+            model.Insert(model.Count(), text);
+            break;
         default:
-            QVERIFY(items.PutText(position, text, 700 + part));
+            QVERIFY(items.PutText(position, text, 700 + parts));
             model.Insert(position, text);
-            model.values[size_t(position)] = 700 + part;
+            model.values[size_t(position)] = 700 + parts;
             break;
         }
+        QVERIFY(items.RenumberingUnderWay());
         const int32_t probe = random.bounded(model.Count());
         QCOMPARE(std::string(items.Text(probe)), model.texts[size_t(probe)]);
         QCOMPARE(items.Data(probe), model.values[size_t(probe)]);
         QCOMPARE(items.FindExact(probe, text), model.FindExact(probe, text));
-        QVERIFY(items.RenumberingUnderWay());
-        QVERIFY(!items.RenumberSome(kSteps));
-    }
-    // Past the numbering (about 95 parts) and into the items' new ids (about
-    // 55 more): an insert at the start finishes the renumbering.
-    for (int part = 0; part < 130; ++part) {
-        QVERIFY(!items.RenumberSome(kSteps));
-    }
-    QVERIFY(items.Insert(0, "w0"));
-    model.Insert(0, "w0");
-    QVERIFY(!items.RenumberingUnderWay());
+        if (parts % 16 == 0) {
+            std::string why;
+            QVERIFY2(items.CheckInvariants(&why), why.c_str());
+        }
+    } while (!items.RenumberSome(kSteps));
+    QVERIFY(parts > 100);
     std::string why;
     QVERIFY2(items.CheckInvariants(&why), why.c_str());
     for (int32_t i = 0; i < model.Count(); ++i) {
@@ -1153,10 +1154,9 @@ void tst_Store::appendsGoOnBesideRenumbering_data() {
     }
 }
 
-// Items appended between the parts of a renumbering, in every phase of it,
-// read, keep their values and are found as any other once it is done: the
-// ids they take come after every other, and the nodes those ids held in the
-// index are blank.
+// Items appended between the parts of a renumbering read, keep their values
+// and are found as any other once it is done: they take the free ids below,
+// whose nodes in the index hold no links.
 void tst_Store::appendsGoOnBesideRenumbering() {
     QFETCH(qint64, steps);
     QFETCH(bool, small);
@@ -1171,7 +1171,6 @@ void tst_Store::appendsGoOnBesideRenumbering() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    items.ReleaseRenumbering(true);
     QVERIFY(items.RenumberingUnderWay());
     int appended = 0;
     do {
@@ -1288,14 +1287,14 @@ void tst_Store::renumberingKeepsUnsearchedItemsApart() {
     for (int32_t i = searched; i < searched + appended; ++i) {
         append(i);
     }
-    items.HoldRenumbering();
+    items.LeaveRenumberingToOwner(true);
     for (int32_t i = model.Count() - 1; i >= 0; --i) {
         if (i % 3 == 0) {
             QVERIFY(items.Remove(i));
             model.Remove(i);
         }
     }
-    items.ReleaseRenumbering();
+    items.FinishRenumbering();
     std::string why;
     QVERIFY2(items.CheckInvariants(&why), why.c_str());
     for (int32_t i = 0; i < model.Count(); ++i) {

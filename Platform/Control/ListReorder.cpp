@@ -15,8 +15,8 @@
 
 namespace {
 
-// The moves of one gesture as one undoable command named "Move", and one
-// tidying of the list at its end.
+// The moves of one gesture as one undoable command named "Move", announced
+// at its end.
 class MoveCommand {
 public:
     explicit MoveCommand(ListBox& box) : m_box(box), m_journal(box.Journal()) {

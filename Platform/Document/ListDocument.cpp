@@ -55,12 +55,6 @@ int32_t ListDocument::FindExact(int32_t start, std::string_view text) {
 }
 
 bool ListDocument::PrepareSearches(bool ofItemTexts, int32_t items) {
-    // A renumbering under way goes first, a part a call, where the first
-    // search or the index's first part would do all of it at once.
-    if (m_items->RenumberingUnderWay() &&
-        !m_items->RenumberSome(StoreTuning::Current().renumberStepsPerPass)) {
-        return false;
-    }
     if (ofItemTexts && m_items->IndexedCount() == 0) {
         return true;
     }
@@ -203,6 +197,17 @@ bool ListDocument::CheckInvariants(std::string* why) const {
 
 void ListDocument::Changed() {
     ++m_changes;
+    RenumberLater();
+}
+
+// Between passes, while they run; else the store renumbers as it is written
+// to.
+void ListDocument::RenumberLater() {
+    const bool passes = IdleQueue::Running();
+    m_items->LeaveRenumberingToOwner(passes);
+    if (passes && m_items->RenumberingUnderWay()) {
+        PostWork();
+    }
 }
 
 // An insert at position extends an inserted range that it falls within or
@@ -433,19 +438,12 @@ bool ListDocument::SetData(int32_t index, intptr_t data) {
 
 void ListDocument::BeginChange() {
     if (m_changeDepth++ == 0) {
-        m_items->HoldRenumbering();
         IdleQueue::Hold();
     }
 }
 
 void ListDocument::EndChange() {
     if (m_changeDepth > 0 && --m_changeDepth == 0) {
-        const bool inParts =
-            Count() >= StoreTuning::Current().renumberInPartsFrom && IdleQueue::Running();
-        m_items->ReleaseRenumbering(inParts);
-        if (m_items->RenumberingUnderWay()) {
-            PostWork();
-        }
         IdleQueue::Release();
         Announce();
     }
@@ -491,11 +489,6 @@ bool ListDocument::PutItem(int32_t position, std::string_view text, intptr_t dat
 }
 
 void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
-    m_items->FinishRenumbering();
-    if (m_changeDepth > 0) {
-        m_items->ReleaseRenumbering();
-        other->HoldRenumbering();
-    }
     if (m_items->SelectedCount() > 0 || other->SelectedCount() > 0) {
         NoteSelectionChange();
     }
@@ -508,6 +501,9 @@ void ListDocument::SwapStore(std::unique_ptr<ListItems>& other) {
         other->SetSelected(single, single, true);
     }
     std::swap(m_items, other);
+    // The store handed over renumbers on its own, the one put back here.
+    other->LeaveRenumberingToOwner(false);
+    RenumberLater();
     // A store put back may hold items in any order.
     m_inOrder = m_keepsOrder && Count() == 0;
     SelfCheck();

@@ -67,8 +67,7 @@ public:
     // ready. ofItemTexts says that each search is for the text of an item
     // just read, from the first item on (a duplicate removal's), which while
     // the index holds no item builds it only as far as it goes, so that the
-    // index is then ready at once. A renumbering under way (see BeginChange)
-    // is done first, a part a call.
+    // index is then ready at once.
     bool PrepareSearches(bool ofItemTexts, int32_t items);
 
     // The number of items the search index holds, from item 0 on.
@@ -227,18 +226,16 @@ public:
     bool SetData(int32_t index, intptr_t data);
 
     // Between BeginChange and its EndChange (nested pairs count as one), the
-    // store tidies the bookkeeping of removed items once, at the last
-    // EndChange, instead of once for each quarter of the items removed, and
-    // the changes are announced then, in one signal. A list of
-    // StoreTuning::renumberInPartsFrom items or more, while an application
-    // runs, is tidied a part at each pass of the event loop
-    // (RenumberingUnderWay), which changes nothing that can be seen. No work
-    // between passes runs while a block is open (IdleQueue::Hold). An
-    // EndChange without a BeginChange does nothing.
+    // changes are announced at the last EndChange, in one signal, and no
+    // work between passes runs (IdleQueue::Hold). An EndChange without a
+    // BeginChange does nothing.
     void BeginChange();
     void EndChange();
 
-    // Whether the tidying after a change block is still under way.
+    // Whether the store's renumbering after removals is under way
+    // (ListItems::RenumberingUnderWay), which changes nothing that can be
+    // seen: a part at each pass of the event loop while an application
+    // runs, else a part at each change.
     bool RenumberingUnderWay() const { return m_items->RenumberingUnderWay(); }
 
     // Sets the recorder of the editing operations, or none for nullptr.
@@ -260,9 +257,8 @@ public:
     // another position changes nothing and returns false.
     bool PutItem(int32_t position, std::string_view text, intptr_t data);
 
-    // Puts other's store in the document and the document's store in other,
-    // moving the hold of an open change block along; a tidying under way is
-    // finished first.
+    // Puts other's store in the document and the document's store in other;
+    // a renumbering under way goes on in each.
     void SwapStore(std::unique_ptr<ListItems>& other);
 
     // In a build with LISTEXT_SELF_CHECK defined (the sanitizer and fuzzing
@@ -297,6 +293,7 @@ private:
     // What the open block has changed so far, announced at its end.
     enum class Pending { None, Inserted, Removed, Reset };
     void Changed();
+    void RenumberLater();
     void NoteInserted(int32_t position);
     void NoteRemoved(int32_t index);
     void NoteReset();

@@ -57,9 +57,8 @@ void ListEditCommand::Dispose(std::deque<Step> steps, Texts texts) {
 
 namespace {
 
-// Holds the document's tidying of removed items while a command is undone or
-// redone, so that a large one renumbers the items once, and announces the
-// whole change as one reset at its end.
+// Announces the whole change of a command undone or redone as one reset at
+// its end, with no work between passes meanwhile.
 class HeldChange {
 public:
     explicit HeldChange(ListDocument* document) : m_document(document) {

@@ -421,68 +421,50 @@ void CountedTree::MergeIfUnderfull(NodeBase* node) {
 }
 
 CountedTree::Id CountedTree::NewId() {
-    // While a renumbering is under way the free ids are numbered as free, so
-    // a new item takes a new id after every other, numbered after them once
-    // the others are.
-    if (m_freeHead != kNoId && m_renumbering == nullptr) {
-        const Id id = m_freeHead;
-        m_freeHead = NextFree(m_where[id]);
-        m_where[id] = FreeEntry(kNoId);
+    // The lowest free id, so that the free ones gather at the end, where a
+    // renumbering gives them back without moving an item.
+    if (!m_free.Empty()) {
+        const Id id = m_free.Lowest();
+        m_free.Remove(id);
         return id;
     }
     if (m_where.size() >= kMaxIds) {
         throw std::bad_alloc();
     }
-    Renumbering* renumbering = m_renumbering;
-    if (renumbering == nullptr || renumbering->swapped) {
-        m_where.push_back(FreeEntry(kNoId));
-        return static_cast<Id>(m_where.size() - 1);
-    }
-    // The new table of ids gets the new item's entry too; once the others
-    // are numbered, so does the item.
-    const size_t entries = renumbering->where.size();
-    renumbering->where.Resize(entries + 1);
-    try {
-        if (renumbering->numbered) {
-            renumbering->newOf.push_back(renumbering->next);
-        }
-        try {
-            m_where.push_back(FreeEntry(kNoId));
-        } catch (...) {
-            if (renumbering->numbered) {
-                renumbering->newOf.pop_back();
-            }
-            throw;
-        }
-    } catch (...) {
-        renumbering->where.Resize(entries);
-        throw;
-    }
-    if (renumbering->numbered) {
-        ++renumbering->next;
-    }
+    // The free set has room for every id, so that freeing one allocates
+    // nothing.
+    m_free.Reserve(m_where.size() + 1);
+    m_where.push_back(kFreeEntry);
     return static_cast<Id>(m_where.size() - 1);
 }
 
 void CountedTree::FreeId(Id id) {
-    m_where[id] = FreeEntry(m_freeHead);
-    m_freeHead = id;
+    m_where[id] = kFreeEntry;
+    m_free.Add(id);
 }
 
-void CountedTree::DropNewId(Id id) {
-    Renumbering* renumbering = m_renumbering;
-    if (renumbering == nullptr || renumbering->swapped) {
-        FreeId(id);
-        return;
+bool CountedTree::ShedFreeId() {
+    if (m_where.size() == 0 || !IsFree(m_where[m_where.size() - 1])) {
+        return false;
     }
-    // The id was the last one made.
-    Q_ASSERT(id + 1 == m_where.size());
-    m_where.Resize(id);
-    renumbering->where.Resize(renumbering->where.size() - 1);
-    if (renumbering->numbered) {
-        renumbering->newOf.pop_back();
-        --renumbering->next;
-    }
+    m_free.Remove(static_cast<Id>(m_where.size() - 1));
+    m_where.Resize(m_where.size() - 1);
+    return true;
+}
+
+void CountedTree::MoveLastItem(Id to) {
+    const Id from = static_cast<Id>(m_where.size() - 1);
+    Q_ASSERT(from > to && !IsFree(m_where[from]) && IsFree(m_where[to]));
+    TreeLeaf* leaf = LeafOf(from);
+    leaf->ids[SlotOf(leaf, from)] = to;
+    m_free.Remove(to);
+    m_where[to] = m_where[from];
+    m_where.Resize(from);
+}
+
+bool CountedTree::ShrinkIds(size_t part) {
+    m_free.ShrinkTo(m_where.size());
+    return m_where.ShrinkSome(m_where.size(), part);
 }
 
 uint64_t CountedTree::FirstKey(const NodeBase* node) const {
@@ -648,7 +630,7 @@ CountedTree::Id CountedTree::Insert(int32_t position, std::string_view text) {
             FirstChanged(leaf);
         }
     } catch (...) {
-        DropNewId(id);
+        FreeId(id);
         throw;
     }
     ++m_count;
@@ -664,14 +646,6 @@ void CountedTree::Erase(int32_t index) {
     const int at = place.slot;
     Forget();
     FreeId(leaf->ids[at]);
-    if (m_renumbering != nullptr) {
-        // Only while the ids are being numbered: they are numbered again,
-        // with one entry fewer in the new table.
-        Q_ASSERT(!m_renumbering->numbered);
-        m_renumbering->newOf.clear();
-        m_renumbering->next = 0;
-        m_renumbering->where.Resize(m_renumbering->where.size() - 1);
-    }
     {
         const Accounted shrunk(*this, leaf);
         leaf->EraseRecord(at);
@@ -701,66 +675,10 @@ void CountedTree::Erase(int32_t index) {
         MergeIfUnderfull(leaf);
     }
     if (m_count == 0) {
-        // An empty tree starts its ids afresh, and gives back their memory;
-        // a renumbering has nothing left to do.
+        // An empty tree starts its ids afresh, and gives back their memory.
         m_where.Release();
-        m_freeHead = kNoId;
-        m_renumbering = nullptr;
+        m_free.Clear();
     }
-}
-
-void CountedTree::BeginRenumbering(Renumbering& renumbering) {
-    renumbering.newOf.reserve(m_where.size());
-    renumbering.where.Resize(static_cast<size_t>(m_count));
-    m_renumbering = &renumbering;
-}
-
-bool CountedTree::RenumberSome(Renumbering& renumbering, int64_t& steps) {
-    std::vector<Id>& newOf = renumbering.newOf;
-    // The new ids, in the order of the present ones.
-    while (newOf.size() < m_where.size() && steps > 0) {
-        newOf.push_back(IsFree(m_where[newOf.size()]) ? kNoId : renumbering.next++);
-        --steps;
-    }
-    if (newOf.size() < m_where.size()) {
-        return false;
-    }
-    if (!renumbering.numbered) {
-        // The leaves may have changed while the ids were numbered: the walk
-        // starts from the first leaf as it is now.
-        renumbering.numbered = true;
-        NodeBase* node = m_root;
-        while (node != nullptr && !node->isLeaf) {
-            node = static_cast<Inner*>(node)->children[0];
-        }
-        renumbering.leaf = static_cast<TreeLeaf*>(node);
-    }
-    // Then leaf by leaf, in order.
-    GrowingArray<uint32_t>& where = renumbering.where;
-    for (TreeLeaf*& leaf = renumbering.leaf; leaf != nullptr && steps > 0; leaf = leaf->next) {
-        for (int j = 0; j < leaf->count; ++j) {
-            leaf->ids[j] = newOf[leaf->ids[j]];
-            where[leaf->ids[j]] = leaf->number;
-        }
-        steps -= leaf->count;
-        renumbering.itemsDone += leaf->count;
-    }
-    if (renumbering.leaf != nullptr) {
-        return false;
-    }
-    if (!renumbering.swapped) {
-        m_where.swap(where);
-        m_freeHead = kNoId;
-        Forget();
-        renumbering.swapped = true;
-    }
-    // The old table is given back a part a call.
-    if (!where.ShrinkSome(0, StoreTuning::Current().releasedBytesPerPart)) {
-        steps = 0;
-        return false;
-    }
-    m_renumbering = nullptr;
-    return true;
 }
 
 void CountedTree::FreeNode(NodeBase* node) {
@@ -772,7 +690,6 @@ void CountedTree::FreeNode(NodeBase* node) {
 }
 
 bool CountedTree::ReleaseSome(int leaves) {
-    m_renumbering = nullptr;
     if (m_root == nullptr) {
         return true;
     }
@@ -806,7 +723,6 @@ bool CountedTree::ReleaseSome(int leaves) {
 }
 
 void CountedTree::Clear() {
-    m_renumbering = nullptr;
     if (m_releasing) {
         ReleaseSome(INT32_MAX);
         return;
@@ -833,7 +749,7 @@ void CountedTree::Clear() {
     m_leafBytes = 0;
     m_leaves = 0;
     m_where.Release();
-    m_freeHead = kNoId;
+    m_free.Clear();
 }
 
 void CountedTree::Visit(int32_t first, int32_t count,
@@ -974,13 +890,16 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
     if (leafBytes != m_leafBytes || leaves.size() != m_leaves) {
         return fail("the count of the leaves' memory is wrong");
     }
-    // Every id that no item holds is on the free list, once.
+    // Every id that no item holds is in the free set, and no other.
     size_t free = 0;
-    for (Id id = m_freeHead; id != kNoId && free <= m_where.size(); id = NextFree(m_where[id])) {
-        if (id >= m_where.size() || !IsFree(m_where[id])) {
+    for (Id id = 0; id < m_where.size(); ++id) {
+        if (IsFree(m_where[id]) != m_free.Contains(id)) {
             return fail("the free ids are wrong");
         }
-        ++free;
+        free += IsFree(m_where[id]) ? 1 : 0;
+    }
+    if (free != m_free.Count()) {
+        return fail("the free set holds an id beyond the table");
     }
     if (live != static_cast<size_t>(m_count) || live + free != m_where.size()) {
         return fail("an id is neither in the tree nor free");
@@ -992,7 +911,8 @@ bool CountedTree::CheckInvariants(std::string* why, uint64_t* textBytes) const {
 }
 
 uint64_t CountedTree::MemoryBytes() const {
-    uint64_t bytes = m_where.capacity() * sizeof(uint32_t) + m_leafBytes + m_leafPool.MemoryBytes();
+    uint64_t bytes = m_where.capacity() * sizeof(uint32_t) + m_free.MemoryBytes() + m_leafBytes +
+                     m_leafPool.MemoryBytes();
     // The inner nodes, each of at least half its fanout but the root: at
     // most two for every kFanout nodes below, on each level.
     for (uint64_t below = m_leaves; below > 1; below = (below * 2 + kFanout - 1) / kFanout) {

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "Platform/Store/FreeIds.h"
 #include "Platform/Store/GrowingArray.h"
 #include "Platform/Store/LeafPool.h"
 #include "Platform/Store/StoreTuning.h"
@@ -45,7 +46,9 @@
 // new one, so a loaded list has full leaves; a node that falls below a quarter
 // full merges with a neighbour, and a leaf's buffer that falls below three
 // quarters full gives back its room, so depth and memory follow the count;
-// renumbering gives back the memory of free ids.
+// a new item takes the lowest free id, and the owner's renumbering moves the
+// items of the last ids to the free ones below, an item at a time
+// (MoveLastItem), until the table of ids follows the count too.
 //
 // Kept for speed (five runs of each build in turns, pinned, medians):
 // - a scan asks for the heads of the next eight leaves under their parent
@@ -284,43 +287,25 @@ public:
                static_cast<size_t>(m_count) * 4 < m_where.size() * 3;
     }
 
-    // A renumbering under way: the ids the items get, by present id (the ids
-    // in use in their order, as 0 to Count() - 1, kNoId for a free id), and
-    // the table of ids being built.
-    struct Renumbering {
-        std::vector<Id> newOf;
-        Id next = 0;
-        GrowingArray<uint32_t> where;
-        // Whether newOf is whole; then the leaves from leaf on, the items
-        // from itemsDone on, still hold their present ids. Until then,
-        // nothing in the tree has changed.
-        bool numbered = false;
-        TreeLeaf* leaf = nullptr;
-        int32_t itemsDone = 0;
-        // Whether the tree has its new table of ids; where then holds the
-        // old one, given back a part a call.
-        bool swapped = false;
-    };
+    // Whether an id below IdBound() is free: the items could do with fewer.
+    bool HasFreeIds() const { return !m_free.Empty(); }
 
-    // Readies a fresh renumbering so that the items get the ids 0 to
-    // Count() - 1 and the memory of the free ids is given back
-    // (RenumberSome). O(log n): the memory is reserved, not yet written. Throws
-    // std::bad_alloc, changing nothing in the tree, when out of memory.
-    // Until it is done, the tree keeps a pointer to renumbering: a new item
-    // takes the next id after every other (NewId), which the renumbering
-    // numbers in its turn.
-    void BeginRenumbering(Renumbering& renumbering);
+    // The lowest free id, which a new item takes next; while HasFreeIds().
+    Id LowestFreeId() const { return m_free.Lowest(); }
 
-    // Does up to steps of renumbering (an id numbered or an item given its
-    // new id is a step, and giving back StoreTuning::releasedBytesPerPart
-    // bytes of the old table of ids takes what steps are left), taking those
-    // done from steps, and returns true once every item has its new id and
-    // the old table is given back. The ids are numbered first, which changes
-    // nothing: meanwhile the tree may be changed as ever, and an Erase has
-    // them numbered again. From then on, until the end, the tree may only be
-    // read by index (Count, Text, IdAt), appended to, renumbered further,
-    // released or destroyed.
-    bool RenumberSome(Renumbering& renumbering, int64_t& steps);
+    // Gives back the last id when no item holds it; returns whether it did.
+    // O(1).
+    bool ShedFreeId();
+
+    // Gives the item that holds the last id the free id to instead, and gives
+    // back the last id, in O(1); the item's place, text and reads stay as
+    // they are.
+    void MoveLastItem(Id to);
+
+    // Gives back the memory of the table of ids beyond IdBound(), part bytes
+    // a call (StoreTuning::releasedBytesPerPart), and returns true once none
+    // is left beyond its last page.
+    bool ShrinkIds(size_t part);
 
     // Removes every item and gives back the memory of the ids.
     void Clear();
@@ -387,19 +372,11 @@ private:
     static uint64_t LeafBytes(const TreeLeaf* leaf);
     Id NewId();
     void FreeId(Id id);
-    // Gives back the id of an insert that failed.
-    void DropNewId(Id id);
-    // An id's entry holds its leaf's number (LeafPool), or for a free id the
-    // next free one, tagged in the highest bit; ids and leaf numbers take 31
-    // bits.
-    static constexpr uint32_t kFreeTag = uint32_t{1} << 31;
-    static constexpr Id kMaxIds = kFreeTag - 1;
-    static uint32_t FreeEntry(Id next) { return kFreeTag | (next & kMaxIds); }
-    static bool IsFree(uint32_t entry) { return (entry & kFreeTag) != 0; }
-    static Id NextFree(uint32_t entry) {
-        const Id next = entry & kMaxIds;
-        return next == kMaxIds ? kNoId : next;
-    }
+    // An id's entry holds its leaf's number (LeafPool), or kFreeEntry for a
+    // free id; ids and leaf numbers take 31 bits.
+    static constexpr uint32_t kFreeEntry = uint32_t{1} << 31;
+    static constexpr Id kMaxIds = kFreeEntry - 1;
+    static bool IsFree(uint32_t entry) { return (entry & kFreeEntry) != 0; }
     [[gnu::always_inline]] TreeLeaf* LeafOf(Id id) const {
         Q_ASSERT(id < m_where.size() && !IsFree(m_where[id]));
         return static_cast<TreeLeaf*>(m_leafPool.At(m_where[id]));
@@ -410,10 +387,9 @@ private:
     HeadFunction m_headOf;
     KeyFunction m_keyOf;
     int32_t m_count = 0;
-    // The leaf of each id; a free id's entry links the free ids, from
-    // m_freeHead on.
+    // The leaf of each id, and which ids are free.
     GrowingArray<uint32_t> m_where;
-    Id m_freeHead = kNoId;
+    FreeIds m_free;
     // The leaves themselves, side by side (LeafPool).
     LeafPool m_leafPool{sizeof(TreeLeaf)};
     // The memory of the leaves' buffers and texts of their own (LeafBytes),
@@ -422,8 +398,6 @@ private:
     size_t m_leaves = 0;
     // ReleaseSome has begun: the inner nodes may name freed leaves.
     bool m_releasing = false;
-    // The renumbering under way, until its tree part is done.
-    Renumbering* m_renumbering = nullptr;
     // Where the item last read lies, until the tree changes (see "Kept for
     // speed" above).
     mutable TreeLeaf* m_cachedLeaf = nullptr;

@@ -59,32 +59,23 @@ std::string ListItems::Fold(std::string_view text) {
 }
 
 bool ListItems::Insert(int32_t position, std::string_view text) {
-    // An append, the commonest insert, goes on beside a renumbering: the
-    // tree numbers it after the others, and it lies outside the index.
-    if (position != Count() && !Numbering()) {
-        FinishRenumbering();
-    }
     if (position < 0 || position > Count() || Count() == INT32_MAX || text.size() > kMaxText) {
         return false;
     }
     Link(position, text);
+    RenumberOnWrite();
     return true;
 }
 
 bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) {
-    if (position != Count() && !Numbering()) {
-        FinishRenumbering();
-    }
     if (position < 0 || position > Count() || Count() == INT32_MAX) {
         return false;
     }
-    if (data != 0) {
-        RoomForAValue();
-    }
     Link(position, text);
     if (data != 0) {
-        m_data.emplace(ValueKey(position), data);
+        m_data.emplace(m_tree.IdAt(position), data);
     }
+    RenumberOnWrite();
     return true;
 }
 
@@ -93,7 +84,7 @@ bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) 
 // read that far (IndexUpTo).
 void ListItems::Link(int32_t position, std::string_view text) {
     if (position >= m_indexed) {
-        const bool complete = m_indexed == Count() && m_renumbering == nullptr;
+        const bool complete = m_indexed == Count();
         const Id id = m_tree.Insert(position, text);
         if (complete && m_index->Current(m_missed) && text == m_missedText) {
             // The line a checked load found nowhere joins the index through
@@ -209,9 +200,6 @@ bool ListItems::TakeText(int32_t index, std::string& texts, intptr_t& data) {
 
 // Removes the item at index, handing its value to *data when there is one.
 bool ListItems::Unlink(int32_t index, intptr_t* data) {
-    if (!Numbering()) {
-        FinishRenumbering();
-    }
     m_missed = {};
     if (!IsValid(index)) {
         return false;
@@ -246,104 +234,65 @@ bool ListItems::Unlink(int32_t index, intptr_t* data) {
         // The tree starts its ids afresh: so does the index, and a
         // renumbering has nothing left to do.
         m_index->Clear();
-        m_renumbering.reset();
-    } else if (m_renumberHolds == 0 && m_renumbering == nullptr && m_tree.IdsSparse()) {
-        Renumber(false);
+        m_renumbering = false;
     }
+    RenumberOnWrite();
     return true;
 }
 
-void ListItems::ReleaseRenumbering(bool inParts) {
-    if (m_renumberHolds > 0 && --m_renumberHolds == 0 && Count() > 0 && m_tree.IdsSparse() &&
-        m_renumbering == nullptr) {
-        Renumber(inParts);
+void ListItems::RenumberOnWrite() {
+    if (!m_renumbering && m_tree.IdsSparse()) {
+        m_renumbering = true;
     }
-}
-
-// Gives the items ids 0 to Count() - 1 again, so that the memory kept by id
-// follows the count: O(n), once a quarter of the ids are free, so O(1)
-// amortised per removal. What it needs is allocated before anything changes;
-// without the memory, the ids stay as they are. The items not indexed yet
-// have nodes without links, which move with their ids as the others do.
-void ListItems::Renumber(bool inParts) {
-    try {
-        auto renumbering = std::make_unique<Renumbering>();
-        m_tree.BeginRenumbering(renumbering->tree);
-        renumbering->values.reserve(m_data.size());
-        m_renumbering = std::move(renumbering);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    if (!inParts) {
-        RenumberSome(INT64_MAX);
+    if (m_renumbering && !m_ownerRenumbers) {
+        RenumberSome(StoreTuning::Current().renumberStepsPerWrite);
     }
 }
 
 bool ListItems::RenumberSome(int64_t steps) {
-    if (m_renumbering == nullptr) {
+    if (!m_renumbering) {
         return true;
     }
-    Renumbering& renumbering = *m_renumbering;
-    const std::vector<Id>& newOf = renumbering.tree.newOf;
-    if (!renumbering.treeDone) {
-        renumbering.treeDone = m_tree.RenumberSome(renumbering.tree, steps);
+    std::string folded;
+    for (; steps > 0 && m_tree.HasFreeIds(); --steps) {
+        if (!m_tree.ShedFreeId()) {
+            MoveLastItem(folded);
+        }
     }
-    if (renumbering.tree.numbered && !renumbering.valuesMoved) {
-        MoveValues();
-    }
-    if (!renumbering.treeDone || !m_index->RenumberSome(newOf, Count(), renumbering.tree.next,
-                                                        renumbering.indexDone, steps)) {
+    if (m_tree.HasFreeIds()) {
         return false;
     }
-    m_renumbering.reset();
+    // The memory of the ids gone, a part a call.
+    const size_t part = StoreTuning::Current().releasedBytesPerPart;
+    if (!m_tree.ShrinkIds(part) || !m_index->ShrinkNodes(m_tree.IdBound(), part)) {
+        return false;
+    }
+    m_renumbering = false;
     return true;
 }
 
-// The values change keys in their own nodes, allocating nothing: the room
-// for their list is set aside when the renumbering starts, and when a value
-// is set while it is under way.
-void ListItems::MoveValues() {
-    Renumbering& renumbering = *m_renumbering;
-    const std::vector<Id>& newOf = renumbering.tree.newOf;
-    auto& values = renumbering.values;
-    while (!m_data.empty()) {
-        values.push_back(m_data.extract(m_data.begin()));
+// The item of the last id takes the lowest free one: in the tree, in its
+// group when it is indexed, and its value.
+void ListItems::MoveLastItem(std::string& folded) {
+    const Id from = m_tree.IdBound() - 1;
+    const Id to = m_tree.LowestFreeId();
+    if (m_indexed > 0) {
+        if (const int32_t rank = m_tree.Rank(from); rank < m_indexed) {
+            const uint32_t hash = FoldInto(m_tree.TextOf(from), folded);
+            m_index->Rename(from, to, hash, folded, rank);
+        }
     }
-    for (auto& value : values) {
-        Q_ASSERT(newOf[value.key()] != CountedTree::kNoId);
-        value.key() = newOf[value.key()];
-        m_data.insert(std::move(value));
+    if (!m_data.empty()) {
+        if (auto value = m_data.extract(from); !value.empty()) {
+            value.key() = to;
+            m_data.insert(std::move(value));
+        }
     }
-    values.clear();
-    renumbering.valuesMoved = true;
-}
-
-void ListItems::RoomForAValue() {
-    if (m_renumbering == nullptr || m_renumbering->valuesMoved) {
-        return;
-    }
-    // Doubling, so that setting many values meanwhile costs O(1) each.
-    auto& values = m_renumbering->values;
-    if (values.capacity() < m_data.size() + 1) {
-        values.reserve(std::max(m_data.size() + 1, 2 * values.capacity()));
-    }
-}
-
-// The values are keyed by the present ids until the new ones are known,
-// and by the new ones from then on, while the tree's items take theirs leaf
-// by leaf.
-ListItems::Id ListItems::ValueKey(int32_t index) const {
-    const Id id = m_tree.IdAt(index);
-    if (id == CountedTree::kNoId || m_renumbering == nullptr) {
-        return id;
-    }
-    const CountedTree::Renumbering& tree = m_renumbering->tree;
-    const bool present = m_renumbering->valuesMoved && !tree.swapped && index >= tree.itemsDone;
-    return present ? tree.newOf[id] : id;
+    m_tree.MoveLastItem(to);
 }
 
 void ListItems::Clear() {
-    m_renumbering.reset();
+    m_renumbering = false;
     m_missed = {};
     m_tree.Clear();
     m_data.clear();
@@ -364,7 +313,7 @@ void ListItems::Clear() {
 }
 
 bool ListItems::ReleaseSome(int leaves) {
-    m_renumbering.reset();
+    m_renumbering = false;
     if (!m_index->ReleaseSome(StoreTuning::Current().releasedBytesPerPart) ||
         !m_tree.ReleaseSome(leaves)) {
         return false;
@@ -378,7 +327,6 @@ void ListItems::DropIndex() {
 }
 
 std::unique_ptr<TextIndex> ListItems::TakeIndex() {
-    FinishRenumbering();
     m_indexed = 0;
     m_missed = {};
     return std::exchange(m_index, std::make_unique<TextIndex>(m_tree));
@@ -397,20 +345,12 @@ TextIndex::Probe ListItems::ProbeOf(std::string_view text, std::string& folded) 
 }
 
 bool ListItems::IndexSome(int32_t items) {
-    // While the ids are numbered, nothing the index reads has changed.
-    if (!Numbering()) {
-        FinishRenumbering();
-    }
     IndexUpTo(static_cast<int32_t>(
         std::min<int64_t>(Count(), int64_t{m_indexed} + std::max<int32_t>(items, 1))));
     return m_indexed == Count();
 }
 
 int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned) {
-    // While the ids are numbered, nothing the index reads has changed.
-    if (!Numbering()) {
-        FinishRenumbering();
-    }
     if (scanned != nullptr) {
         *scanned = false;
     }
@@ -444,7 +384,7 @@ int32_t ListItems::FindExact(int32_t start, std::string_view text, bool* scanned
         Anticipate(later);
     }
     const int32_t found = m_index->Find(probe, start);
-    if (found < 0 && m_renumbering == nullptr) {
+    if (found < 0) {
         m_missed = probe;
         m_missedText.assign(text);
     }
@@ -544,10 +484,6 @@ int32_t ListItems::ScanFor(int32_t first, int32_t end, std::u32string_view key,
 }
 
 void ListItems::Anticipate(std::string_view text) {
-    // While the ids are numbered, nothing the index reads has changed.
-    if (!Numbering()) {
-        FinishRenumbering();
-    }
     if (m_aheadCount == kAhead) {
         m_aheadFirst = (m_aheadFirst + 1) % kAhead;
         --m_aheadCount;
@@ -657,17 +593,16 @@ intptr_t ListItems::Data(int32_t index) const {
     if (m_data.empty()) {
         return 0;
     }
-    const auto found = m_data.find(ValueKey(index));
+    const auto found = m_data.find(m_tree.IdAt(index));
     return found != m_data.end() ? found->second : 0;
 }
 
 bool ListItems::SetData(int32_t index, intptr_t data) {
-    const Id id = ValueKey(index);
+    const Id id = m_tree.IdAt(index);
     if (id == CountedTree::kNoId) {
         return false;
     }
     if (data != 0) {
-        RoomForAValue();
         m_data.insert_or_assign(id, data);
     } else {
         m_data.erase(id);
@@ -719,15 +654,7 @@ void ListItems::Visit(int32_t first, int32_t count,
 // m_indexed items.
 bool ListItems::CheckInvariants(std::string* why) const {
     uint64_t bytes = 0;
-    const bool renumbering = m_renumbering != nullptr;
-    if (renumbering) {
-        // The ids, the index and the values are in the middle of their
-        // change: what holds by index is checked.
-        Visit(0, Count(), [&](int32_t, std::string_view text) {
-            bytes += text.size();
-            return true;
-        });
-    } else if (!m_tree.CheckInvariants(why, &bytes) || !m_index->CheckInvariants(m_indexed, why)) {
+    if (!m_tree.CheckInvariants(why, &bytes) || !m_index->CheckInvariants(m_indexed, why)) {
         return false;
     }
     const char* wrong = nullptr;
@@ -744,11 +671,11 @@ bool ListItems::CheckInvariants(std::string* why) const {
         wrong = "the selected runs do not cover the list";
     } else if (m_selected >= 0 && m_runs.SelectedCount() > 0) {
         wrong = "both a single selection and selected runs are kept";
-    } else if (!renumbering && m_renumberHolds == 0 && m_tree.IdsSparse()) {
-        wrong = "a quarter of the ids are free outside a held renumbering";
+    } else if (!m_renumbering && m_tree.IdsSparse()) {
+        wrong = "a quarter of the ids are free and no renumbering is under way";
     }
     for (const auto& [id, data] : m_data) {
-        if (wrong == nullptr && !renumbering && (data == 0 || !m_tree.Holds(id))) {
+        if (wrong == nullptr && (data == 0 || !m_tree.Holds(id))) {
             wrong = "a value is kept for an item outside the list, or a value of 0 is kept";
         }
     }
@@ -762,15 +689,5 @@ uint64_t ListItems::MemoryBytes() const {
     // An entry of the values' hash table: its node and its bucket.
     constexpr uint64_t kValueEntry = sizeof(std::pair<const Id, intptr_t>) + 3 * sizeof(void*);
     return sizeof(*this) + m_tree.MemoryBytes() + m_index->MemoryBytes() +
-           m_data.size() * kValueEntry + m_runs.MemoryBytes() + RenumberingBytes();
-}
-
-uint64_t ListItems::RenumberingBytes() const {
-    if (m_renumbering == nullptr) {
-        return 0;
-    }
-    const Renumbering& renumbering = *m_renumbering;
-    return sizeof(renumbering) + renumbering.tree.newOf.capacity() * sizeof(Id) +
-           renumbering.tree.where.capacity() * sizeof(void*) +
-           renumbering.values.capacity() * sizeof(renumbering.values[0]);
+           m_data.size() * kValueEntry + m_runs.MemoryBytes();
 }

@@ -20,10 +20,9 @@
 // and the caret. It is made of two parts: the counted tree (CountedTree), which
 // keeps the order and the texts, and the text index (TextIndex), which finds
 // the items of a case-folded text; every operation costs O(log n) expected on
-// a list of n items (a removal amortised: once a quarter of the items' ids are
-// free, one removal gives every item a new one, in O(n), or a change block's
-// end leaves that renumbering to be done a part at a time), a prefix search
-// O(n) (see each part for its invariants and costs).
+// a list of n items (the renumbering that follows removals adds O(1)
+// amortised to each, see RenumberingUnderWay), a prefix search O(n) (see each
+// part for its invariants and costs).
 //
 // The index holds a leading run of the items, the first m_indexed: items
 // inserted after them join it when a search first needs them, in one pass
@@ -114,40 +113,38 @@ public:
     // store.
     std::unique_ptr<TextIndex> TakeIndex();
 
-    // Between HoldRenumbering and its ReleaseRenumbering (nested pairs count
-    // as one), removals leave the ids of removed items free; the last release
-    // renumbers once if a quarter of the ids are free. So a run of many
-    // removals renumbers once instead of once for each quarter of the items.
-    // With inParts, that renumbering is left under way for RenumberSome,
-    // which does it a part at a time. Changes nothing that can be seen; a
-    // release without a hold does nothing.
-    void HoldRenumbering() { ++m_renumberHolds; }
-    void ReleaseRenumbering(bool inParts = false);
+    // Whether a renumbering is under way. It starts once a quarter of the
+    // ids are free after a removal (CountedTree::IdsSparse), and moves the
+    // items of the last ids to the free ones below, an item at a time, until
+    // the items hold the ids 0 to Count() - 1 and the memory kept by id
+    // follows the count. Every operation works as ever meanwhile, and
+    // changes nothing that can be seen.
+    bool RenumberingUnderWay() const { return m_renumbering; }
 
-    // Whether a renumbering is under way. Meanwhile every operation works as
-    // ever. Appends, the reads, the values and the selection go on beside
-    // it; so does every other operation but the index's release while it
-    // numbers the ids, its first phase, which a removal starts again. After
-    // that the other insertions, the removals, FindExact, Anticipate,
-    // IndexSome and the index's release first finish it (FinishRenumbering).
-    bool RenumberingUnderWay() const { return m_renumbering != nullptr; }
-
-    // Does up to steps of the renumbering under way (an id or an item is a
-    // step, a few nanoseconds), and returns true once none is under way.
+    // Does up to steps of the renumbering under way (an item moved or a free
+    // id given back is a step, a few hundred nanoseconds; giving back the
+    // memory of the ids gone, StoreTuning::releasedBytesPerPart bytes a call,
+    // takes the steps left), and returns true once none is under way.
     bool RenumberSome(int64_t steps);
 
     // Does the rest of the renumbering under way, if any.
     void FinishRenumbering() {
-        // Giving back the old tables takes a part a call, whatever the steps.
-        while (m_renumbering != nullptr && !RenumberSome(INT64_MAX)) {
+        // Giving back the ids' memory takes a part a call, whatever the steps.
+        while (!RenumberSome(INT64_MAX)) {
         }
     }
+
+    // While leave is true, a renumbering under way waits for the owner's
+    // RenumberSome, as between passes of its event loop; otherwise, as
+    // at first, each insertion and removal does
+    // StoreTuning::renumberStepsPerWrite steps of it.
+    void LeaveRenumberingToOwner(bool leave) { m_ownerRenumbers = leave; }
 
     // The sum of the lengths of every item's text, in bytes.
     uint64_t TextBytes() const { return m_textBytes; }
 
-    // The memory the store holds: its texts and what it keeps for each item,
-    // for its search index and for a renumbering under way, in O(1).
+    // The memory the store holds: its texts and what it keeps for each item
+    // and for its search index, in O(1).
     uint64_t MemoryBytes() const;
 
     // Where text goes among items in the order of CaseFolding::Compare:
@@ -175,8 +172,8 @@ public:
     // more lie beyond the search index, the search scans them instead of
     // adding them to it, and sets *scanned (when given) to true, so that no
     // search adds millions of items at once (IndexSome adds them).
-    // Not const: it adds to the index the items it needs, takes the hints
-    // (Anticipate) and may finish a renumbering under way.
+    // Not const: it adds to the index the items it needs and takes the hints
+    // (Anticipate).
     int32_t FindExact(int32_t start, std::string_view text, bool* scanned = nullptr);
 
     // The number of items that the search index holds, from item 0 on; the
@@ -184,7 +181,7 @@ public:
     int32_t IndexedCount() const { return m_indexed; }
 
     // Adds up to items of the items beyond the search index to it (at least
-    // one), finishing a renumbering under way first, and returns true once
+    // one), and returns true once
     // the index holds every item: for an owner that builds a large index a
     // part at a time. Changes nothing that can be seen.
     bool IndexSome(int32_t items);
@@ -272,8 +269,7 @@ public:
     // Checks every internal invariant of the store: the counted tree's sizes,
     // parent and slot links and leaf chain, each group's order, shape and
     // text, each index slot's place, the count and the selection. Reads only,
-    // in O(n); while a renumbering is under way, only the texts, their
-    // count and bytes and the selection. For tests; on failure, says what is
+    // in O(n). For tests; on failure, says what is
     // wrong in why.
     bool CheckInvariants(std::string* why = nullptr) const;
 
@@ -288,8 +284,8 @@ private:
     using Id = CountedTree::Id;
     void Link(int32_t position, std::string_view text);
     bool Unlink(int32_t index, intptr_t* data);
-    void Renumber(bool inParts);
-    uint64_t RenumberingBytes() const;
+    void RenumberOnWrite();
+    void MoveLastItem(std::string& folded);
     void Index(Id id, std::string_view text, int32_t rank, bool last);
     void Flush();
     void IndexUpTo(int32_t end);
@@ -323,30 +319,11 @@ private:
     // item's text (Anticipate).
     static constexpr int kAnnounceAhead = 12;
     uint64_t m_textBytes = 0;
-    int m_renumberHolds = 0;
     // The caller's values that are not 0, by item: few items have one.
     std::unordered_map<Id, intptr_t> m_data;
-    // The renumbering under way: the tree's part, then the index's, then
-    // the values', with the room for them allocated at its start. The
-    // values take their new ids as soon as the tree knows them, before the
-    // tree's items do (ValueKey).
-    struct Renumbering {
-        CountedTree::Renumbering tree;
-        bool treeDone = false;
-        bool valuesMoved = false;
-        size_t indexDone = 0;
-        std::vector<std::unordered_map<Id, intptr_t>::node_type> values;
-    };
-    void MoveValues();
-    // Sets aside the room that MoveValues needs for one more value, while
-    // a renumbering that has not moved them is under way.
-    void RoomForAValue();
-    // Whether the renumbering under way is still numbering the ids, which
-    // changes nothing in the tree, so that any change may come meanwhile.
-    bool Numbering() const { return m_renumbering != nullptr && !m_renumbering->tree.numbered; }
-    // The key of the value of the item at index, kNoId for an invalid index.
-    Id ValueKey(int32_t index) const;
-    std::unique_ptr<Renumbering> m_renumbering;
+    // Whether a renumbering is under way, and whether the owner does it.
+    bool m_renumbering = false;
+    bool m_ownerRenumbers = false;
     int32_t m_selected = -1;
     int32_t m_caret = -1;
     int32_t m_anchor = -1;

@@ -10,7 +10,7 @@ StoreTuning StoreTuning::Small() {
     small.renumberFromIds = 32;
     small.mappedFromBytes = 4096;
     small.releasedBytesPerPart = 4096;
-    small.renumberInPartsFrom = 40;
+    small.renumberStepsPerWrite = 2;
     small.renumberStepsPerPass = 16;
     small.indexInPassesFrom = 24;
     small.indexStepsPerPass = 16;

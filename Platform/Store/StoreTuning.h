@@ -16,18 +16,19 @@
 // using the component never needs it.
 struct LISTEXT_PLATFORM_EXPORT StoreTuning {
     // The store: once a quarter of its ids are free, and it has this many
-    // ids or more, the items are numbered afresh (CountedTree::IdsSparse).
+    // ids or more, the items are numbered afresh (CountedTree::IdsSparse),
+    // renumberStepsPerWrite steps at each insertion and removal unless its
+    // owner does it between passes.
     size_t renumberFromIds = 4096;
+    int64_t renumberStepsPerWrite = 4;
     // The store: an array by id of this many bytes or more lives in pages
     // mapped for it (GrowingArray), which a renumbering and a freed index
     // give back releasedBytesPerPart bytes a part.
     size_t mappedFromBytes = size_t{1} << 20;
     size_t releasedBytesPerPart = size_t{64} << 20;
-    // The document: a change block's renumbering of a list of this many
-    // items or more is done a part each pass, renumberStepsPerPass steps
-    // (an id or an item, a few nanoseconds each) a pass.
-    int32_t renumberInPartsFrom = 1 << 20;
-    int64_t renumberStepsPerPass = 1 << 18;
+    // The document: a renumbering is done renumberStepsPerPass steps (an
+    // item moved, a few hundred nanoseconds) a pass.
+    int64_t renumberStepsPerPass = 1 << 14;
     // The document: a search that finds this many items or more outside
     // the text index scans them instead of indexing them, and the index is
     // built from then on indexStepsPerPass items a pass (a few milliseconds;

@@ -354,74 +354,28 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) {
     return after >= 0 || !wrap ? after : firstRank;
 }
 
-bool TextIndex::RenumberSome(const std::vector<Id>& newOf, int32_t count, Id appended, size_t& done,
-                             int64_t& steps) {
-    auto renamed = [&](Id id) { return id == kNone ? kNone : newOf[id]; };
-    // The new ids keep the order of the old, so each node moves down or
-    // stays, over nodes already moved. An item beyond the nodes, never
-    // indexed, has a node without links, which its new id must get too.
-    const size_t bound = newOf.size();
-    const size_t nodes = m_nodes.size();
-    constexpr size_t kAhead = 16;
-    for (; done < bound && steps > 0; ++done, --steps) {
-        const size_t id = done;
-        if (id >= nodes) {
-            if (const Id to = newOf[id]; to != kNone && to < nodes && !IsBlank(m_nodes[to])) {
-                m_nodes[to] = Node{};
-            }
-            continue;
-        }
-        // The new ids of the links of a node further on, from memory.
-        if (id + kAhead < nodes) {
-            const Node& later = m_nodes[id + kAhead];
-            const Id left = later.left;
-            const Id right = later.right;
-            __builtin_prefetch(&newOf[left == kNone ? 0 : left]);
-            __builtin_prefetch(&newOf[right == kNone ? 0 : right]);
-        }
-        if (const Id to = newOf[id]; to != kNone) {
-            const Node node = m_nodes[id];
-            const Node moved{renamed(node.left), renamed(node.right), node.priority};
-            // A node never written that lands on one never written is left
-            // alone, so that their pages stay unused.
-            if (!IsBlank(moved) || !IsBlank(m_nodes[to])) {
-                m_nodes[to] = moved;
-            }
-        }
+void TextIndex::Rename(Id from, Id to, uint32_t hash, std::string_view folded, int32_t rank) {
+    Slot& entry = SlotAt(FindSlot(hash, folded));
+    Q_ASSERT(entry.root != kNone && from < m_nodes.size() && to < from);
+    m_nodes[to] = m_nodes[from];
+    m_nodes[from] = Node{};
+    if (entry.root == from) {
+        entry.root = to;
+        return;
     }
-    size_t end = bound;
-    for (Table& table : m_tables) {
-        Slots& entries = table.entries;
-        for (; done >= end && done < end + entries.size() && steps > 0; ++done, --steps) {
-            const size_t i = done - end;
-            if (i + kAhead < entries.size() && entries[i + kAhead].root != kNone) {
-                __builtin_prefetch(&newOf[entries[i + kAhead].root]);
-            }
-            if (entries[i].root != kNone) {
-                entries[i].root = newOf[entries[i].root];
-            }
+    for (Id t = entry.root;;) {
+        Q_ASSERT(t != kNone);
+        Link& link = rank < m_tree.Rank(t) ? m_nodes[t].left : m_nodes[t].right;
+        if (link == from) {
+            link = to;
+            return;
         }
-        end += entries.size();
+        t = link;
     }
-    if (done < end) {
-        return false;
-    }
-    // The appended items lie outside the index, on nodes that other items'
-    // old ids left.
-    for (size_t id = appended; id < std::min<size_t>(count, m_nodes.size()); ++id) {
-        if (!IsBlank(m_nodes[id])) {
-            m_nodes[id] = Node{};
-        }
-    }
-    if (static_cast<size_t>(count) > m_nodes.size()) {
-        m_nodes.Resize(static_cast<size_t>(count));
-    } else if (!m_nodes.ShrinkSome(static_cast<size_t>(count),
-                                   StoreTuning::Current().releasedBytesPerPart)) {
-        // The nodes of the ids gone are given back a part a call.
-        steps = 0;
-        return false;
-    }
-    return true;
+}
+
+bool TextIndex::ShrinkNodes(size_t bound, size_t part) {
+    return m_nodes.ShrinkSome(bound, part);
 }
 
 void TextIndex::RanksShifted() {

@@ -176,18 +176,17 @@ public:
     static constexpr size_t kSweptPerFind = 128;
     static constexpr int kFindsBeforeSweep = 64;
 
-    // Follows the tree's renumbering of its items (CountedTree::RenumberSome,
-    // with the same newOf) a part at a time: moves up to steps of the nodes
-    // and slots from done on (a node or a slot is a step), each item's node
-    // down in turn, taking those done from steps and adding them to done,
-    // blanks the nodes of the items appended meanwhile, whose ids run from
-    // appended on, then gives back the nodes beyond count
-    // StoreTuning::releasedBytesPerPart bytes a call (which takes what steps
-    // are left); returns true once all are moved and the array by id has
-    // shrunk to count. Until then the index may only be renumbered further
-    // or cleared.
-    bool RenumberSome(const std::vector<Id>& newOf, int32_t count, Id appended, size_t& done,
-                      int64_t& steps);
+    // Follows the tree's move of an indexed item from id from to the free id
+    // to (CountedTree::MoveLastItem), before it: the item's node goes to the
+    // new id and its group's link to it changes, found by the item's folded
+    // text, with hash, and its list position rank, in O(log g) expected rank
+    // readings for a group of g items, none for the group's only item.
+    void Rename(Id from, Id to, uint32_t hash, std::string_view folded, int32_t rank);
+
+    // Gives back the nodes from bound on (the tree's IdBound(), after its
+    // items left the ids beyond it), part bytes a call; returns true once
+    // none is left beyond its last page.
+    bool ShrinkNodes(size_t bound, size_t part);
 
     // To be called before an item is inserted or removed before the last
     // indexed item (and so before any Add other than at the end, and before
