@@ -3,6 +3,7 @@
 
 #include "Bench.h"
 
+#include "Platform/Document/ListDocument.h"
 #include "Platform/Document/StoreDisposal.h"
 
 int Profile(QString workload, size_t n, int wantedRuns) {
@@ -35,6 +36,14 @@ int Profile(QString workload, size_t n, int wantedRuns) {
                 indexWhole();
             }
             spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
+        } else if (workload == QLatin1String("renumber")) {
+            // The renumbering that a removal leaves, between passes.
+            window.cLB().RemoveDuplicateEntries(true);
+            spent += Millis([&] {
+                while (window.List1->Document().RenumberingUnderWay()) {
+                    QCoreApplication::processEvents();
+                }
+            });
         } else if (workload == QLatin1String("remove-shown")) {
             window.show();
             QCoreApplication::processEvents();
