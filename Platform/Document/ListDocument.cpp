@@ -203,9 +203,12 @@ void ListDocument::Changed() {
 // Between passes, while they run; else the store renumbers as it is written
 // to.
 void ListDocument::RenumberLater() {
+    if (!m_items->RenumberingUnderWay()) {
+        return;
+    }
     const bool passes = IdleQueue::Running();
     m_items->LeaveRenumberingToOwner(passes);
-    if (passes && m_items->RenumberingUnderWay()) {
+    if (passes) {
         PostWork();
     }
 }

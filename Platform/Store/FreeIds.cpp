@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <bit>
 
-void FreeIds::Reserve(size_t bound) {
-    if (bound == 0 || (!m_levels.empty() && m_levels[0].size() * 64 >= bound)) {
-        return;
-    }
+void FreeIds::Grow(size_t bound) {
     const size_t levels = m_levels.size();
     try {
         // At least doubling, so that reserving one id more each time costs
@@ -33,6 +30,7 @@ void FreeIds::Reserve(size_t bound) {
         m_levels.resize(levels);
         throw;
     }
+    m_reserved = m_levels[0].size() * 64;
     // A new level summarises the one below it.
     for (size_t level = std::max<size_t>(levels, 1); level < m_levels.size(); ++level) {
         const std::vector<uint64_t>& below = m_levels[level - 1];
@@ -92,6 +90,7 @@ void FreeIds::ShrinkTo(size_t bound) {
         }
         words = (words + 63) / 64;
     }
+    m_reserved = m_levels.empty() ? 0 : m_levels[0].size() * 64;
     if (bound == 0) {
         Clear();
     }
@@ -100,6 +99,7 @@ void FreeIds::ShrinkTo(size_t bound) {
 void FreeIds::Clear() {
     std::vector<std::vector<uint64_t>>().swap(m_levels);
     m_count = 0;
+    m_reserved = 0;
 }
 
 uint64_t FreeIds::MemoryBytes() const {

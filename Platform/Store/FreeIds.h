@@ -28,7 +28,11 @@ public:
 
     // Makes room for the ids below bound, so that adding them allocates
     // nothing. Throws std::bad_alloc, changing nothing, when out of memory.
-    void Reserve(size_t bound);
+    void Reserve(size_t bound) {
+        if (bound > m_reserved) {
+            Grow(bound);
+        }
+    }
 
     // Puts id in the set, which must not hold it. Below a reserved bound it
     // allocates nothing; else it may throw std::bad_alloc, changing nothing.
@@ -54,4 +58,7 @@ private:
     // a level of one word.
     std::vector<std::vector<uint64_t>> m_levels;
     size_t m_count = 0;
+    // The ids that level 0 has room for.
+    size_t m_reserved = 0;
+    void Grow(size_t bound);
 };

@@ -63,7 +63,9 @@ bool ListItems::Insert(int32_t position, std::string_view text) {
         return false;
     }
     Link(position, text);
-    RenumberOnWrite();
+    if (m_renumbering) {
+        RenumberOnWrite();
+    }
     return true;
 }
 
@@ -75,7 +77,9 @@ bool ListItems::PutText(int32_t position, std::string_view text, intptr_t data) 
     if (data != 0) {
         m_data.emplace(m_tree.IdAt(position), data);
     }
-    RenumberOnWrite();
+    if (m_renumbering) {
+        RenumberOnWrite();
+    }
     return true;
 }
 
