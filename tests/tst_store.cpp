@@ -5,6 +5,7 @@
 
 #include "Platform/Store/CaseFolding.h"
 #include "Platform/Store/CountedTree.h"
+#include "Platform/Store/FreeIds.h"
 #include "Platform/Store/GrowingArray.h"
 #include "Platform/Store/LeafPool.h"
 #include "Platform/Store/ListItems.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,8 @@ private slots:
     void pagedArrayHoldsEntriesAcrossPages();
     void growingArrayAddsZeroes_data();
     void growingArrayAddsZeroes();
+    void freeIdsAgainstASet_data();
+    void freeIdsAgainstASet();
     void renumberingInParts_data();
     void renumberingInParts();
     void appendsGoOnBesideRenumbering_data();
@@ -897,6 +901,61 @@ void tst_Store::growingArrayAddsZeroes() {
                         [](uint32_t v) { return v == 0xFFFFFFFFu; }));
     QVERIFY(std::all_of(array.data() + shrunk, array.data() + grown,
                         [](uint32_t v) { return v == 0; }));
+}
+
+void tst_Store::freeIdsAgainstASet_data() {
+    QTest::addColumn<quint32>("bound");
+    QTest::addColumn<bool>("reserved");
+    // One level, two, and four (64^3 ids and more), with room made first
+    // or by the adds themselves, which then build levels over bits set.
+    QTest::newRow("one word") << 64u << false;
+    QTest::newRow("two levels, reserved") << 4096u << true;
+    QTest::newRow("four levels") << 300000u << false;
+    QTest::newRow("four levels, reserved") << 300000u << true;
+}
+
+// Adds, removals, the lowest id and the room given back answer as a set
+// does, however many levels the ids span.
+void tst_Store::freeIdsAgainstASet() {
+    QFETCH(quint32, bound);
+    QFETCH(bool, reserved);
+    QRandomGenerator random(bound);
+    FreeIds ids;
+    std::set<FreeIds::Id> model;
+    if (reserved) {
+        ids.Reserve(bound);
+    }
+    for (int step = 0; step < 4000; ++step) {
+        // Rising ids first, so that new levels come above bits set.
+        const auto id =
+            static_cast<FreeIds::Id>(step < 9 ? step * (bound / 9) : random.bounded(bound));
+        QCOMPARE(ids.Contains(id), model.count(id) == 1);
+        if (model.count(id) == 1 && random.bounded(3) == 0) {
+            ids.Remove(id);
+            model.erase(id);
+        } else if (model.count(id) == 0) {
+            ids.Add(id);
+            model.insert(id);
+        }
+        QCOMPARE(ids.Count(), model.size());
+        if (!model.empty()) {
+            QCOMPARE(ids.Lowest(), *model.begin());
+        }
+    }
+    // Emptied from the top, the room beyond the highest is given back.
+    while (!model.empty()) {
+        const FreeIds::Id highest = *model.rbegin();
+        ids.Remove(highest);
+        model.erase(highest);
+        ids.ShrinkTo(highest);
+        if (!model.empty()) {
+            QCOMPARE(ids.Lowest(), *model.begin());
+            QVERIFY(ids.Contains(*model.rbegin()));
+        }
+    }
+    QVERIFY(ids.Empty());
+    ids.ShrinkTo(0);
+    QCOMPARE(ids.MemoryBytes(), uint64_t(0));
 }
 
 using StoreEdit = std::function<void(ListItems&, Model&)>;
