@@ -65,7 +65,7 @@
 // Kept for memory: an id's entry holds its leaf's 31-bit number in the pool
 // (LeafPool), not a pointer, 4 bytes an item instead of 8. It keeps the
 // twenty-million table's bound of 60 B an item unindexed
-// (`list-extension-bench --twenty`: 56.1 B, 60.1 B with pointers).
+// (`list-extension-bench --twenty`: 56.4 B, 60.4 B with pointers).
 class CountedTree {
 public:
     static constexpr int kFanout = 64;
