@@ -3,7 +3,9 @@
 
 #include "ModelList.h"
 #include "Platform/Classic/CodePage.h"
+#include "Platform/Document/ListDocument.h"
 #include "Platform/ListBox.h"
+#include "Platform/ListJournal.h"
 #include "Platform/Store/CaseFolding.h"
 #include "Platform/Store/CountedTree.h"
 #include "TestLists.h"
@@ -11,9 +13,11 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -627,13 +631,16 @@ void tst_ListBox::addStringsAddsAsEachMessageWould_data() {
 
 // A batch adds what an LB_FINDSTRINGEXACT and an LB_ADDSTRING for each line
 // in turn add, each line checked against the items and the batch's earlier
-// lines, and answers where each went.
+// lines, and answers where each went; appended, the batch is one insert of
+// a run, announced once and undone in one step.
 void tst_ListBox::addStringsAddsAsEachMessageWould() {
     QFETCH(bool, sorted);
     QFETCH(bool, checked);
     const QStringList items{"pear", "Apple", "kiwi"};
     auto box = MakeList(items);
     auto reference = MakeList(items);
+    box->SetJournal(true);
+    QSignalSpy inserted(&box->Document(), &ListDocument::itemsInserted);
     if (sorted) {
         box->SetStyle(LBS_SORT);
         reference->SetStyle(LBS_SORT);
@@ -666,6 +673,18 @@ void tst_ListBox::addStringsAddsAsEachMessageWould() {
     QCOMPARE(places, expected);
     QCOMPARE(ItemsOf(*box), ItemsOf(*reference));
     std::string why;
+    QVERIFY2(box->CheckInvariants(&why), why.c_str());
+    const auto added =
+        std::count_if(places.begin(), places.end(), [](LRESULT p) { return p >= 0; });
+    if (!sorted) {
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted[0][0].value<int32_t>(), int32_t(items.size()));
+        QCOMPARE(inserted[0][1].value<int32_t>(), int32_t(added));
+    }
+    QVERIFY(box->Journal()->Undo());
+    QCOMPARE(ItemsOf(*box), items);
+    QVERIFY(box->Journal()->Redo());
+    QCOMPARE(ItemsOf(*box), ItemsOf(*reference));
     QVERIFY2(box->CheckInvariants(&why), why.c_str());
 }
 

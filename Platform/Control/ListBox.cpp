@@ -300,28 +300,43 @@ void ListBox::AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
                          std::vector<LRESULT>& Places) {
     Places.clear();
     const auto upToNul = [](std::string_view text) { return text.substr(0, text.find('\0')); };
-    // Each line's search is told to the document this many lines ahead, so
-    // that the searches' reads of memory overlap.
-    constexpr size_t kAhead = 12;
-    const auto tell = [&](size_t line) {
-        if (Checked && line < Lines.size()) {
-            m_document->AnticipateSearch(upToNul(Lines[line].Check));
+    if ((m_selection->Style() & LBS_SORT) != 0 || m_document->Restoring()) {
+        // Each line at its place, or refused, as its message would be.
+        for (const AddedLine& line : Lines) {
+            if (Checked && m_document->FindExact(0, upToNul(line.Check)) >= 0) {
+                Places.push_back(-1);
+                continue;
+            }
+            const LRESULT place = InsertText(-1, upToNul(line.Text), true);
+            Places.push_back(place);
+            if (place == LB_ERRSPACE) {
+                return;
+            }
         }
-    };
-    for (size_t line = 0; line < kAhead; ++line) {
-        tell(line);
+        return;
     }
-    for (size_t line = 0; line < Lines.size(); ++line) {
-        tell(line + kAhead);
-        if (Checked && m_document->FindExact(0, upToNul(Lines[line].Check)) >= 0) {
-            Places.push_back(-1);
-            continue;
+    // The lines go after the last item, as one run of the document's.
+    std::vector<std::string_view> texts;
+    std::vector<std::string_view> checks;
+    texts.reserve(Lines.size());
+    checks.reserve(Checked ? Lines.size() : 0);
+    for (const AddedLine& line : Lines) {
+        texts.push_back(upToNul(line.Text));
+        if (Checked) {
+            checks.push_back(upToNul(line.Check));
         }
-        const LRESULT place = InsertText(-1, upToNul(Lines[line].Text), true);
-        Places.push_back(place);
-        if (place == LB_ERRSPACE) {
-            return;
-        }
+    }
+    std::vector<int32_t> places;
+    const size_t taken = m_document->Append(texts, Checked ? &checks : nullptr, places);
+    Places.reserve(places.size() + 1);
+    for (const int32_t place : places) {
+        Places.push_back(place == ListDocument::kNotAdded ? LB_ERR : place);
+    }
+    if (taken < Lines.size()) {
+        Places.push_back(LB_ERRSPACE);
+    }
+    if (!places.empty()) {
+        ItemsChanged();
     }
 }
 

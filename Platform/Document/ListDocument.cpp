@@ -215,14 +215,14 @@ void ListDocument::RenumberLater() {
 
 // An insert at position extends an inserted range that it falls within or
 // right after; anything else makes the block a reset.
-void ListDocument::NoteInserted(int32_t position) {
+void ListDocument::NoteInserted(int32_t position, int32_t count) {
     if (m_pending == Pending::None) {
         m_pending = Pending::Inserted;
         m_pendingFirst = position;
-        m_pendingCount = 1;
+        m_pendingCount = count;
     } else if (m_pending == Pending::Inserted && position >= m_pendingFirst &&
                position <= m_pendingFirst + m_pendingCount) {
-        ++m_pendingCount;
+        m_pendingCount += count;
     } else {
         m_pending = Pending::Reset;
     }
@@ -311,7 +311,7 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
         return false;
     }
     if (m_recorder != nullptr) {
-        m_recorder->Inserted(position);
+        m_recorder->Inserted(position, 1);
     }
     // The watcher hears of the change before it is announced.
     if (m_watcher) {
@@ -323,6 +323,70 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
     NoteSelection();
     SelfCheck();
     return true;
+}
+
+size_t ListDocument::Append(const std::vector<std::string_view>& texts,
+                            const std::vector<std::string_view>* checks,
+                            std::vector<int32_t>& places) {
+    places.clear();
+    if (Restoring()) {
+        return 0;
+    }
+    const int32_t first = Count();
+    int32_t added = 0;
+    // The run is recorded, watched and announced as far as it got, however
+    // it ends.
+    const auto note = [&] {
+        if (added == 0) {
+            return;
+        }
+        if (m_recorder != nullptr) {
+            m_recorder->Inserted(first, added);
+        }
+        if (m_watcher) {
+            m_watcher(first, added);
+        }
+        Changed();
+        NoteInserted(first, added);
+        NoteSelection();
+        SelfCheck();
+    };
+    // Each text's search is hinted this many texts ahead.
+    constexpr size_t kAhead = 12;
+    const auto hint = [&](size_t k) {
+        if (checks != nullptr && k < texts.size()) {
+            AnticipateSearch((*checks)[k]);
+        }
+    };
+    for (size_t k = 0; k < kAhead; ++k) {
+        hint(k);
+    }
+    size_t taken = 0;
+    try {
+        for (; taken < texts.size() && texts[taken].size() <= kMaxText; ++taken) {
+            hint(taken + kAhead);
+            if (checks != nullptr && FindExact(0, (*checks)[taken]) >= 0) {
+                places.push_back(kLeftOut);
+                continue;
+            }
+            if (added == 0 && m_recorder != nullptr) {
+                m_recorder->Changing();
+            }
+            const int32_t position = first + added;
+            if (!m_items->Insert(position, texts[taken])) {
+                places.push_back(kNotAdded);
+                continue;
+            }
+            ++added;
+            places.push_back(position);
+            NoteOrder(position);
+        }
+    } catch (...) {
+        note();
+        throw;
+    }
+    note();
+    return taken;
 }
 
 bool ListDocument::Remove(int32_t index) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ListRecorder;
 
@@ -176,6 +177,24 @@ public:
     // way (Restoring()) inserts nothing and returns false.
     bool Insert(int32_t position, std::string_view text);
 
+    // Where Append puts a text it leaves out, and one it cannot add.
+    static constexpr int32_t kLeftOut = -1;
+    static constexpr int32_t kNotAdded = -2;
+
+    // Appends texts after the last item, in order, each as Insert would, as
+    // one run: the recorder hears of the run, the watcher sees it and it is
+    // announced as one insert. With checks (one for each text), a text is
+    // left out when an item holds its check apart from letter case, as
+    // FindExact finds it, the run's earlier texts included; the searches
+    // are hinted ahead, so that their reads of memory overlap. Sets places
+    // to each text's index, kLeftOut, or kNotAdded for a list that holds
+    // INT32_MAX items, and returns how many texts it took: all but those
+    // from the first text longer than kMaxText on, none while a restore is
+    // under way. Without the memory for a text, throws std::bad_alloc with
+    // the texts before it appended.
+    size_t Append(const std::vector<std::string_view>& texts,
+                  const std::vector<std::string_view>* checks, std::vector<int32_t>& places);
+
     // Removes the item at index; an invalid index or a restore under way
     // changes nothing and returns false. Without the memory to record the
     // removal, throws std::bad_alloc and removes nothing.
@@ -294,7 +313,7 @@ private:
     enum class Pending { None, Inserted, Removed, Reset };
     void Changed();
     void RenumberLater();
-    void NoteInserted(int32_t position);
+    void NoteInserted(int32_t position, int32_t count = 1);
     void NoteRemoved(int32_t index);
     void NoteReset();
     void Announce();

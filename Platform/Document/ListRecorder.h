@@ -11,8 +11,8 @@ class ListItems;
 
 // Receives every change made to a list document through its editing
 // operations, so that it can be undone: the undo history implements it.
-// The document calls Changing before each change and one of the others
-// after it (for a removal, instead of it).
+// The document calls Changing before each change, or run of appends, and
+// one of the others after it (for a removal, instead of it).
 class ListRecorder {
 public:
     virtual ~ListRecorder() = default;
@@ -20,8 +20,8 @@ public:
     // A change of the items follows; the selection is still as before it.
     virtual void Changing() = 0;
 
-    // An item was inserted at position.
-    virtual void Inserted(int32_t position) = 0;
+    // Count items were inserted from position on.
+    virtual void Inserted(int32_t position, int32_t count) = 0;
 
     // Takes the item at index out of document (ListDocument::TakeItem) and
     // keeps it, to put back on undo. Without the memory to keep it, throws

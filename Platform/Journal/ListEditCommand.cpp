@@ -110,21 +110,20 @@ void ListEditCommand::PutFrom(ListDocument& document, int32_t position, const Te
     }
 }
 
-void ListEditCommand::RecordInsert(int32_t position) {
+void ListEditCommand::RecordInsert(int32_t position, int32_t count) {
+    m_work += count;
     if (!m_steps.empty()) {
         Step& last = m_steps.back();
         if (last.kind == Step::Insert && position == last.position + last.count &&
-            last.count < INT32_MAX) {
-            ++last.count;
-            ++m_work;
+            last.count <= INT32_MAX - count) {
+            last.count += count;
             return;
         }
     }
     Step& step = m_steps.emplace_back();
     step.kind = Step::Insert;
     step.position = position;
-    step.count = 1;
-    ++m_work;
+    step.count = count;
     m_heldBytes += sizeof(Step);
 }
 

@@ -91,9 +91,9 @@ public:
     void undo() override;
     void redo() override;
 
-    // Records a change made to the document: an item inserted at position,
-    // or the whole store that a clear replaced.
-    void RecordInsert(int32_t position);
+    // Records a change made to the document: count items inserted from
+    // position on, or the whole store that a clear replaced.
+    void RecordInsert(int32_t position, int32_t count);
     void RecordClear(std::unique_ptr<ListItems> store);
     // Takes the item at position out of document and records its removal;
     // an invalid position takes nothing. Without the memory to record it,

@@ -19,7 +19,9 @@ public:
     explicit Recorder(ListJournal& journal) : m_journal(journal) {}
 
     void Changing() override { m_command = m_journal.Recording(); }
-    void Inserted(int32_t position) override { m_command->RecordInsert(position); }
+    void Inserted(int32_t position, int32_t count) override {
+        m_command->RecordInsert(position, count);
+    }
     void TakeRemoved(ListDocument& document, int32_t index) override {
         m_command->RecordRemove(index, document);
     }
