@@ -112,7 +112,8 @@ public:
     // included; the searches of the batch wait for memory side by side.
     // Sets Places to where each line went, -1 for a line left out; a line
     // longer than an item can hold ends the batch with LB_ERRSPACE as its
-    // place, the lines after it not added.
+    // place, the lines after it not added. Without LBS_SORT the lines added
+    // are one run: announced as one insert and recorded as one step.
     void AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
                     std::vector<LRESULT>& Places);
 
