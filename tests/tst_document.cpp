@@ -15,6 +15,9 @@
 #include <QTest>
 
 #include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,8 @@ private slots:
     void oneSignalABlock();
     void eachChangeOutsideABlockIsAnnounced();
     void restoreIsOneReset();
+    void appendIsOneRun_data();
+    void appendIsOneRun();
     void largeClearIsFreedBetweenPasses();
     void largeRemovalIsTidiedBetweenPasses_data();
     void largeRemovalIsTidiedBetweenPasses();
@@ -148,6 +153,51 @@ void tst_Document::restoreIsOneReset() {
 // A clear of a store of millions of items gives it back a part each
 // event-loop pass: the list is empty at once, the memory goes over a few
 // passes, and a document destroyed meanwhile leaves nothing behind.
+void tst_Document::appendIsOneRun_data() {
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("restoring");
+    QTest::newRow("unchecked") << false << false;
+    QTest::newRow("checked") << true << false;
+    QTest::newRow("during a restore") << false << true;
+}
+
+// A run of appends is watched and announced once, for the texts it added;
+// checked, a text that an item or an earlier text of the run holds apart
+// from letter case is left out; during a restore nothing is taken.
+void tst_Document::appendIsOneRun() {
+    QFETCH(bool, checked);
+    QFETCH(bool, restoring);
+    ListDocument document;
+    QVERIFY(document.Insert(0, "pear"));
+    QSignalSpy inserted(&document, &ListDocument::itemsInserted);
+    std::vector<std::pair<int32_t, int32_t>> watched;
+    document.Watch([&](int32_t first, int32_t count) { watched.emplace_back(first, count); });
+    const std::vector<std::string_view> texts = {"fig", "PEAR", "Fig", "kiwi"};
+    std::vector<int32_t> places;
+    if (restoring) {
+        document.BeginRestore();
+    }
+    const size_t taken = document.Append(texts, checked ? &texts : nullptr, places);
+    if (restoring) {
+        document.EndRestore();
+        QCOMPARE(taken, size_t(0));
+        QCOMPARE(document.Count(), 1);
+        return;
+    }
+    QCOMPARE(taken, texts.size());
+    const std::vector<int32_t> expected =
+        checked ? std::vector<int32_t>{1, ListDocument::kLeftOut, ListDocument::kLeftOut, 2}
+                : std::vector<int32_t>{1, 2, 3, 4};
+    QCOMPARE(places, expected);
+    const int32_t added = checked ? 2 : 4;
+    QCOMPARE(document.Count(), 1 + added);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][0].value<int32_t>(), 1);
+    QCOMPARE(inserted[0][1].value<int32_t>(), added);
+    QCOMPARE(watched, (std::vector<std::pair<int32_t, int32_t>>{{1, added}}));
+    QCOMPARE(document.FindExact(-1, "KIWI"), document.Count() - 1);
+}
+
 void tst_Document::largeClearIsFreedBetweenPasses() {
     const int32_t count = StoreTuning::Current().deferredFrom + 1000;
     {
