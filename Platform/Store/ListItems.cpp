@@ -416,7 +416,17 @@ int32_t ListItems::FindOwnText(int32_t start, std::string_view text, int32_t own
     }
     if (own > start) {
         const int32_t found = m_index->Find(probe, start, false);
-        return found >= 0 ? found : own;
+        if (found >= 0) {
+            return found;
+        }
+        // Own is the first of its text after start: a duplicate removal
+        // keeps it, and it joins the index through this probe, after every
+        // item of its group.
+        if (own == m_indexed) {
+            m_index->Add(m_tree.IdAt(own), probe, own, true);
+            ++m_indexed;
+        }
+        return own;
     }
     // A match after start lies after own, where nothing is indexed: the items
     // there are scanned, as far as the scans' budget goes (eight items for

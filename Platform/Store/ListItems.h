@@ -31,7 +31,8 @@
 // owner adds them a part at a time (IndexSome). An append of the text that
 // the last search found in no item joins it at once. A search for the text
 // of the item read last needs only the items before it, so that a duplicate
-// removal indexes only the items it keeps; a search for it from a start at
+// removal indexes only the items it keeps, each as its search finds it the
+// first of its text; a search for it from a start at
 // or after it scans the items after it, within a budget that the inserts
 // fund, O(1) amortised an item.
 //
@@ -59,7 +60,12 @@
 // - an append of the text that FindExact found in no item joining the index
 //   through the search's probe (m_missed), without folding and probing it
 //   again: a load without duplicates of 1,000,000 lines takes 213.1 ms
-//   instead of 241.7 (`--profile load-unique 1000000 3`, five runs).
+//   instead of 241.7 (`--profile load-unique 1000000 3`, five runs);
+// - the same for the item read last, when a search for its text finds it
+//   the first of that text and it follows the index (FindOwnText), as each
+//   item a duplicate removal keeps: Remove All Dups of 20,000,000 lines
+//   takes 5,987 ms instead of 6,688 (`--profile remove 20000000 1`, five
+//   runs; at 1,000,000, 258.6 ms instead of 281.9).
 class ListItems {
 public:
     ListItems();
