@@ -357,8 +357,15 @@ int32_t TextIndex::Find(const Probe& probe, int32_t start, bool wrap) {
 void TextIndex::Rename(Id from, Id to, uint32_t hash, std::string_view folded, int32_t rank) {
     Slot& entry = SlotAt(FindSlot(hash, folded));
     Q_ASSERT(entry.root != kNone && from < m_nodes.size() && to < from);
-    m_nodes[to] = m_nodes[from];
-    m_nodes[from] = Node{};
+    // A node never written that lands on one never written is left alone,
+    // so that their pages stay unused: a duplicate removal's groups are all
+    // of one item.
+    if (const Node node = m_nodes[from]; !IsBlank(node)) {
+        m_nodes[to] = node;
+        m_nodes[from] = Node{};
+    } else if (!IsBlank(m_nodes[to])) {
+        m_nodes[to] = Node{};
+    }
     if (entry.root == from) {
         entry.root = to;
         return;
