@@ -163,7 +163,7 @@ void tst_Document::appendIsOneRun_data() {
 
 // A run of appends is watched and announced once, for the texts it added;
 // checked, a text that an item or an earlier text of the run holds apart
-// from letter case is left out; during a restore nothing is taken.
+// from letter case is left out; during a restore nothing is added.
 void tst_Document::appendIsOneRun() {
     QFETCH(bool, checked);
     QFETCH(bool, restoring);
@@ -180,7 +180,8 @@ void tst_Document::appendIsOneRun() {
     const size_t taken = document.Append(texts, checked ? &texts : nullptr, places);
     if (restoring) {
         document.EndRestore();
-        QCOMPARE(taken, size_t(0));
+        QCOMPARE(taken, texts.size());
+        QCOMPARE(places, std::vector<int32_t>(texts.size(), ListDocument::kNotAdded));
         QCOMPARE(document.Count(), 1);
         return;
     }

@@ -300,22 +300,8 @@ void ListBox::AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
                          std::vector<LRESULT>& Places) {
     Places.clear();
     const auto upToNul = [](std::string_view text) { return text.substr(0, text.find('\0')); };
-    if ((m_selection->Style() & LBS_SORT) != 0 || m_document->Restoring()) {
-        // Each line at its place, or refused, as its message would be.
-        for (const AddedLine& line : Lines) {
-            if (Checked && m_document->FindExact(0, upToNul(line.Check)) >= 0) {
-                Places.push_back(-1);
-                continue;
-            }
-            const LRESULT place = InsertText(-1, upToNul(line.Text), true);
-            Places.push_back(place);
-            if (place == LB_ERRSPACE) {
-                return;
-            }
-        }
-        return;
-    }
-    // The lines go after the last item, as one run of the document's.
+    // The lines go after the last item as one run of the document's, or each
+    // at its place in a sorted list.
     std::vector<std::string_view> texts;
     std::vector<std::string_view> checks;
     texts.reserve(Lines.size());
@@ -327,15 +313,18 @@ void ListBox::AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
         }
     }
     std::vector<int32_t> places;
-    const size_t taken = m_document->Append(texts, Checked ? &checks : nullptr, places);
+    const size_t taken = m_document->Append(texts, Checked ? &checks : nullptr, places,
+                                            (m_selection->Style() & LBS_SORT) != 0);
     Places.reserve(places.size() + 1);
+    bool added = false;
     for (const int32_t place : places) {
         Places.push_back(place == ListDocument::kNotAdded ? LB_ERR : place);
+        added = added || place >= 0;
     }
     if (taken < Lines.size()) {
         Places.push_back(LB_ERRSPACE);
     }
-    if (!places.empty()) {
+    if (added) {
         ItemsChanged();
     }
 }

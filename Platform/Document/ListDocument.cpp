@@ -327,11 +327,8 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
 
 size_t ListDocument::Append(const std::vector<std::string_view>& texts,
                             const std::vector<std::string_view>* checks,
-                            std::vector<int32_t>& places) {
+                            std::vector<int32_t>& places, bool sorted) {
     places.clear();
-    if (Restoring()) {
-        return 0;
-    }
     const int32_t first = Count();
     int32_t added = 0;
     // The run is recorded, watched and announced as far as it got, however
@@ -363,10 +360,19 @@ size_t ListDocument::Append(const std::vector<std::string_view>& texts,
     }
     size_t taken = 0;
     try {
-        for (; taken < texts.size() && texts[taken].size() <= kMaxText; ++taken) {
+        for (; taken < texts.size(); ++taken) {
             hint(taken + kAhead);
             if (checks != nullptr && FindExact(0, (*checks)[taken]) >= 0) {
                 places.push_back(kLeftOut);
+                continue;
+            }
+            if (texts[taken].size() > kMaxText) {
+                break;
+            }
+            if (sorted || Restoring()) {
+                // At its place in the order, or refused, as Insert does it.
+                const int32_t position = sorted ? SortedPosition(texts[taken]) : Count();
+                places.push_back(Insert(position, texts[taken]) ? position : kNotAdded);
                 continue;
             }
             if (added == 0 && m_recorder != nullptr) {

@@ -183,17 +183,20 @@ public:
 
     // Appends texts after the last item, in order, each as Insert would, as
     // one run: the recorder hears of the run, the watcher sees it and it is
-    // announced as one insert. With checks (one for each text), a text is
-    // left out when an item holds its check apart from letter case, as
-    // FindExact finds it, the run's earlier texts included; the searches
-    // are hinted ahead, so that their reads of memory overlap. Sets places
-    // to each text's index, kLeftOut, or kNotAdded for a list that holds
-    // INT32_MAX items, and returns how many texts it took: all but those
-    // from the first text longer than kMaxText on, none while a restore is
-    // under way. Without the memory for a text, throws std::bad_alloc with
-    // the texts before it appended.
+    // announced as one insert. With sorted, each text goes at its place in
+    // the order instead (SortedPosition), by an Insert of its own. With
+    // checks (one for each text), a text is left out when an item holds its
+    // check apart from letter case, as FindExact finds it, the texts added
+    // before it included; the searches are hinted ahead, so that their reads
+    // of memory overlap. Sets places to each text's index, kLeftOut, or
+    // kNotAdded for a list that holds INT32_MAX items or while a restore is
+    // under way, and returns how many texts it took: all but those from the
+    // first text longer than kMaxText that is not left out. Without the
+    // memory for a text, throws std::bad_alloc with the texts before it
+    // added.
     size_t Append(const std::vector<std::string_view>& texts,
-                  const std::vector<std::string_view>* checks, std::vector<int32_t>& places);
+                  const std::vector<std::string_view>* checks, std::vector<int32_t>& places,
+                  bool sorted = false);
 
     // Removes the item at index; an invalid index or a restore under way
     // changes nothing and returns false. Without the memory to record the
