@@ -125,6 +125,23 @@ void MakeSparse(ListItems& items, Model& model, QRandomGenerator& random, int ki
     }
 }
 
+// Checks that items hold the model's texts and values, and that a search
+// for each of texts, from the first item, the middle and the last, answers
+// as the model's.
+void AnswersAsTheModel(ListItems& items, const Model& model,
+                       std::initializer_list<const char*> texts) {
+    QCOMPARE(items.Count(), model.Count());
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        QCOMPARE(std::string(items.Text(i)), model.texts[size_t(i)]);
+        QCOMPARE(items.Data(i), model.values[size_t(i)]);
+    }
+    for (const char* text : texts) {
+        for (const int32_t start : {-1, 0, model.Count() / 2, model.Count() - 1}) {
+            QCOMPARE(items.FindExact(start, text), model.FindExact(start, text));
+        }
+    }
+}
+
 } // namespace
 
 class tst_Store : public QObject {
@@ -1063,14 +1080,7 @@ void tst_Store::renumberingInParts() {
     if (!midway) {
         QVERIFY(items.MemoryBytes() < sparse);
     }
-    QCOMPARE(items.Count(), model.Count());
-    for (int32_t i = 0; i < model.Count(); ++i) {
-        QCOMPARE(std::string(items.Text(i)), model.texts[size_t(i)]);
-        QCOMPARE(items.Data(i), model.values[size_t(i)]);
-    }
-    for (const char* text : {"a0", "B1", "straße2", "x y39", "none"}) {
-        QCOMPARE(items.FindExact(-1, text), model.FindExact(-1, text));
-    }
+    AnswersAsTheModel(items, model, {"a0", "B1", "straße2", "x y39", "none"});
     QCOMPARE(items.Selection(), model.selected);
 }
 
@@ -1131,15 +1141,7 @@ void tst_Store::writesGoOnBesideRenumbering() {
     QVERIFY(parts > 100);
     std::string why;
     QVERIFY2(items.CheckInvariants(&why), why.c_str());
-    for (int32_t i = 0; i < model.Count(); ++i) {
-        QCOMPARE(std::string(items.Text(i)), model.texts[size_t(i)]);
-        QCOMPARE(items.Data(i), model.values[size_t(i)]);
-    }
-    for (const char* text : {"w0", "W3", "w4", "a1", "none"}) {
-        for (const int32_t start : {-1, 0, model.Count() / 2, model.Count() - 1}) {
-            QCOMPARE(items.FindExact(start, text), model.FindExact(start, text));
-        }
-    }
+    AnswersAsTheModel(items, model, {"w0", "W3", "w4", "a1", "none"});
 }
 
 void tst_Store::appendOfATextFoundNowhere_data() {
@@ -1249,15 +1251,7 @@ void tst_Store::appendsGoOnBesideRenumbering() {
     QVERIFY(appended > 2);
     std::string why;
     QVERIFY2(items.CheckInvariants(&why), why.c_str());
-    for (int32_t i = 0; i < model.Count(); ++i) {
-        QCOMPARE(std::string(items.Text(i)), model.texts[size_t(i)]);
-        QCOMPARE(items.Data(i), model.values[size_t(i)]);
-    }
-    for (const char* text : {"b0", "B3", "b6", "a1", "none"}) {
-        for (const int32_t start : {-1, 0, model.Count() / 2, model.Count() - 1}) {
-            QCOMPARE(items.FindExact(start, text), model.FindExact(start, text));
-        }
-    }
+    AnswersAsTheModel(items, model, {"b0", "B3", "b6", "a1", "none"});
     QVERIFY2(items.CheckInvariants(&why), why.c_str());
 }
 
