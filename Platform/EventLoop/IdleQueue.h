@@ -14,7 +14,7 @@
 #include <memory>
 
 // Work done a part at a time between passes of the event loop, one queue for
-// the whole application: a list's tidying after a large removal, the
+// the whole application: a list's renumbering after removals, the
 // building of its search index, the freeing of a large store or of a
 // history's command. Each pass runs one part of the task at the front, which
 // then goes to the back while it has more, so that no pass runs long and the
