@@ -80,6 +80,12 @@ bool NextItemLine(ListFileReader& reader, std::string& line) {
     return false;
 }
 
+// The bytes up to their first NUL, where an item's text ends, as a message's
+// C string does.
+std::string_view UpToNul(const QByteArray& bytes) {
+    return {bytes.constData(), qstrnlen(bytes.constData(), static_cast<size_t>(bytes.size()))};
+}
+
 // The longest text whose extent is measured as the font lays it out; a longer
 // one is the sum of its characters' advances.
 constexpr qsizetype kShapedExtent = 1'000'000;
@@ -411,7 +417,7 @@ bool clsLB::AddItems(const QStringList& Items, bool CheckForDuplicateEntry) {
             return false;
         }
         const QByteArray bytes = ToCodePage(Items[passed++]);
-        line.text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        line.text.assign(UpToNul(bytes));
         line.trimmed = line.text;
         return true;
     };
@@ -450,7 +456,7 @@ bool clsLB::AddLines(QStringView Text, bool CheckForDuplicateEntry) {
             ++stop;
         }
         const QByteArray bytes = ToCodePage(Text.sliced(start, stop - start));
-        line.text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        line.text.assign(UpToNul(bytes));
         line.trimmed = line.text;
         more = stop < end;
         start = stop +

@@ -98,8 +98,9 @@ public:
     ItemWatcher WatchItems(ItemWatcher Watcher);
 
     // A line for AddStrings: the text to add and, for a checked batch, the
-    // text that leaves the line out when an item holds it. Each is read as
-    // a message reads a C string, up to its first NUL.
+    // text that leaves the line out when an item holds it. Each is taken
+    // whole and holds no NUL: a caller cuts a text at its first NUL, where a
+    // message's C string ends (ListFileReader's lines come cut).
     struct AddedLine {
         std::string_view Text;
         std::string_view Check;

@@ -137,7 +137,10 @@ void tst_clsLB::addItems_data() {
     for (int i = 0; i < 700; ++i) {
         many << QStringLiteral("line %1").arg(i % 300);
     }
-    const QStringList odd{"b", "B", "", "a", "b ", QStringLiteral("x") + QChar(0xD800), "a"};
+    // A NUL ends an item's text, as in AddItem's message.
+    const QString nul = QStringLiteral("plum") + QChar(0) + QStringLiteral("x");
+    const QStringList odd{"b", "B", "",    "a", "b ", QStringLiteral("x") + QChar(0xD800),
+                          "a", nul, "plum"};
     for (const bool sorted : {false, true}) {
         for (const bool checkDup : {false, true}) {
             const char* style = sorted ? "sorted" : "unsorted";

@@ -299,7 +299,6 @@ ListBox::ItemWatcher ListBox::WatchItems(ItemWatcher Watcher) {
 void ListBox::AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
                          std::vector<LRESULT>& Places) {
     Places.clear();
-    const auto upToNul = [](std::string_view text) { return text.substr(0, text.find('\0')); };
     // The lines go after the last item as one run of the document's, or each
     // at its place in a sorted list.
     std::vector<std::string_view> texts;
@@ -307,9 +306,11 @@ void ListBox::AddStrings(const std::vector<AddedLine>& Lines, bool Checked,
     texts.reserve(Lines.size());
     checks.reserve(Checked ? Lines.size() : 0);
     for (const AddedLine& line : Lines) {
-        texts.push_back(upToNul(line.Text));
+        Q_ASSERT(line.Text.find('\0') == std::string_view::npos &&
+                 line.Check.find('\0') == std::string_view::npos);
+        texts.push_back(line.Text);
         if (Checked) {
-            checks.push_back(upToNul(line.Check));
+            checks.push_back(line.Check);
         }
     }
     std::vector<int32_t> places;
