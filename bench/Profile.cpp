@@ -36,6 +36,18 @@ int Profile(QString workload, size_t n, int wantedRuns) {
                 indexWhole();
             }
             spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
+        } else if (workload == QLatin1String("remove-again")) {
+            // The file loaded again after a removal, and the removal of that
+            // list, as the window runs them (the gap table's "again" rows):
+            // its first part indexed, each of those items removed in turn
+            // from the front, as another holds its text further on.
+            window.show();
+            window.Command4->click();
+            window.LoadFiles(QStringList{input});
+            while (window.List1->Document().RenumberingUnderWay()) {
+                QCoreApplication::processEvents();
+            }
+            spent += Millis([&] { window.Command4->click(); });
         } else if (workload == QLatin1String("renumber")) {
             // The renumbering that a removal leaves, between passes.
             window.cLB().RemoveDuplicateEntries(true);
