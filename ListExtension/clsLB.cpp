@@ -709,13 +709,21 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
         return *alive && m_LBox != nullptr && window != nullptr &&
                (!wasShown || window->isVisible());
     };
-    // A list searched before and appended to since has its search index
-    // built first, as the start of the removal's progress.
-    if (m_LBox != nullptr &&
-        !m_LBox->PrepareSearches(true, [&] { return Report(0, total, false) && yield(); })) {
+    int32_t i = 0;
+    // The search index, built as a part of the removal's progress once a
+    // search scanned the items beyond it: one for the first item's text does
+    // while a later item holds it, and so would the search for each item
+    // removed from the front after it. Until then the searches index the
+    // items kept as they go.
+    const std::function<bool()> indexing = [&] {
+        return Report(i + removed, total, false) && yield();
+    };
+    const auto searchesReady = [&] {
+        return m_LBox == nullptr || m_LBox->PrepareSearches(true, indexing);
+    };
+    if (!searchesReady()) {
         return;
     }
-    int32_t i = 0;
     std::string buffer;
     while (i < count) {
         // One buffer for every item's text: a step allocates nothing.
@@ -733,7 +741,13 @@ void clsLB::RemoveDuplicateEntries(bool FastLag) {
                 ++removed;
             }
         }
-        if ((i + removed) % 256 == 0 && !Report(i + removed, total, false)) {
+        // Only the first item's search, or one past a long run of empty
+        // items, scans: checked after the first, and now and then.
+        const bool now = (i + removed) % 256 == 0;
+        if ((i == 0 || now) && !searchesReady()) {
+            return;
+        }
+        if (now && !Report(i + removed, total, false)) {
             return;
         }
         if (!yield()) {

@@ -123,10 +123,12 @@ public:
     // items beyond the index in each: builds the index a part at a time,
     // calling Report between the parts. OfItemTexts says that each search
     // is for the text of an item just read, from the first item on, as a
-    // duplicate removal searches, which a list never searched needs no
-    // index for. Returns true once the index is ready, false when Report
-    // returned false (the index then built as far as it got). Changes
-    // nothing that can be seen.
+    // duplicate removal searches: those need no index until one of them
+    // scans beyond it (as one for the first item's text does while a later
+    // item holds it), so the caller readies them again after each search,
+    // at no cost until then. Returns true once the index is ready, false
+    // when Report returned false (the index then built as far as it got).
+    // Changes nothing that can be seen.
     bool PrepareSearches(bool OfItemTexts, const std::function<bool()>& Report);
 
     // Between BeginChange and its EndChange (nested pairs count as one), the

@@ -47,6 +47,7 @@ private slots:
     void largeDroppedIndexIsFreedBetweenPasses();
     void searchLeavesTheIndexToPasses_data();
     void searchLeavesTheIndexToPasses();
+    void removalFromTheFrontReadiesTheIndexOnceASearchScans();
 };
 
 void tst_Document::oneSignalABlock_data() {
@@ -352,6 +353,40 @@ void tst_Document::searchLeavesTheIndexToPasses() {
     }
     QCOMPARE(calls, 7);
     QCOMPARE(other.IndexedCount(), 100);
+}
+
+// Regression: a duplicate removal of a list never searched that holds its
+// items twice over removes each item of the first copy in turn from the
+// front, and each of those searches scanned the list as far as the copy:
+// minutes at a million items. Once one of them scans, readying the searches
+// builds the index, and the rest find the copies through it.
+void tst_Document::removalFromTheFrontReadiesTheIndexOnceASearchScans() {
+    const SmallTuning small;
+    constexpr int32_t kHalf = 150;
+    ListDocument document;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int32_t i = 0; i < kHalf; ++i) {
+            document.Insert(document.Count(), "item " + std::to_string(i));
+        }
+    }
+    QVERIFY(document.PrepareSearches(true, 16));
+    QCOMPARE(document.IndexedCount(), 0);
+    int32_t readyAt = -1;
+    for (int32_t step = 0; step < kHalf; ++step) {
+        // As a duplicate removal steps: the first item read, its text searched
+        // for from item 0 on, found further on, and the item removed.
+        const std::string text(document.Text(0));
+        QCOMPARE(document.FindExact(0, text), kHalf);
+        QVERIFY(document.Remove(0));
+        while (!document.PrepareSearches(true, 16)) {
+        }
+        if (readyAt < 0 && document.IndexedCount() == document.Count()) {
+            readyAt = step;
+        }
+    }
+    QVERIFY2(readyAt >= 0 && readyAt < kHalf / 2, std::to_string(readyAt).c_str());
+    std::string why;
+    QVERIFY2(document.CheckInvariants(&why), why.c_str());
 }
 
 QTEST_GUILESS_MAIN(tst_Document)

@@ -4,6 +4,7 @@
 #include "BoundList.h"
 #include "DemoWindow/Form1.h"
 #include "ListExtension/clsLB.h"
+#include "Platform/Document/ListDocument.h"
 #include "Platform/ListJournal.h"
 #include "Platform/Screen.h"
 #include "TestWindows.h"
@@ -100,6 +101,7 @@ class tst_Extension : public QObject {
 private slots:
     void removeDuplicates_data();
     void removeDuplicates();
+    void removalOfAListTwiceOverIndexesItOnce();
     void removalYieldsAtEveryStep_data();
     void removalYieldsAtEveryStep();
     void removalSurvivesReentrantHandlers();
@@ -198,6 +200,39 @@ void tst_Extension::removeDuplicates() {
     QCOMPARE(again.Items(), fresh.Items());
     std::string why;
     QVERIFY2(again.box->CheckInvariants(&why), why.c_str());
+}
+
+// Regression: each item of the first copy of a list held twice over is
+// removed in turn from the front, and the search for each scanned the list
+// as far as its copy, minutes at a million items. The removal builds the
+// index once one of them scans, as a part of its progress: between the
+// yields that follow, while the first copy goes, the index holds every item.
+void tst_Extension::removalOfAListTwiceOverIndexesItOnce() {
+    const SmallTuning small;
+    constexpr int kOnce = 5000;
+    QStringList once;
+    for (int i = 0; i < kOnce; ++i) {
+        once << QStringLiteral("item %1").arg(i);
+    }
+    for (const bool fastLag : {true, false}) {
+        BoundList list(once + once);
+        const ListDocument& document = list.box->Document();
+        bool indexedWhileRemoving = false;
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&] {
+            indexedWhileRemoving =
+                indexedWhileRemoving ||
+                (document.Count() > kOnce && document.IndexedCount() == document.Count());
+        });
+        sample.start(0);
+        list.lb.RemoveDuplicateEntries(fastLag);
+        sample.stop();
+        QCOMPARE(list.Items(), once);
+        QCOMPARE(document.IndexedCount(), int32_t(kOnce));
+        QCOMPARE(indexedWhileRemoving, !fastLag);
+        std::string why;
+        QVERIFY2(list.box->CheckInvariants(&why), why.c_str());
+    }
 }
 
 void tst_Extension::removalYieldsAtEveryStep_data() {

@@ -55,7 +55,7 @@ int32_t ListDocument::FindExact(int32_t start, std::string_view text) {
 }
 
 bool ListDocument::PrepareSearches(bool ofItemTexts, int32_t items) {
-    if (ofItemTexts && m_items->IndexedCount() == 0) {
+    if (ofItemTexts && !m_indexWanted) {
         return true;
     }
     return IndexPart(items);

@@ -66,9 +66,11 @@ public:
     // part of up to items and a few milliseconds at a call, so that none of
     // those searches scans or builds it at once; returns true once it is
     // ready. ofItemTexts says that each search is for the text of an item
-    // just read, from the first item on (a duplicate removal's), which while
-    // the index holds no item builds it only as far as it goes, so that the
-    // index is then ready at once.
+    // just read, from the first item on (a duplicate removal's), which index
+    // what they need as they go: the index is then ready at once until one
+    // of them scanned the items beyond it, as one for the first item's text
+    // does while a later item holds it, so that such a run readies it again
+    // between its searches.
     bool PrepareSearches(bool ofItemTexts, int32_t items);
 
     // The number of items the search index holds, from item 0 on.
