@@ -27,6 +27,17 @@ int Profile(QString workload, size_t n, int wantedRuns) {
             ++runs;
             continue;
         }
+        if (workload == QLatin1String("remove-twice")) {
+            // The file twice over: each of the first copy's items is removed
+            // in turn from the front, as the second holds its text.
+            const QString twice = dir.filePath(QStringLiteral("twice.txt"));
+            WriteFile(twice, Bytes(lines) + Bytes(lines));
+            QString given = twice;
+            window.cLB().LoadListFromFile(given, true);
+            spent += Millis([&] { window.cLB().RemoveDuplicateEntries(true); });
+            ++runs;
+            continue;
+        }
         window.cLB().LoadListFromFile(path, true);
         // The index of the whole list, as a run of searches readies it.
         auto indexWhole = [&] { window.List1->PrepareSearches(false, [] { return true; }); };
