@@ -310,19 +310,24 @@ bool ListDocument::Insert(int32_t position, std::string_view text) {
     if (!m_items->Insert(position, text)) {
         return false;
     }
+    NoteOrder(position);
+    Inserted(position, 1);
+    return true;
+}
+
+// Count items were inserted from position on: the recorder and the watcher
+// hear of them before they are announced.
+void ListDocument::Inserted(int32_t position, int32_t count) {
     if (m_recorder != nullptr) {
-        m_recorder->Inserted(position, 1);
+        m_recorder->Inserted(position, count);
     }
-    // The watcher hears of the change before it is announced.
     if (m_watcher) {
-        m_watcher(position, 1);
+        m_watcher(position, count);
     }
     Changed();
-    NoteOrder(position);
-    NoteInserted(position);
+    NoteInserted(position, count);
     NoteSelection();
     SelfCheck();
-    return true;
 }
 
 size_t ListDocument::Append(const std::vector<std::string_view>& texts,
@@ -334,19 +339,9 @@ size_t ListDocument::Append(const std::vector<std::string_view>& texts,
     // The run is recorded, watched and announced as far as it got, however
     // it ends.
     const auto note = [&] {
-        if (added == 0) {
-            return;
+        if (added > 0) {
+            Inserted(first, added);
         }
-        if (m_recorder != nullptr) {
-            m_recorder->Inserted(first, added);
-        }
-        if (m_watcher) {
-            m_watcher(first, added);
-        }
-        Changed();
-        NoteInserted(first, added);
-        NoteSelection();
-        SelfCheck();
     };
     // Each text's search is hinted this many texts ahead.
     constexpr size_t kAhead = 12;

@@ -318,7 +318,8 @@ private:
     enum class Pending { None, Inserted, Removed, Reset };
     void Changed();
     void RenumberLater();
-    void NoteInserted(int32_t position, int32_t count = 1);
+    void Inserted(int32_t position, int32_t count);
+    void NoteInserted(int32_t position, int32_t count);
     void NoteRemoved(int32_t index);
     void NoteReset();
     void Announce();
