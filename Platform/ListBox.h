@@ -125,10 +125,11 @@ public:
     // is for the text of an item just read, from the first item on, as a
     // duplicate removal searches: those need no index until one of them
     // scans beyond it (as one for the first item's text does while a later
-    // item holds it), so the caller readies them again after each search,
-    // at no cost until then. Returns true once the index is ready, false
-    // when Report returned false (the index then built as far as it got).
-    // Changes nothing that can be seen.
+    // item holds it), so the caller readies them again as they go, after
+    // each search for the first item's text at least, at no cost until
+    // then. Returns true once the index is ready, false when Report
+    // returned false (the index then built as far as it got). Changes
+    // nothing that can be seen.
     bool PrepareSearches(bool OfItemTexts, const std::function<bool()>& Report);
 
     // Between BeginChange and its EndChange (nested pairs count as one), the

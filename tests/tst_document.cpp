@@ -151,9 +151,6 @@ void tst_Document::restoreIsOneReset() {
     QCOMPARE(document.Count(), 4);
 }
 
-// A clear of a store of millions of items gives it back a part each
-// event-loop pass: the list is empty at once, the memory goes over a few
-// passes, and a document destroyed meanwhile leaves nothing behind.
 void tst_Document::appendIsOneRun_data() {
     QTest::addColumn<bool>("checked");
     QTest::addColumn<bool>("restoring");
@@ -200,6 +197,9 @@ void tst_Document::appendIsOneRun() {
     QCOMPARE(document.FindExact(-1, "KIWI"), document.Count() - 1);
 }
 
+// A clear of a store of millions of items gives it back a part each
+// event-loop pass: the list is empty at once, the memory goes over a few
+// passes, and a document destroyed meanwhile leaves nothing behind.
 void tst_Document::largeClearIsFreedBetweenPasses() {
     const int32_t count = StoreTuning::Current().deferredFrom + 1000;
     {
